@@ -1,0 +1,176 @@
+#include "util/Dialogs.h"
+#include "util/OperatorEcho.h"
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+DialogScript::Responder& responder()
+{
+    static DialogScript::Responder r;
+    return r;
+}
+
+struct ButtonInfo {
+    quint16 bit;
+    QMessageBox::StandardButton qt;
+    int result;
+};
+const ButtonInfo kButtons[] = {
+    {mbYes, QMessageBox::Yes, mrYes},           {mbNo, QMessageBox::No, mrNo},
+    {mbOK, QMessageBox::Ok, mrOk},              {mbCancel, QMessageBox::Cancel, mrCancel},
+    {mbAbort, QMessageBox::Abort, mrAbort},     {mbRetry, QMessageBox::Retry, mrRetry},
+    {mbIgnore, QMessageBox::Ignore, mrIgnore},  {mbAll, QMessageBox::YesToAll, mrAll},
+    {mbNoToAll, QMessageBox::NoToAll, mrNoToAll}, {mbYesToAll, QMessageBox::YesToAll, mrYesToAll},
+    {mbHelp, QMessageBox::Help, mrNone},
+};
+
+QString platformCaption(quint16 bit)
+{
+    switch (bit) {
+    case mbYes: return QStringLiteral("&Yes");
+    case mbNo: return QStringLiteral("&No");
+    case mbOK: return QStringLiteral("OK");
+    case mbCancel: return QStringLiteral("Cancel");
+    case mbAbort: return QStringLiteral("&Abort");
+    case mbRetry: return QStringLiteral("&Retry");
+    case mbIgnore: return QStringLiteral("&Ignore");
+    case mbAll: return QStringLiteral("&All");
+    case mbNoToAll: return QStringLiteral("N&o to All");
+    case mbYesToAll: return QStringLiteral("Yes to &All");
+    default: return QStringLiteral("&Help");
+    }
+}
+
+// Results of the buttons of a set, in bit order.
+QList<int> resultsOf(quint16 buttons)
+{
+    QList<int> r;
+    for (const ButtonInfo& b : kButtons)
+        if (buttons & b.bit)
+            r << b.result;
+    return r;
+}
+
+bool headless()
+{
+    return QGuiApplication::platformName() == QLatin1String("offscreen") ||
+           QGuiApplication::platformName() == QLatin1String("minimal");
+}
+}
+
+QStringList PersianButtonCaptions(quint16 buttons)
+{
+    switch (buttons) {
+    case 1: return {QStringLiteral("بلي")};
+    case 2: return {QStringLiteral("خير")};
+    case 4: return {QStringLiteral("تاييد")};
+    case 8: return {QStringLiteral("انصراف")};
+    case 16: return {QStringLiteral("انصراف")};
+    case 32: return {QStringLiteral("سعي مجدد")};
+    case 64: return {QStringLiteral("صرفنظر")};
+    case 11: return {QStringLiteral("بلي"), QStringLiteral("خير"), QStringLiteral("انصراف")};
+    case 12: return {QStringLiteral("بلي"), QStringLiteral("خير")};
+    case 80: return {QStringLiteral("انصراف"), QStringLiteral("صرفنظر")};
+    case 112: return {QStringLiteral("انصراف"), QStringLiteral("سعي مجدد"), QStringLiteral("صرفنظر")};
+    default: break;
+    }
+    QStringList captions;
+    for (const ButtonInfo& b : kButtons)
+        if (buttons & b.bit)
+            captions << platformCaption(b.bit);
+    return captions;
+}
+
+int PersianMessageBox(const QString& caption, const QString& text, quint16 buttons, int icon)
+{
+    DialogRecord rec;
+    rec.kind = QStringLiteral("message");
+    rec.caption = caption;
+    rec.text = text;
+    rec.buttons = buttons;
+    rec.icon = icon;
+    rec.buttonCaptions = PersianButtonCaptions(buttons);
+    rec.focusedButton = 0;
+    DialogScript::history().append(rec);
+
+    const QList<int> results = resultsOf(buttons);
+    if (responder())
+        return responder()(rec);
+    if (headless()) {
+        // Nobody can answer a dialog on a display-less server: note it and take the first button.
+        EchoOperatorText(QStringLiteral("dialog"), caption.isEmpty() ? text : caption + QStringLiteral(": ") + text);
+        return results.isEmpty() ? mrNone : results.first();
+    }
+
+    QMessageBox box;
+    box.setLayoutDirection(Qt::RightToLeft);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(8);
+    box.setFont(font);
+    box.setWindowTitle(caption);
+    box.setText(text);
+    switch (icon) {
+    case mtWarning: box.setIcon(QMessageBox::Warning); break;
+    case mtError: box.setIcon(QMessageBox::Critical); break;
+    case mtInformation: box.setIcon(QMessageBox::Information); break;
+    case mtConfirmation: box.setIcon(QMessageBox::Question); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    QList<QPushButton*> pushButtons;
+    int i = 0;
+    for (const ButtonInfo& b : kButtons) {
+        if (!(buttons & b.bit))
+            continue;
+        QPushButton* pb = box.addButton(rec.buttonCaptions.value(i), QMessageBox::AcceptRole);
+        pb->setProperty("result", b.result);
+        pushButtons << pb;
+        ++i;
+    }
+    if (!pushButtons.isEmpty()) {
+        box.setDefaultButton(pushButtons.first());
+        pushButtons.first()->setFocus();
+    }
+    box.exec();
+    auto* clicked = qobject_cast<QPushButton*>(box.clickedButton());
+    if (!clicked) {
+        // Closed by the title bar or Esc: the result of a cancelling button if the set has one.
+        for (int r : results)
+            if (r == mrCancel || r == mrNo || r == mrAbort)
+                return r;
+        return results.isEmpty() ? mrCancel : results.last();
+    }
+    return clicked->property("result").toInt();
+}
+
+void ShowStandardErrorBox(const QString& text)
+{
+    DialogRecord rec;
+    rec.kind = QStringLiteral("error");
+    rec.text = text;
+    rec.buttons = mbOK;
+    rec.icon = mtError;
+    rec.buttonCaptions = {QStringLiteral("OK")};
+    DialogScript::history().append(rec);
+    EchoOperatorText(QStringLiteral("error"), text);
+    if (responder()) {
+        responder()(rec);
+        return;
+    }
+    if (headless())
+        return;
+    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), text, QMessageBox::Ok);
+    box.exec();
+}
+
+namespace DialogScript {
+void setResponder(Responder r) { responder() = std::move(r); }
+void clearResponder() { responder() = nullptr; }
+bool hasResponder() { return static_cast<bool>(responder()); }
+QList<DialogRecord>& history()
+{
+    static QList<DialogRecord> h;
+    return h;
+}
+}

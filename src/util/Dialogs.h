@@ -1,0 +1,47 @@
+#pragma once
+// The operator's dialogs: the right-to-left Persian message box and the standard error box.
+// Tests (and unattended runs) answer them through a responder instead of a person.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+enum MsgButton : quint16 {
+    mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8, mbAbort = 16, mbRetry = 32, mbIgnore = 64,
+    mbAll = 128, mbNoToAll = 256, mbYesToAll = 512, mbHelp = 1024
+};
+enum MsgIcon { mtWarning = 0, mtError = 1, mtInformation = 2, mtConfirmation = 3, mtCustom = 4 };
+enum ModalResult {
+    mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7,
+    mrAll = 8, mrNoToAll = 9, mrYesToAll = 10
+};
+
+struct DialogRecord {
+    QString kind;             // "message" or "error"
+    QString caption;
+    QString text;
+    quint16 buttons = 0;
+    int icon = mtCustom;
+    QStringList buttonCaptions;  // in bit order, as shown
+    int focusedButton = 0;       // index into buttonCaptions
+};
+
+// Shows the message modally (the event loop keeps running behind it) and returns the
+// result code of the pressed button.
+int PersianMessageBox(const QString& caption, const QString& text, quint16 buttons, int icon);
+
+// The platform's standard error box for an error that escaped a handler.
+void ShowStandardErrorBox(const QString& text);
+
+// Captions and focus that PersianMessageBox gives a button set.
+QStringList PersianButtonCaptions(quint16 buttons);
+
+namespace DialogScript {
+using Responder = std::function<int(const DialogRecord&)>;
+// While a responder is set, no dialog is shown: the responder answers with a result code.
+void setResponder(Responder responder);
+void clearResponder();
+bool hasResponder();
+// Every dialog asked for since the last clear, answered or not.
+QList<DialogRecord>& history();
+}

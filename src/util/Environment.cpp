@@ -1,0 +1,78 @@
+#include "util/Environment.h"
+#include "util/Errors.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+bool existsOrCreated(const QString& folder)
+{
+    if (folder.isEmpty())
+        return false;
+    QFileInfo fi(folder);
+    if (fi.isDir())
+        return true;
+    return QDir().mkpath(folder);
+}
+
+// The drive of a path: on Windows its letter and colon; on Linux the root folder has no name.
+QString driveOf(const QString& path)
+{
+    if (path.size() >= 2 && path[1] == ':')
+        return path.left(2);
+    return QString();
+}
+}
+
+QString GetWindowsFolder()
+{
+#ifdef Q_OS_WIN
+    const QString dir = qEnvironmentVariable("SystemRoot");
+#else
+    // The system's own folder of variable data plays the part of the Windows folder here.
+    const QString dir = QStringLiteral("/var");
+#endif
+    if (dir.isEmpty())
+        throw SettingsError(QStringLiteral("cannot determine the system folder: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    return dir;
+}
+
+QString GetTempFolder()
+{
+    QString first = QDir::tempPath();
+    if (!first.endsWith('/'))
+        first += '/';
+    if (existsOrCreated(first))
+        return first;
+    const QString windows = GetWindowsFolder();
+    const QString candidates[] = {
+        windows + QStringLiteral("/Temp"),
+        driveOf(windows) + QStringLiteral("/Temp"),
+        driveOf(windows) + QStringLiteral("Tmp"),
+    };
+    for (const QString& c : candidates)
+        if (existsOrCreated(c))
+            return c;
+    throw SettingsError(QStringLiteral("no usable temporary folder (tried %1): %2")
+                            .arg(first, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+int TaskbarHeight()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return 0;
+    const QRect full = screen->geometry();
+    const QRect avail = screen->availableGeometry();
+    const int h = full.bottom() - avail.bottom();
+    return h > 0 ? h : 0;
+}
+
+QString FileNameOfPath(const QString& path)
+{
+    const int i = std::max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
+    return i < 0 ? path : path.mid(i + 1);
+}

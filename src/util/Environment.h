@@ -1,0 +1,12 @@
+#pragma once
+#include <QString>
+
+// The user's temporary folder (with a trailing separator), or a fallback folder (without one)
+// when it neither exists nor can be created. Throws SettingsError when none can be used.
+QString GetTempFolder();
+// The operating system's own folder. Throws SettingsError when it cannot be determined.
+QString GetWindowsFolder();
+// Height in pixels of a taskbar at the bottom of the primary screen; 0 without one.
+int TaskbarHeight();
+// The characters after the last path separator; the whole text when it has none.
+QString FileNameOfPath(const QString& path);

@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// A Windows-style INI file, read and written in place: a write changes only the line of its
+// key (or adds the section or key), so comments, other sections and other keys survive.
+// Section and key names compare without regard to case. The file is read as UTF-8.
+class IniFile {
+public:
+    explicit IniFile(const QString& path);
+    QString ReadString(const QString& section, const QString& key, const QString& def) const;
+    // Writes through to the file at once; throws SettingsError when the file cannot be written.
+    void WriteString(const QString& section, const QString& key, const QString& value);
+    bool SectionExists(const QString& section) const;
+    const QString& path() const { return m_path; }
+
+private:
+    void load();
+    void save() const;
+    int findSection(const QString& section) const;  // line index of the header, or -1
+    int findKey(int sectionLine, const QString& key) const;
+    QString m_path;
+    QStringList m_lines;
+};
