@@ -1,0 +1,72 @@
+#include "app/ProgramEntry.h"
+#include "app/StopSignals.h"
+#include "app/TFrmMain.h"
+#include "components/TFrmSMSHistory.h"
+#include "components/TQlxSingleInstance.h"
+#include "platform/ProcessEnd.h"
+#include "update/RegisterUpgradeWindow.h"
+#include "util/Errors.h"
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+// An unattended server has no display: then the window lives on Qt's offscreen platform.
+void chooseDisplayless()
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        return;
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+void reportStartFailure(const QString& what)
+{
+    const QByteArray line = QStringLiteral("Tessaly: start-up failed: %1\n").arg(what).toUtf8();
+    std::fwrite(line.constData(), 1, line.size(), stderr);
+}
+}
+
+int RunProgram(int argc, char** argv)
+{
+    chooseDisplayless();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tessaly"));
+    QApplication::setApplicationDisplayName(QStringLiteral("سامیلو"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    RegisterUpgradeWindow();
+
+    // A second copy brings the running one forward and ends without showing a window.
+    TQlxSingleInstance guard(QStringLiteral("سامیلو"));
+    if (!guard.IsFirstInstance()) {
+        guard.AskFirstInstanceToActivate();
+        return 0;
+    }
+
+    auto* mainWindow = new TFrmMain();
+    QObject::connect(&guard, &TQlxSingleInstance::activateRequested, mainWindow, [mainWindow] {
+        mainWindow->CoolTrayIcon1DblClick();
+    });
+    try {
+        mainWindow->FormCreate();
+    } catch (const TessalyError& e) {
+        reportStartFailure(e.text());
+        EndOwnProcess(1);
+        return 1;
+    } catch (const std::exception& e) {
+        reportStartFailure(QString::fromLocal8Bit(e.what()));
+        EndOwnProcess(1);
+        return 1;
+    }
+
+    auto* history = new TFrmSMSHistory();
+    history->hide();
+
+    // SIGTERM and SIGINT end the program the way the exit menu does once it is confirmed.
+    WatchStopSignals([mainWindow] { mainWindow->ExitProgram(); });
+
+    mainWindow->show();
+    const int rc = app.exec();
+    delete history;
+    return rc;
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+// The program: application object, single-instance guard, main window with its start-up,
+// the hidden change-history window, and the message loop.
+int RunProgram(int argc, char** argv);

@@ -1,0 +1,252 @@
+#include "app/TFrmMain.h"
+#include "app/HandlerGuard.h"
+#include "app/TGradProgress.h"
+#include "app/TStatusBar.h"
+#include "components/TNumericEdit.h"
+#include "components/TQlxBusy.h"
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TFrmMain* FrmMain = nullptr;
+
+namespace {
+const int kClientWidth = 207;
+const int kClientHeight = 304;
+}
+
+TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent)
+{
+    FrmMain = this;
+    buildControls();
+    qApp->installEventFilter(this);
+}
+
+TFrmMain::~TFrmMain()
+{
+    qApp->removeEventFilter(this);
+    if (FrmMain == this)
+        FrmMain = nullptr;
+}
+
+void TFrmMain::buildControls()
+{
+    setObjectName(QStringLiteral("FrmMain"));
+    setWindowTitle(QStringLiteral("کوروان"));
+    setLayoutDirection(Qt::RightToLeft);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(8);
+    setFont(font);
+    // Fixed dialog border with the system menu and the minimise box; on top; no taskbar button.
+    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(kClientWidth, kClientHeight);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    outer->addWidget(Panel1, 1);
+    StatusBar1 = new TStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+
+    auto* body = new QVBoxLayout(Panel1);
+    body->setContentsMargins(4, 4, 4, 2);
+    body->setSpacing(4);
+
+    Panel3 = new QWidget(Panel1);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->setFixedHeight(105);
+    auto* band = new QHBoxLayout(Panel3);
+    band->setContentsMargins(0, 0, 0, 0);
+    auto makeButton = [this](const QString& name, const QString& caption, const QString& glyph) {
+        auto* b = new QToolButton(Panel3);
+        b->setObjectName(name);
+        b->setText(caption);
+        b->setIcon(QIcon(glyph));
+        b->setIconSize(QSize(40, 40));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setAutoRaise(true);
+        b->setFixedSize(142, 98);
+        b->setCursor(Qt::PointingHandCursor);
+        return b;
+    };
+    btnConnect = makeButton(QStringLiteral("btnConnect"),
+                            QStringLiteral("ارتباط قطع ميباشد") + QStringLiteral("\r\n\r\n") +
+                                QStringLiteral("براي برقراري ارتباط کليک کنيد"),
+                            QStringLiteral(":/icons/disconnected.png"));
+    btnDisconnect = makeButton(QStringLiteral("btnDisconnect"),
+                               QStringLiteral("ارتباط برقرار است") + QStringLiteral("\r\n\r\n") +
+                                   QStringLiteral("براي قطع ارتباط کليک کنيد"),
+                               QStringLiteral(":/icons/connected.png"));
+    band->addStretch();
+    band->addWidget(btnConnect);
+    band->addWidget(btnDisconnect);
+    band->addStretch();
+    btnDisconnect->hide();
+    body->addWidget(Panel3);
+
+    cbSend = new QCheckBox(QStringLiteral("عمليات ارسال قطع شود"), Panel1);
+    cbSend->setObjectName(QStringLiteral("cbSend"));
+    cbSend->hide();
+    cbStart = new QCheckBox(QStringLiteral("راه اندازي خودكــار سرور"), Panel1);
+    cbStart->setObjectName(QStringLiteral("cbStart"));
+    cbStart->setToolTip(QStringLiteral("اجرا شدن خودکار برنامه هنگام بالا آمدن ويندوز"));
+    cbStart->setChecked(true);
+    cbSound = new QCheckBox(QStringLiteral("پخش پيام صوتي"), Panel1);
+    cbSound->setObjectName(QStringLiteral("cbSound"));
+    body->addWidget(cbStart);
+    body->addWidget(cbSound);
+
+    auto* countRow = new QHBoxLayout();
+    LbSmsSafSend1 = new QLabel(QStringLiteral("پيامهاي در حــال ارســال"), Panel1);
+    LbSmsSafSend1->setObjectName(QStringLiteral("LbSmsSafSend1"));
+    LbSmsSafSend = new QLabel(QStringLiteral("(0)"), Panel1);
+    LbSmsSafSend->setObjectName(QStringLiteral("LbSmsSafSend"));
+    countRow->addWidget(LbSmsSafSend1);
+    countRow->addWidget(LbSmsSafSend);
+    countRow->addStretch();
+    body->addLayout(countRow);
+
+    auto* intervalRow = new QHBoxLayout();
+    Label1 = new QLabel(QStringLiteral("دريافت پيام هر "), Panel1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    EdtReadSec = new TNumericEdit(Panel1);
+    EdtReadSec->setObjectName(QStringLiteral("EdtReadSec"));
+    EdtReadSec->SetText(QStringLiteral("20"));
+    Label2 = new QLabel(QStringLiteral("ثانيه"), Panel1);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    intervalRow->addWidget(Label1);
+    intervalRow->addWidget(EdtReadSec);
+    intervalRow->addWidget(Label2);
+    Label1->hide();
+    EdtReadSec->hide();
+    Label2->hide();
+    body->addLayout(intervalRow);
+    body->addStretch();
+
+    Gauge1 = new TGradProgress(Panel1);
+    Gauge1->setObjectName(QStringLiteral("Gauge1"));
+    body->addWidget(Gauge1);
+    outer->addWidget(StatusBar1);
+
+    // Busy indicator shown while the start-up connects.
+    QlxBusy1 = new TQlxBusy(this);
+    QlxBusy1->DlgWidth = 250;
+    QlxBusy1->DlgHeight = 120;
+    QlxBusy1->DlgColor = Qt::white;
+    QlxBusy1->MinDuration = 50;
+
+    // Tray icon and its menu.
+    ImgTry.Name = QStringLiteral("ImgTry");
+    ImgTry.Icons = {QIcon(QStringLiteral(":/icons/tray_normal0.png")), QIcon(QStringLiteral(":/icons/tray_normal1.png"))};
+    ImgTryYellow.Name = QStringLiteral("ImgTryYellow");
+    ImgTryYellow.Icons = {QIcon(QStringLiteral(":/icons/tray_yellow0.png")), QIcon(QStringLiteral(":/icons/tray_yellow1.png"))};
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->setLayoutDirection(Qt::RightToLeft);
+    N4 = PopupMenu1->addAction(QStringLiteral("دريافت ميزان موجودي"));
+    N4->setObjectName(QStringLiteral("N4"));
+    N2 = PopupMenu1->addSeparator();
+    N2->setObjectName(QStringLiteral("N2"));
+    N3 = PopupMenu1->addAction(QStringLiteral("درباره ما..."));
+    N3->setObjectName(QStringLiteral("N3"));
+    N5 = PopupMenu1->addAction(QStringLiteral("بروز رساني نرم افزار"));
+    N5->setObjectName(QStringLiteral("N5"));
+    N1 = PopupMenu1->addAction(QStringLiteral("خـــروج"));
+    N1->setObjectName(QStringLiteral("N1"));
+    connect(N4, &QAction::triggered, this, [this] { RunGuarded([this] { N4Click(); }); });
+    connect(N3, &QAction::triggered, this, [this] { RunGuarded([this] { N3Click(); }); });
+    connect(N5, &QAction::triggered, this, [this] { RunGuarded([this] { N5Click(); }); });
+    connect(N1, &QAction::triggered, this, [this] { RunGuarded([this] { N1Click(); }); });
+
+    CoolTrayIcon1 = new TCoolTrayIcon(this);
+    CoolTrayIcon1->setObjectName(QStringLiteral("CoolTrayIcon1"));
+    CoolTrayIcon1->SetIconList(&ImgTry);
+    CoolTrayIcon1->SetIconIndex(0);
+    CoolTrayIcon1->SetHint(QStringLiteral("Quorvane"));
+    CoolTrayIcon1->SetPopupMenu(PopupMenu1);
+    CoolTrayIcon1->SetIconVisible(true);
+    connect(CoolTrayIcon1, &TCoolTrayIcon::DblClick, this, [this] { RunGuarded([this] { CoolTrayIcon1DblClick(); }); });
+
+    // Timers, all disabled at design.
+    TimerMain = new TTimer(QStringLiteral("TimerMain"), 2000, this);
+    TimerCheckWeb = new TTimer(QStringLiteral("TimerCheckWeb"), 30000, this);
+    TimerRecSms = new TTimer(QStringLiteral("TimerRecSms"), 20000, this);
+    Timer_cbSend = new TTimer(QStringLiteral("Timer_cbSend"), 10000, this);
+    TimerMain->OnTimer = [this] { TimerMainTimer(); };
+    TimerCheckWeb->OnTimer = [this] { TimerCheckWebTimer(); };
+    TimerRecSms->OnTimer = [this] { TimerRecSmsTimer(); };
+    Timer_cbSend->OnTimer = [this] { Timer_cbSendTimer(); };
+
+    // Buttons and switches; a change of a check box from code fires its handler too.
+    connect(btnConnect, &QToolButton::clicked, this, [this] { RunGuarded([this] { btnConnectClick(); }); });
+    connect(btnDisconnect, &QToolButton::clicked, this, [this] { RunGuarded([this] { btnDisconnectClick(); }); });
+    connect(cbSend, &QCheckBox::toggled, this, [this] { RunGuarded([this] { cbSendClick(); }); });
+    connect(cbStart, &QCheckBox::toggled, this, [this] { RunGuarded([this] { cbStartClick(); }); });
+    connect(EdtReadSec, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { EdtReadSecChange(); }); });
+
+    ConfigureChannels();
+}
+
+bool TFrmMain::ConnectButtonShown() const
+{
+    return !btnConnect->isHidden();
+}
+
+void TFrmMain::SetStatusText(const QString& text)
+{
+    StatusBar1->SetPanelText(1, text);
+    StatusBar1->repaint();
+}
+
+void TFrmMain::SetTrayLook(TImageList* list, bool cycling)
+{
+    CoolTrayIcon1->SetIconList(list);
+    CoolTrayIcon1->SetCycleIcons(cycling);
+    CoolTrayIcon1->SetIconIndex(0);
+}
+
+void TFrmMain::ShowPendingCount(int count)
+{
+    LbSmsSafSend->setText(QStringLiteral("(%1)").arg(count));
+    LbSmsSafSend->repaint();
+}
+
+void TFrmMain::closeEvent(QCloseEvent* event)
+{
+    // The window is never closed this way: it goes to the tray, and the program keeps working.
+    event->ignore();
+    hide();
+}
+
+void TFrmMain::CoolTrayIcon1DblClick()
+{
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    // Key preview: the window sees F1 wherever the focus is inside it.
+    if (event->type() == QEvent::KeyPress) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window() == this) {
+            auto* ke = static_cast<QKeyEvent*>(event);
+            if (ke->key() == Qt::Key_F1) {
+                RunGuarded([this, ke] { FormKeyDown(ke->key(), ke->modifiers()); });
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,34 @@
+#include "app/TStatusBar.h"
+#include "util/OperatorEcho.h"
+#include <QHBoxLayout>
+
+TStatusBar::TStatusBar(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 1, 2, 1);
+    layout->setSpacing(2);
+    for (int i = 0; i < 2; ++i) {
+        m_panels[i] = new QLabel(this);
+        m_panels[i]->setFrameShape(QFrame::Panel);
+        m_panels[i]->setFrameShadow(QFrame::Sunken);
+        m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
+    }
+    m_panels[0]->setFixedWidth(0);
+    m_panels[0]->hide();
+    m_panels[1]->setMinimumWidth(100);
+    layout->addWidget(m_panels[0]);
+    layout->addWidget(m_panels[1], 1);
+    setFixedHeight(19);
+}
+
+void TStatusBar::SetPanelText(int panel, const QString& text)
+{
+    m_panels[panel]->setText(text);
+    if (panel == 1 && !text.isEmpty())
+        EchoOperatorText(QStringLiteral("status"), text);
+}
+
+QString TStatusBar::PanelText(int panel) const
+{
+    return m_panels[panel]->text();
+}

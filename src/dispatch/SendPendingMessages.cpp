@@ -1,0 +1,6 @@
+#include "app/TFrmMain.h"
+
+bool TFrmMain::SendPendingMessages()
+{
+    return true;
+}

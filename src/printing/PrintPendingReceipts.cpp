@@ -1,0 +1,5 @@
+#include "app/TFrmMain.h"
+
+void TFrmMain::PrintPendingReceipts()
+{
+}
