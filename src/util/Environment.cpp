@@ -44,7 +44,15 @@ QString GetWindowsFolder()
 
 QString GetTempFolder()
 {
+#ifdef Q_OS_WIN
     QString first = QDir::tempPath();
+#else
+    // Not QDir::tempPath(): it answers "/" for a TMPDIR that does not exist yet.
+    QString first = qEnvironmentVariable("TMPDIR");
+    if (first.isEmpty())
+        first = QStringLiteral("/tmp");
+    first = QDir::cleanPath(first);
+#endif
     if (!first.endsWith('/'))
         first += '/';
     if (existsOrCreated(first))
