@@ -27,15 +27,24 @@ void warn(const QString& text)
 {
     std::fprintf(stderr, "TQlxSingleInstance: %s\n", text.toLocal8Bit().constData());
 }
-}
 
-TQlxSingleInstance::TQlxSingleInstance(const QString& applicationTitle, QObject* parent) : QObject(parent)
+// The title may hold any characters; its hash makes a safe and fixed-length file name.
+QString basePathFor(const QString& applicationTitle)
 {
-    // The title may hold any characters; its hash makes a safe and fixed-length file name.
     const QByteArray name = QStringLiteral("TabcSingleInstance in application %1").arg(applicationTitle).toUtf8();
     const QString hash = QString::fromLatin1(QCryptographicHash::hash(name, QCryptographicHash::Sha256).toHex().left(32));
-    m_base = runtimeFolder() + QStringLiteral("/tessaly-single-") + hash;
+    return runtimeFolder() + QStringLiteral("/tessaly-single-") + hash;
+}
+}
 
+QString TQlxSingleInstance::LockFilePathFor(const QString& applicationTitle)
+{
+    return basePathFor(applicationTitle) + QStringLiteral(".lock");
+}
+
+TQlxSingleInstance::TQlxSingleInstance(const QString& applicationTitle, QObject* parent)
+    : QObject(parent), m_base(basePathFor(applicationTitle))
+{
     m_lock = std::make_unique<QLockFile>(lockFilePath());
     // Never stale by age: the first copy may run for months. A lock left by a copy that
     // died is still taken over (its process no longer exists).

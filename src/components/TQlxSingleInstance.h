@@ -29,6 +29,7 @@ public:
     static void BringWindowForward(QWidget* window);
 
     // Where the lock and the socket live (for diagnostics and tests).
+    static QString LockFilePathFor(const QString& applicationTitle);
     QString lockFilePath() const { return m_base + QStringLiteral(".lock"); }
     QString serverName() const { return m_base + QStringLiteral(".sock"); }
 

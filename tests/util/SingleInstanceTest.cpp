@@ -54,3 +54,28 @@ TEST(TQlxSingleInstance, FirstCopyAsksNobody)
     EXPECT_FALSE(only.AskFirstInstanceToActivate());
 }
 }
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+TEST(TQlxSingleInstance, LockOfACopyThatDiedIsTakenOver)
+{
+    const QString title = uniqueTitle();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A first copy that ends without giving its lock back.
+        TQlxSingleInstance first(title);
+        _exit(first.IsFirstInstance() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(QFileInfo::exists(TQlxSingleInstance::LockFilePathFor(title)));
+    TQlxSingleInstance next(title);
+    EXPECT_EQ(next.lockFilePath(), TQlxSingleInstance::LockFilePathFor(title));
+    EXPECT_TRUE(next.IsFirstInstance());
+}
+}
