@@ -11,6 +11,12 @@ DialogScript::Responder& responder()
     return r;
 }
 
+bool& showWhenHeadless()
+{
+    static bool s = false;
+    return s;
+}
+
 struct ButtonInfo {
     quint16 bit;
     QMessageBox::StandardButton qt;
@@ -54,6 +60,8 @@ QList<int> resultsOf(quint16 buttons)
 
 bool headless()
 {
+    if (showWhenHeadless())
+        return false;
     return QGuiApplication::platformName() == QLatin1String("offscreen") ||
            QGuiApplication::platformName() == QLatin1String("minimal");
 }
@@ -132,6 +140,14 @@ int PersianMessageBox(const QString& caption, const QString& text, quint16 butto
         box.setDefaultButton(pushButtons.first());
         pushButtons.first()->setFocus();
     }
+    // Esc and the close box answer with the set's Cancel, else No, else OK button.
+    for (int wanted : {int(mrCancel), int(mrNo), int(mrOk)}) {
+        const int at = results.indexOf(wanted);
+        if (at >= 0 && at < pushButtons.size()) {
+            box.setEscapeButton(pushButtons[at]);
+            break;
+        }
+    }
     box.exec();
     auto* clicked = qobject_cast<QPushButton*>(box.clickedButton());
     if (!clicked) {
@@ -141,7 +157,9 @@ int PersianMessageBox(const QString& caption, const QString& text, quint16 butto
                 return r;
         return results.isEmpty() ? mrCancel : results.last();
     }
-    return clicked->property("result").toInt();
+    // A set without any button gets the dialog's own OK button.
+    const QVariant result = clicked->property("result");
+    return result.isValid() ? result.toInt() : int(mrOk);
 }
 
 void ShowStandardErrorBox(const QString& text)
@@ -165,6 +183,7 @@ void ShowStandardErrorBox(const QString& text)
 }
 
 namespace DialogScript {
+void setShowWhenHeadless(bool show) { showWhenHeadless() = show; }
 void setResponder(Responder r) { responder() = std::move(r); }
 void clearResponder() { responder() = nullptr; }
 bool hasResponder() { return static_cast<bool>(responder()); }

@@ -42,6 +42,9 @@ using Responder = std::function<int(const DialogRecord&)>;
 void setResponder(Responder responder);
 void clearResponder();
 bool hasResponder();
+// On a display-less platform dialogs are not shown (the first button answers) unless this
+// is set; tests set it to inspect a real dialog.
+void setShowWhenHeadless(bool show);
 // Every dialog asked for since the last clear, answered or not.
 QList<DialogRecord>& history();
 }

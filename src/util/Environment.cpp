@@ -18,6 +18,7 @@ bool existsOrCreated(const QString& folder)
     return QDir().mkpath(folder);
 }
 
+#ifdef Q_OS_WIN
 // The drive of a path: on Windows its letter and colon; on Linux the root folder has no name.
 QString driveOf(const QString& path)
 {
@@ -25,6 +26,7 @@ QString driveOf(const QString& path)
         return path.left(2);
     return QString();
 }
+#endif
 }
 
 QString GetWindowsFolder()
@@ -42,17 +44,35 @@ QString GetWindowsFolder()
 
 QString GetTempFolder()
 {
+#ifdef Q_OS_WIN
     QString first = QDir::tempPath();
+#else
+    // Not QDir::tempPath(): it answers "/" for a TMPDIR that does not exist yet.
+    QString first = qEnvironmentVariable("TMPDIR");
+    if (first.isEmpty())
+        first = QStringLiteral("/tmp");
+    first = QDir::cleanPath(first);
+#endif
     if (!first.endsWith('/'))
         first += '/';
     if (existsOrCreated(first))
         return first;
+    // Callers append file names directly, so every fallback ends with a separator too.
     const QString windows = GetWindowsFolder();
+#ifdef Q_OS_WIN
     const QString candidates[] = {
-        windows + QStringLiteral("/Temp"),
-        driveOf(windows) + QStringLiteral("/Temp"),
-        driveOf(windows) + QStringLiteral("Tmp"),
+        windows + QStringLiteral("/Temp/"),
+        driveOf(windows) + QStringLiteral("/Temp/"),
+        driveOf(windows) + QStringLiteral("Tmp/"),
     };
+#else
+    // The system folders for temporary files, then a folder in the current one.
+    const QString candidates[] = {
+        windows + QStringLiteral("/tmp/"),
+        QStringLiteral("/tmp/"),
+        QDir::currentPath() + QStringLiteral("/Tmp/"),
+    };
+#endif
     for (const QString& c : candidates)
         if (existsOrCreated(c))
             return c;

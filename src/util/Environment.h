@@ -1,8 +1,8 @@
 #pragma once
 #include <QString>
 
-// The user's temporary folder (with a trailing separator), or a fallback folder (without one)
-// when it neither exists nor can be created. Throws SettingsError when none can be used.
+// The user's temporary folder, or a fallback folder when it neither exists nor can be
+// created; always with a trailing separator. Throws SettingsError when none can be used.
 QString GetTempFolder();
 // The operating system's own folder. Throws SettingsError when it cannot be determined.
 QString GetWindowsFolder();

@@ -1,0 +1,26 @@
+#pragma once
+// Windows that can be opened by their class name (the upgrade window registers itself
+// under "TFrmUpgradeQalixSMSServer" when the program starts).
+#include <QString>
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+using FormFactory = std::function<QDialog*(QWidget* owner)>;
+
+// Registers (or replaces) the factory of a window class.
+void RegisterFormClass(const QString& className, FormFactory factory);
+
+// Creates one window of the class, shows it modally and destroys it when it closes.
+// An unknown name shows the "class not found" message instead.
+void ShowFormByClassName(const QString& className);
+
+namespace FormRegistry {
+bool isRegistered(const QString& className);
+void unregister(const QString& className);
+// Tests: when set, the hook gets the created window instead of a modal run; the window is
+// destroyed after the hook returns.
+using ShowHook = std::function<void(QDialog* form)>;
+void setShowHook(ShowHook hook);
+}

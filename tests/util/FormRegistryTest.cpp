@@ -1,0 +1,70 @@
+#include "util/Dialogs.h"
+#include "util/FormRegistry.h"
+#include <gtest/gtest.h>
+#include <QDialog>
+#include <QPointer>
+
+namespace {
+class FormRegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DialogScript::history().clear();
+        DialogScript::setResponder([](const DialogRecord&) { return int(mrOk); });
+    }
+    void TearDown() override
+    {
+        FormRegistry::setShowHook(nullptr);
+        FormRegistry::unregister(QStringLiteral("TFrmTestWindow"));
+        DialogScript::clearResponder();
+        DialogScript::history().clear();
+    }
+};
+
+TEST_F(FormRegistryTest, UnknownNameShowsClassNotFoundAndNothingElse)
+{
+    bool shown = false;
+    FormRegistry::setShowHook([&shown](QDialog*) { shown = true; });
+    ShowFormByClassName(QStringLiteral("TFrmNoSuchWindow"));
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(DialogScript::history().size(), 1);
+    const DialogRecord& r = DialogScript::history().first();
+    EXPECT_EQ(r.caption, QString::fromUtf8("خطاي سيستمي"));
+    EXPECT_EQ(r.text, QString::fromUtf8("كلاس پيدا نشد !"));
+    EXPECT_EQ(r.buttons, quint16(mbOK));
+    EXPECT_EQ(r.icon, int(mtWarning));
+}
+
+TEST_F(FormRegistryTest, RegisteredClassIsCreatedShownAndDestroyed)
+{
+    QPointer<QDialog> created;
+    QWidget* ownerSeen = reinterpret_cast<QWidget*>(1);
+    RegisterFormClass(QStringLiteral("TFrmTestWindow"), [&](QWidget* owner) {
+        ownerSeen = owner;
+        created = new QDialog(owner);
+        return created.data();
+    });
+    int shownCount = 0;
+    FormRegistry::setShowHook([&](QDialog* form) {
+        EXPECT_EQ(form, created.data());
+        ++shownCount;
+    });
+    ShowFormByClassName(QStringLiteral("TFrmTestWindow"));
+    EXPECT_EQ(shownCount, 1);
+    EXPECT_EQ(ownerSeen, nullptr);
+    EXPECT_TRUE(created.isNull());
+    EXPECT_TRUE(DialogScript::history().isEmpty());
+}
+
+TEST_F(FormRegistryTest, WindowThatDeletesItselfOnCloseIsNotDeletedTwice)
+{
+    RegisterFormClass(QStringLiteral("TFrmTestWindow"), [](QWidget*) {
+        auto* d = new QDialog;
+        d->setAttribute(Qt::WA_DeleteOnClose);
+        return d;
+    });
+    FormRegistry::setShowHook([](QDialog* form) { delete form; });
+    ShowFormByClassName(QStringLiteral("TFrmTestWindow"));
+    SUCCEED();
+}
+}
