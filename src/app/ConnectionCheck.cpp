@@ -2,7 +2,7 @@
 #include "app/TFrmMain.h"
 #include "components/TNumericEdit.h"
 #include "data/TDMSmsServer.h"
-#include "provider/ProviderConfig.h"
+#include "provider/ProviderChannels.h"
 #include "provider/ProxyStep.h"
 #include "provider/SmsService2Soap.h"
 #include "util/ProgramFolder.h"
@@ -12,7 +12,7 @@
 
 void TFrmMain::ConfigureChannels()
 {
-    const ProviderConfig config = ProviderConfig::Load(ProgramFolder() + QStringLiteral("InitPrg.ini"));
+    const ProviderConfig config = ProviderConfig::LoadFrom(ProgramFolder() + QStringLiteral("InitPrg.ini"));
     ConfigureChannel(HTTPRIO1, ChannelKind::HTTPRIO1, config);
     ConfigureChannel(HTTPRIORec, ChannelKind::HTTPRIORec, config);
     ConfigureChannel(HTTPRIOConnect, ChannelKind::HTTPRIOConnect, config);

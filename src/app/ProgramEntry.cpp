@@ -6,6 +6,7 @@
 #include "platform/ProcessEnd.h"
 #include "update/RegisterUpgradeWindow.h"
 #include "util/Errors.h"
+#include "util/OperatorEcho.h"
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +66,7 @@ int RunProgram(int argc, char** argv)
     // SIGTERM and SIGINT end the program the way the exit menu does once it is confirmed.
     WatchStopSignals([mainWindow] { mainWindow->ExitProgram(); });
 
+    EchoOperatorText(QStringLiteral("window"), QStringLiteral("main window shown"));
     mainWindow->show();
     const int rc = app.exec();
     delete history;

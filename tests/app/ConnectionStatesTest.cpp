@@ -1,0 +1,184 @@
+// The connected, unreachable and disconnected states through the buttons and the check.
+#include "Gateway.h"
+#include "app/TFrmMain.h"
+#include "components/TNumericEdit.h"
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QToolButton>
+
+namespace {
+struct Look {
+    bool connectShown;
+    const char* trayList;
+    bool cycling;
+    bool main, recSms, checkWeb;
+    bool serviceDown, offline, userDisconnected;
+};
+
+void expectLook(Gateway& g, const Look& l)
+{
+    TFrmMain& f = *g.form;
+    EXPECT_EQ(f.ConnectButtonShown(), l.connectShown);
+    EXPECT_EQ(f.btnDisconnect->isHidden(), l.connectShown);
+    EXPECT_EQ(f.CoolTrayIcon1->IconList()->Name, QString::fromLatin1(l.trayList));
+    EXPECT_EQ(f.CoolTrayIcon1->CycleIcons(), l.cycling);
+    EXPECT_EQ(f.CoolTrayIcon1->IconIndex() == 0 || l.cycling, true);
+    EXPECT_EQ(f.TimerMain->Enabled(), l.main);
+    EXPECT_EQ(f.TimerRecSms->Enabled(), l.recSms);
+    EXPECT_EQ(f.TimerCheckWeb->Enabled(), l.checkWeb);
+    EXPECT_EQ(f.ServiceDown, l.serviceDown);
+    EXPECT_EQ(f.OfflineMode, l.offline);
+    EXPECT_EQ(f.UserDisconnected, l.userDisconnected);
+}
+
+const Look kConnected{false, "ImgTry", true, true, true, true, false, false, false};
+const Look kUnreachable{true, "ImgTry", false, false, false, true, true, false, false};
+const Look kDisconnected{true, "ImgTry", false, false, false, false, false, true, true};
+
+// A channel whose description address is no URL: obtaining its binding fails.
+void breakConnectionCheck(Gateway& g)
+{
+    g.form->HTTPRIOConnect.WSDLLocation = QStringLiteral("not an address");
+}
+}
+
+TEST(ConnectionStates, ConnectReachesConnectedAndPublishesOne)
+{
+    Gateway g;
+    g.Connect();
+    g.form->btnConnectClick();
+    expectLook(g, kConnected);
+    EXPECT_EQ(g.StatusHistory(), QStringList({"1", "1"}));
+    EXPECT_EQ(g.Config(QStringLiteral("SMS_Status")), QStringLiteral("1"));
+}
+
+TEST(ConnectionStates, NoCreditOrPausedShowsYellowYetEndsWithOne)
+{
+    for (int variant = 0; variant < 2; ++variant) {
+        Gateway g;
+        g.Connect();
+        if (variant == 0)
+            g.form->NoCredit = true;
+        else
+            g.form->cbSend->setChecked(true);
+        g.form->btnConnectClick();
+        EXPECT_EQ(g.form->CoolTrayIcon1->IconList()->Name, QStringLiteral("ImgTryYellow")) << variant;
+        EXPECT_TRUE(g.form->CoolTrayIcon1->CycleIcons());
+        EXPECT_EQ(g.StatusHistory(), QStringList({"2", "1"})) << variant;
+    }
+}
+
+TEST(ConnectionStates, FailedCheckIsUnreachable)
+{
+    Gateway g;
+    g.Connect();
+    breakConnectionCheck(g);
+    g.form->btnConnectClick();
+    expectLook(g, kUnreachable);
+    EXPECT_EQ(g.StatusHistory(), QStringList({"0"}));
+    const BalloonRecord& b = g.form->CoolTrayIcon1->LastBalloon();
+    EXPECT_EQ(b.Title, QStringLiteral("Qalix SMS"));
+    EXPECT_EQ(b.Text, QStringLiteral("ارتباط با سرويس برقرار نمي باشد\r\nلطفا اتصال به اينترنت را بررسي نماييد"));
+    EXPECT_EQ(b.Icon, bitError);
+    EXPECT_EQ(b.Seconds, 10);
+}
+
+TEST(ConnectionStates, DisconnectStopsTheWorkTimers)
+{
+    Gateway g;
+    g.Connect();
+    g.form->btnConnectClick();
+    g.form->Timer_cbSend->SetEnabled(true);
+    g.form->btnDisconnectClick();
+    expectLook(g, kDisconnected);
+    EXPECT_EQ(g.form->SendBusy, 0);
+    EXPECT_FALSE(g.form->cbSend->isChecked());
+    EXPECT_TRUE(g.form->Timer_cbSend->Enabled()) << "the pause timer is not touched";
+    EXPECT_EQ(g.StatusHistory().last(), QStringLiteral("0"));
+}
+
+TEST(ConnectionStates, UnreachableThenCheckSucceeds)
+{
+    Gateway g;
+    g.Connect();
+    const QString good = g.form->HTTPRIOConnect.WSDLLocation;
+    breakConnectionCheck(g);
+    g.form->btnConnectClick();
+    expectLook(g, kUnreachable);
+    g.form->HTTPRIOConnect.WSDLLocation = good;
+    g.form->TimerCheckWebTimer();
+    expectLook(g, kConnected);
+}
+
+TEST(ConnectionStates, CheckWhileDisconnectedChangesNothing)
+{
+    Gateway g;
+    g.Connect();
+    g.form->btnConnectClick();
+    g.form->btnDisconnectClick();
+    const QStringList before = g.StatusHistory();
+    g.form->TimerCheckWeb->SetEnabled(true);  // a tick that was already due
+    EXPECT_FALSE(g.form->ConnectToService());
+    EXPECT_TRUE(g.form->TimerCheckWeb->Enabled());
+    EXPECT_TRUE(g.form->ConnectButtonShown());
+    EXPECT_EQ(g.StatusHistory(), before);
+}
+
+TEST(ConnectionStates, BusyPassKeepsTheMainTimerStopped)
+{
+    Gateway g;
+    g.Connect();
+    g.form->SendBusy = 1;
+    g.form->btnConnectClick();
+    EXPECT_FALSE(g.form->TimerMain->Enabled());
+    EXPECT_TRUE(g.form->TimerRecSms->Enabled());
+}
+
+TEST(ConnectionStates, IntervalThatIsNoNumberBecomesTwentyAndStillConnects)
+{
+    Gateway g;
+    g.Connect();
+    g.form->EdtReadSec->setText(QString());  // emptied behind the box's back
+    g.form->btnConnectClick();
+    EXPECT_EQ(g.form->EdtReadSec->GetText(), QStringLiteral("20"));
+    EXPECT_EQ(g.form->TimerRecSms->Interval(), 20000);
+    expectLook(g, kConnected);
+}
+
+TEST(ConnectionStates, DisconnectHandledDuringTheCheckGoesOffline)
+{
+    Gateway g;
+    g.Connect();
+    g.form->btnConnectClick();
+    // The operator's press waits in the event queue when the periodic check begins.
+    QMetaObject::invokeMethod(g.form.get(), [&g] { g.form->btnDisconnectClick(); }, Qt::QueuedConnection);
+    g.form->UserDisconnected = false;  // the check itself starts while still connected
+    g.form->TimerCheckWeb->SetEnabled(true);
+    // processEvents inside the check runs the queued disconnect, which sets both flags;
+    // the check must then show the offline balloon and leave its timer stopped.
+    g.form->ConnectToService();
+    EXPECT_TRUE(g.form->ServiceDown);
+    EXPECT_TRUE(g.form->OfflineMode);
+    EXPECT_FALSE(g.form->TimerCheckWeb->Enabled());
+    EXPECT_EQ(g.form->CoolTrayIcon1->LastBalloon().Text, QStringLiteral("ورود به صورت Offline"));
+    EXPECT_TRUE(g.form->ConnectButtonShown());
+}
+
+TEST(ConnectionStates, ProxyIsReadOnlyWhenAButtonIsPressed)
+{
+    Gateway g;
+    g.db.exec(QStringLiteral("INSERT INTO Sms_Setup (Proxy_Use, Proxy_IP, Proxy_Port, Proxy_UserName, Proxy_Password) "
+                             "VALUES (1, '127.0.0.1', 3128, 'u', 'p')"));
+    g.Connect();
+    EXPECT_EQ(g.form->ProxyUse, 0);
+    EXPECT_TRUE(g.form->ProxyHost.isEmpty());
+    g.form->btnConnectClick();
+    EXPECT_EQ(g.form->ProxyUse, 1);
+    EXPECT_EQ(g.form->ProxyHost, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(g.form->ProxyPort, QStringLiteral("3128"));
+    EXPECT_EQ(g.form->HTTPRIOConnect.Proxy, QStringLiteral("127.0.0.1:3128"));
+    g.db.exec(QStringLiteral("UPDATE Sms_Setup SET Proxy_Use = NULL"));
+    g.form->btnDisconnectClick();
+    EXPECT_EQ(g.form->ProxyUse, 0);
+    EXPECT_TRUE(g.form->ProxyPassword.isEmpty());
+}

@@ -1,0 +1,118 @@
+// The settings file, the inbox interval and the autostart entries.
+#include "Gateway.h"
+#include "app/TFrmMain.h"
+#include "components/TNumericEdit.h"
+#include "platform/Autostart.h"
+#include "util/IniFile.h"
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+
+namespace {
+void writeIni(Gateway& g, const QByteArray& quorvane)
+{
+    QFile f(g.db.folder() + QStringLiteral("InitPrg.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("; school settings\r\n[DataBase]\r\nType=SQLITE\r\nDataBaseName=db/school.sqlite\r\n\r\n[Other]\r\nKeep=me\r\n" + quorvane);
+}
+
+struct SettingsCase {
+    const char* name;
+    QByteArray quorvane;
+    bool ticked;
+    QString intervalText;
+    int intervalMs;
+    bool timerFires;
+};
+}
+
+class LoadSettingsTest : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(LoadSettingsTest, AppliesSwitchAndInterval)
+{
+    const SettingsCase& c = GetParam();
+    Gateway g;
+    writeIni(g, c.quorvane);
+    g.form->LoadSettings();
+    EXPECT_EQ(g.form->cbStart->isChecked(), c.ticked);
+    EXPECT_EQ(g.form->EdtReadSec->GetText(), c.intervalText);
+    EXPECT_EQ(g.form->TimerRecSms->Interval(), c.intervalMs);
+    EXPECT_TRUE(g.form->TimerRecSms->Enabled());
+    EXPECT_EQ(g.form->TimerRecSms->Running(), c.timerFires);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoadSettingsTest,
+    ::testing::Values(SettingsCase{"NoSection", "", true, "60", 60000, true},
+                      SettingsCase{"Defaults", "[Quorvane]\r\nAutoStart=1\r\nReadSec=45\r\n", true, "45", 45000, true},
+                      SettingsCase{"LeadingZeroIsNotOne", "[Quorvane]\r\nAutoStart=01\r\n", false, "60", 60000, true},
+                      SettingsCase{"Word", "[Quorvane]\r\nAutoStart=yes\r\n", false, "60", 60000, true},
+                      SettingsCase{"ZeroSecondsNeverFires", "[Quorvane]\r\nReadSec=0\r\n", true, "0", 0, false},
+                      SettingsCase{"LettersGiveTwenty", "[Quorvane]\r\nReadSec=abc\r\n", true, "20", 20000, true},
+                      SettingsCase{"EmptyGivesTwenty", "[Quorvane]\r\nReadSec=\r\n", true, "20", 20000, true},
+                      SettingsCase{"TooLargeGivesTwenty", "[Quorvane]\r\nReadSec=99999999999\r\n", true, "20", 20000, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LocalSettings, UntickedSwitchEmptiesTheAutostartValue)
+{
+    Gateway g;
+    ASSERT_TRUE(RunKey::Open());
+    RunKey::WriteString(QStringLiteral("QalixSMS Server"), QStringLiteral("/old/Tessaly"));
+    writeIni(g, "[Quorvane]\r\nAutoStart=01\r\n");
+    g.form->LoadSettings();
+    EXPECT_FALSE(g.form->cbStart->isChecked());
+    EXPECT_EQ(RunKey::ReadString(QStringLiteral("QalixSMS Server")), QString());
+    EXPECT_TRUE(QFile::exists(RunKey::EntryPath(QStringLiteral("QalixSMS Server"))));
+}
+
+TEST(LocalSettings, TickingWhileDisconnectedConnectsFirstThenWritesThePath)
+{
+    Gateway g;
+    g.Connect();
+    g.form->cbStart->setChecked(false);
+    ASSERT_TRUE(g.form->ConnectButtonShown());
+    g.form->cbStart->setChecked(true);
+    EXPECT_FALSE(g.form->ConnectButtonShown());
+    EXPECT_EQ(RunKey::ReadString(QStringLiteral("QalixSMS Server")), QCoreApplication::applicationFilePath());
+}
+
+TEST(LocalSettings, RefreshRunEntryWritesTheExecutablesOwnValue)
+{
+    Gateway g;
+    const QString name = QCoreApplication::applicationFilePath().section('/', -1);
+    RunKey::Open();
+    RunKey::WriteString(name, QStringLiteral("/moved/away"));
+    g.form->RefreshRunEntry();
+    EXPECT_EQ(RunKey::ReadString(name), QCoreApplication::applicationFilePath());
+}
+
+TEST(LocalSettings, SaveKeepsCommentsAndForeignSections)
+{
+    Gateway g;
+    writeIni(g, "[Quorvane]\r\n; interval in seconds\r\nReadSec=30\r\nAutoStart=1\r\n");
+    g.form->LoadSettings();
+    g.form->cbStart->setChecked(false);
+    g.form->SaveSettings();
+    QFile f(g.db.folder() + QStringLiteral("InitPrg.ini"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("; school settings")));
+    EXPECT_TRUE(text.contains(QStringLiteral("; interval in seconds")));
+    EXPECT_TRUE(text.contains(QStringLiteral("[Other]\r\nKeep=me")));
+    EXPECT_TRUE(text.contains(QStringLiteral("DataBaseName=db/school.sqlite")));
+    IniFile ini(g.db.folder() + QStringLiteral("InitPrg.ini"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Quorvane"), QStringLiteral("AutoStart"), QString()), QStringLiteral("0"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Quorvane"), QStringLiteral("ReadSec"), QString()), QStringLiteral("30"));
+}
+
+TEST(LocalSettings, SaveAddsTheSectionWhenMissing)
+{
+    Gateway g;
+    writeIni(g, "");
+    g.form->LoadSettings();
+    g.form->SaveSettings();
+    IniFile ini(g.db.folder() + QStringLiteral("InitPrg.ini"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Quorvane"), QStringLiteral("AutoStart"), QString()), QStringLiteral("1"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Quorvane"), QStringLiteral("ReadSec"), QString()), QStringLiteral("60"));
+}

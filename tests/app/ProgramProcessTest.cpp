@@ -1,0 +1,127 @@
+// The real program as a process: a start without settings, and a clean stop on SIGTERM.
+#include "ProviderSim.h"
+#include "data/EmbeddedDatabase.h"
+#include "util/ProgramFolder.h"
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+
+namespace {
+// A program folder of its own with a copy of the executable, and a scratch environment.
+struct ProgramCopy {
+    QTemporaryDir dir;
+    QString folder() const { return dir.path() + QLatin1Char('/'); }
+    QString tmp() const { return folder() + QStringLiteral("tmp"); }
+
+    ProgramCopy()
+    {
+        EXPECT_TRUE(QFile::copy(QStringLiteral(TESSALY_BIN_DIR "/Tessaly"), folder() + QStringLiteral("Tessaly")));
+        QFile::setPermissions(folder() + QStringLiteral("Tessaly"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        QDir().mkpath(tmp());
+        QDir().mkpath(folder() + QStringLiteral("run"));
+        QFile::setPermissions(folder() + QStringLiteral("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    void start(QProcess& p) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("TMPDIR"), tmp());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder() + QStringLiteral("config"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder() + QStringLiteral("run"));
+        env.insert(QStringLiteral("TESSALY_SILENT"), QStringLiteral("1"));
+        env.remove(QStringLiteral("TESSALY_NO_ECHO"));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(folder());
+        p.start(folder() + QStringLiteral("Tessaly"), {});
+    }
+};
+
+QString statusIn(const QString& dbFile)
+{
+    const QString name = QStringLiteral("process-test-reader");
+    QString value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(dbFile);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT xDescription FROM Str_Config WHERE xValue = 'SMS_Status'")) && q.next())
+                value = q.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return value;
+}
+}
+
+TEST(ProgramProcess, StartWithoutSettingsEndsQuicklyWithoutAWindow)
+{
+    ProgramCopy copy;
+    QProcess p;
+    copy.start(p);
+    ASSERT_TRUE(p.waitForStarted(5000));
+    const bool ended = p.waitForFinished(15000);
+    if (!ended) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended) << "the program kept running without its settings file";
+    EXPECT_NE(p.exitCode(), 0);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_FALSE(err.contains(QStringLiteral("[window]"))) << err.toStdString();
+    QFile station(copy.tmp() + QStringLiteral("/IpSt.txt"));
+    ASSERT_TRUE(station.open(QIODevice::ReadOnly)) << "the station address file is written before the failure";
+    const QByteArray line = station.readAll();
+    EXPECT_TRUE(line.endsWith("\r\n"));
+    EXPECT_EQ(line.count('.'), 3) << line.constData();
+}
+
+TEST(ProgramProcess, SigtermStopsLikeTheConfirmedExit)
+{
+    ProviderSim sim;
+    ProgramCopy copy;
+    QDir().mkpath(copy.folder() + QStringLiteral("db"));
+    for (const char* name : {"schema.sql", "demo.sql"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TESSALY_SOURCE_DIR "/resources/db/") + QLatin1String(name),
+                                copy.folder() + QStringLiteral("db/") + QLatin1String(name)));
+    SetProgramFolder(copy.folder());
+    QString error;
+    ASSERT_TRUE(CreateEmbeddedDatabase(QStringLiteral("db/school.sqlite"), true, &error)) << error.toStdString();
+    SetProgramFolder(QString());
+    QFile ini(copy.folder() + QStringLiteral("InitPrg.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[DataBase]\r\nType=SQLITE\r\nDataBaseName=db/school.sqlite\r\nPass=do-not-print-me\r\n[Quorvane]\r\nAutoStart=0\r\nReadSec=60\r\n[Provider]\r\nHost=" +
+              sim.Host().toUtf8() + "\r\n");
+    ini.close();
+
+    QProcess p;
+    copy.start(p);
+    ASSERT_TRUE(p.waitForStarted(5000));
+    const QString dbFile = copy.folder() + QStringLiteral("db/school.sqlite");
+    QElapsedTimer t;
+    t.start();
+    while (statusIn(dbFile) != QLatin1String("1") && t.elapsed() < 20000 && p.state() == QProcess::Running)
+        QThread::msleep(100);
+    ASSERT_EQ(statusIn(dbFile), QStringLiteral("1")) << QString::fromUtf8(p.readAllStandardError()).toStdString();
+
+    ::kill(pid_t(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(statusIn(dbFile), QStringLiteral("0"));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("[window]")));
+    EXPECT_FALSE(err.contains(QStringLiteral("do-not-print-me")));
+    QFile saved(copy.folder() + QStringLiteral("InitPrg.ini"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("AutoStart=0"));
+}

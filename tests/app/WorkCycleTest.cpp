@@ -1,0 +1,130 @@
+// The main tick's gates and steps, the pause switch, and the inbox tick.
+#include "Gateway.h"
+#include "app/TFrmMain.h"
+#include "dispatch/TFrmSmsPromptSend_New.h"
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QKeyEvent>
+
+namespace {
+// One line, one due message, one timed-out message asking for follow-up, one accepted message.
+void arrangeWork(Gateway& g)
+{
+    g.db.exec(QStringLiteral("INSERT INTO Sms_SmsNumber (SMSNumber, UserName, Password) VALUES ('3000', 'school', 'secret')"));
+    const QString now = DbText(g.db.now());
+    g.db.insertSms({{"Phone", "09120000001"}, {"Msg", "due"}, {"SMSNumber", "3000"}, {"Send_FeedBack", 0},
+                    {"TryNo", 0}, {"TryMax", 3}, {"AutoSendDate", now}});
+    g.db.insertSms({{"Phone", "09120000002"}, {"Msg", "timed out"}, {"SMSNumber", "3000"}, {"Send_FeedBack", 10},
+                    {"TryNo", 0}, {"TryMax", 3}, {"IsNeedDelivery", 1}, {"SendDate", now}});
+    g.db.insertSms({{"Phone", "09120000003"}, {"Msg", "accepted"}, {"SMSNumber", "3000"}, {"Send_FeedBack", 2},
+                    {"Send_RefCode", 777}, {"TryNo", 1}, {"TryMax", 3}, {"SendDate", now}});
+}
+
+struct GateCase {
+    bool paused, serviceDown, offline;
+};
+}
+
+class MainTickGates : public ::testing::TestWithParam<GateCase> {};
+
+TEST_P(MainTickGates, SendingAndRecheckOnlyWhenTheGateIsOpen)
+{
+    const GateCase c = GetParam();
+    Gateway g;
+    arrangeWork(g);
+    g.Connect();
+    g.form->cbSend->setChecked(c.paused);
+    g.form->ServiceDown = c.serviceDown;
+    g.form->OfflineMode = c.offline;
+    g.form->TimerMainTimer();
+    const bool open = !c.paused && !c.serviceDown && !c.offline;
+    EXPECT_EQ(g.sim.Requests(QStringLiteral("SendMessage")).size(), open ? 1 : 0);
+    EXPECT_EQ(g.sim.Requests(QStringLiteral("GetMessageID")).size(), open ? 1 : 0);
+    EXPECT_EQ(g.sim.Requests(QStringLiteral("GetMessagesStatus")).size(), 1);
+    EXPECT_EQ(g.sim.Requests(QStringLiteral("GetRemainingCredit")).size(), 1);
+    EXPECT_TRUE(g.form->TimerMain->Enabled()) << "the tick starts its timer again";
+}
+
+INSTANTIATE_TEST_SUITE_P(AllCombinations, MainTickGates,
+                         ::testing::Values(GateCase{false, false, false}, GateCase{true, false, false},
+                                           GateCase{false, true, false}, GateCase{false, false, true},
+                                           GateCase{true, true, false}, GateCase{true, false, true},
+                                           GateCase{false, true, true}, GateCase{true, true, true}));
+
+TEST(WorkCycle, DeclinedConfirmationPausesSendingForOnePauseInterval)
+{
+    Gateway g;
+    arrangeWork(g);
+    g.Connect();
+    TFrmSmsPromptSend_New::OnShown = [](TFrmSmsPromptSend_New& dlg) {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&dlg, &esc);
+    };
+    g.form->TimerMainTimer();
+    EXPECT_TRUE(g.form->cbSend->isChecked());
+    EXPECT_TRUE(g.form->Timer_cbSend->Enabled());
+    EXPECT_EQ(g.form->SendBusy, 1);
+    EXPECT_EQ(g.sim.Requests(QStringLiteral("SendMessage")).size(), 0);
+
+    TFrmSmsPromptSend_New::OnShown = nullptr;
+    g.form->TimerMainTimer();  // still paused: delivery and credit go on, no sending
+    EXPECT_EQ(g.sim.Requests(QStringLiteral("SendMessage")).size(), 0);
+    EXPECT_EQ(g.sim.Requests(QStringLiteral("GetRemainingCredit")).size(), 2);
+
+    g.form->Timer_cbSend->Fire();  // the pause timer's tick
+    EXPECT_FALSE(g.form->cbSend->isChecked());
+    EXPECT_FALSE(g.form->Timer_cbSend->Enabled());
+    g.form->TimerMainTimer();
+    EXPECT_EQ(g.sim.Requests(QStringLiteral("SendMessage")).size(), 1);
+    EXPECT_EQ(g.db.scalar(QStringLiteral("SELECT Send_FeedBack FROM Sms_Sms WHERE Msg = 'due'")).toInt(), 2);
+}
+
+TEST(WorkCycle, PauseTimerTickWhileUntickedDoesNothing)
+{
+    Gateway g;
+    g.form->Timer_cbSend->SetEnabled(true);
+    g.form->Timer_cbSend->Fire();
+    EXPECT_TRUE(g.form->Timer_cbSend->Enabled());
+    EXPECT_FALSE(g.form->cbSend->isChecked());
+}
+
+TEST(WorkCycle, FailingGeneratorIsSwallowedAndTheTickGoesOn)
+{
+    Gateway g;
+    arrangeWork(g);
+    g.db.exec(QStringLiteral("UPDATE Sys_Procedure SET Body = 'SELECT * FROM no_such_table' WHERE Name = 'IO_SMSGenerate'"));
+    g.Connect();
+    g.form->TimerMainTimer();
+    EXPECT_EQ(g.form->StatusBar1 != nullptr, true);
+    EXPECT_EQ(g.sim.Requests(QStringLiteral("SendMessage")).size(), 1);
+    EXPECT_EQ(g.sim.Requests(QStringLiteral("GetRemainingCredit")).size(), 1);
+    EXPECT_TRUE(g.form->TimerMain->Enabled());
+}
+
+TEST(WorkCycle, InboxTickRespectsItsGate)
+{
+    Gateway g;
+    g.db.exec(QStringLiteral("INSERT INTO Sms_SmsNumber (SMSNumber, UserName, Password) VALUES ('3000', 'school', 'secret')"));
+    g.Connect();
+    g.form->ServiceDown = true;
+    g.form->TimerRecSmsTimer();
+    EXPECT_EQ(g.sim.Requests(QStringLiteral("List")).size(), 0);
+    EXPECT_TRUE(g.form->TimerRecSms->Enabled());
+    g.form->ServiceDown = false;
+    g.form->TimerRecSmsTimer();
+    EXPECT_EQ(g.sim.Requests(QStringLiteral("List")).size(), 1);
+}
+
+TEST(WorkCycle, ErrorEscapingATickIsShownAndItsTimerStaysStopped)
+{
+    Gateway g;
+    g.Connect();
+    g.form->btnConnectClick();
+    // The database loses the table of the server status: the check's failure path cannot write it.
+    g.db.exec(QStringLiteral("DROP TABLE Str_Config"));
+    g.form->HTTPRIOConnect.WSDLLocation = QStringLiteral("not an address");
+    g.form->TimerCheckWeb->Fire();
+    EXPECT_FALSE(g.form->TimerCheckWeb->Enabled());
+    ASSERT_FALSE(DialogScript::history().isEmpty());
+    EXPECT_EQ(DialogScript::history().last().kind, QStringLiteral("error"));
+}
