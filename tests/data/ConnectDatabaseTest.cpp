@@ -144,8 +144,9 @@ TEST(ConnectDatabase, BadEmbeddedFilesFailClearly)
             EXPECT_THROW(sms.qrSmsList->Open(), DatabaseError);
         }
         EXPECT_TRUE(error.contains(c.mentions)) << error.toStdString();
-        if (c.fileContent.isEmpty())
+        if (c.fileContent.isEmpty()) {
             EXPECT_FALSE(QFile::exists(folder + "school.sqlite"));  // never created behind our back
+        }
         SetProgramFolder(QString());
     }
 }
@@ -186,8 +187,9 @@ TEST(ConnectDatabase, SqlServerThatCannotBeReachedFailsWithinTheLoginTimeOut)
         const QString e = dm.LastConnectError;
         EXPECT_TRUE(e.contains("127.0.0.1") && e.contains("SchoolDb")) << e.toStdString();
         EXPECT_FALSE(e.contains("S3cret-Pw")) << e.toStdString();
-        if (c.listening)
+        if (c.listening) {
             EXPECT_TRUE(port.connectionPending()) << "the driver did not reach the configured port";
+        }
         EXPECT_EQ(dm.Backend(), DatabaseBackend::SqlServer);
         SetProgramFolder(QString());
     }
