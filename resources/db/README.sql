@@ -1,1 +1,0 @@
--- embedded school database

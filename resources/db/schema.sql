@@ -1,0 +1,188 @@
+-- Embedded school database of the Tessaly SMS gateway (SQLite).
+--
+-- Conventions (see docs/embedded-database.md):
+--  * date-time columns are TEXT holding 'YYYY-MM-DD HH:MM:SS', followed by '.fff' only when the
+--    milliseconds are not zero, in the server's local time;
+--  * table and column names match the school's SQL Server database, compared without case;
+--  * stored procedures live in Sys_Procedure: Body holds SQL statements separated by ';',
+--    run in order with the call's parameters bound by name (:Msg, :Ar_Phone, ...);
+--  * GETDATE, DATEDIFF, DATEADD, DATEPART and Str_MiladiToShamsiStr are registered by the
+--    gateway on every connection.
+
+-- Outgoing queue: one row per message to one mobile number.
+CREATE TABLE Sms_Sms (
+    Sms_Id          INTEGER PRIMARY KEY AUTOINCREMENT,
+    Student_Ref     INTEGER,
+    Phone           TEXT,
+    Msg             TEXT,
+    SMSNumber       TEXT,
+    Send_FeedBack   INTEGER,
+    Send_RefCode    INTEGER,
+    SendDate        TEXT,
+    Send_FeedDate   TEXT,
+    TryNo           INTEGER,
+    TryMax          INTEGER,
+    AutoSendDate    TEXT,
+    IsValid         INTEGER,
+    IsNeedDelivery  INTEGER,
+    DeliveryDate    TEXT,
+    DeliveryCount   INTEGER,
+    DeliveryFlag    INTEGER,
+    DeliveryDesc    TEXT,
+    Comment         TEXT,
+    SMSGroup_Ref    INTEGER,
+    Flash           INTEGER,
+    GrpSmsName_Ref  TEXT,
+    SendPriority    INTEGER,
+    IsArchive       INTEGER,
+    Flg             INTEGER,
+    LenSms          TEXT,
+    User_Ref        INTEGER
+);
+CREATE INDEX Sms_Sms_FeedBack ON Sms_Sms (Send_FeedBack);
+
+-- Dedicated lines: one row per provider account of the school.
+CREATE TABLE Sms_SmsNumber (
+    SMSNumber           TEXT,
+    UserName            TEXT,
+    Password            TEXT,
+    SMSNumber_BlackList TEXT
+);
+
+-- Settings: the gateway reads the proxy columns of the first row.
+CREATE TABLE Sms_Setup (
+    Proxy_Use        INTEGER,
+    Proxy_IP         TEXT,
+    Proxy_Port       INTEGER,
+    Proxy_UserName   TEXT,
+    Proxy_Password   TEXT,
+    Balance          REAL,
+    Farsi            REAL,
+    English          REAL,
+    LastSMSID        REAL,
+    FirstSms         TEXT,
+    EndSms           TEXT,
+    ActiveSmsServer  INTEGER,
+    ActiveIVRServer  INTEGER,
+    ActiveAutoSms    INTEGER,
+    StatusRecive     INTEGER,
+    ISOFF            INTEGER
+);
+
+-- Key/value table shared with the other programs of the school.
+CREATE TABLE Str_Config (
+    xValue        TEXT COLLATE NOCASE,
+    xDescription  TEXT
+);
+CREATE INDEX Str_Config_Key ON Str_Config (xValue);
+
+-- Students, with the columns that the student list view hands to the receipt.
+CREATE TABLE Ans_Student (
+    Student_Id        INTEGER PRIMARY KEY,
+    Name              TEXT,
+    Family            TEXT,
+    FatherName        TEXT,
+    ModerName         TEXT,
+    Class_ref         INTEGER,
+    Reshte_Id         INTEGER,
+    Shakhe_Id         INTEGER,
+    Center_Id         INTEGER,
+    Paye_Id           INTEGER,
+    PrintKart         INTEGER,
+    IDIO              INTEGER,
+    WantService       INTEGER,
+    ChapDast          INTEGER,
+    Code              REAL,
+    KartNumber        TEXT,
+    KartCode39        TEXT,
+    Section_Ref       TEXT,
+    CodePosti         TEXT,
+    Ident             TEXT,
+    MelliCode         TEXT,
+    BirthDate         TEXT,
+    InputDate         TEXT,
+    OutPutDate        TEXT,
+    Password          TEXT,
+    Tel1              TEXT,
+    Tel2              TEXT,
+    Mobile            TEXT,
+    FatherJobTel      TEXT,
+    FatherMobile      TEXT,
+    ModerJobTel       TEXT,
+    ModerMobile       TEXT,
+    Address           TEXT,
+    Description       TEXT,
+    FatherJobAddress  TEXT,
+    ModerJobAddress   TEXT,
+    VIP1              TEXT,
+    VIP2              TEXT,
+    VIP3              TEXT,
+    FatherJobName_Ref TEXT,
+    ModerJobName_Ref  TEXT,
+    ShiftName_Ref     TEXT,
+    ClassName         TEXT,
+    PayeName          TEXT,
+    ReshteName        TEXT,
+    ShakheName        TEXT,
+    CenterName        TEXT,
+    GroupName         TEXT,
+    Email             TEXT,
+    EmailSend         INTEGER,
+    IOSend            INTEGER,
+    ActiveYet         INTEGER,
+    PersonType        INTEGER,
+    Sex               INTEGER,
+    DocHealth         TEXT
+);
+
+CREATE VIEW vwStudentList AS
+SELECT Student_Id, Class_ref, Reshte_Id, Shakhe_Id, Center_Id, Paye_Id, PrintKart, IDIO, WantService, ChapDast,
+       Code, Name, Family, FatherName, ModerName, KartNumber, KartCode39, Section_Ref, CodePosti, Ident,
+       MelliCode, BirthDate, InputDate, OutPutDate, Password, Tel1, Tel2, Mobile, FatherJobTel, FatherMobile,
+       ModerJobTel, ModerMobile, Address, Description, FatherJobAddress, ModerJobAddress, VIP1, VIP2, VIP3,
+       FatherJobName_Ref, ModerJobName_Ref, ShiftName_Ref, ClassName, PayeName, ReshteName, ShakheName,
+       CenterName, GroupName, Email, EmailSend, IOSend, ActiveYet, PersonType, Sex, DocHealth
+FROM Ans_Student;
+
+-- Buffet receipts; xPrint counts the prints (0: not printed yet).
+CREATE TABLE Ans_BoofeFishes (
+    fish_id     INTEGER PRIMARY KEY AUTOINCREMENT,
+    student_id  INTEGER,
+    FishDate    TEXT,
+    xDate       TEXT,
+    xPrint      INTEGER DEFAULT 0
+);
+
+-- Buffet tokens per student and day.
+CREATE TABLE Ans_Jeton (
+    Jeton_Id    INTEGER PRIMARY KEY AUTOINCREMENT,
+    Student_Id  INTEGER,
+    jetondate   TEXT
+);
+
+-- What the demonstration Sms_AnalyzSMS keeps of each received message.
+CREATE TABLE Sms_Received (
+    Received_Id   INTEGER PRIMARY KEY AUTOINCREMENT,
+    Msg           TEXT,
+    Phone         TEXT,
+    RecKind       INTEGER,
+    RecTime       TEXT,
+    CharCount     INTEGER,
+    UnicodeMsg    INTEGER,
+    Web_ID        INTEGER,
+    SMSNumber     TEXT,
+    ReceivedDate  TEXT
+);
+
+-- Stored procedures of the embedded database.
+CREATE TABLE Sys_Procedure (
+    Name  TEXT PRIMARY KEY COLLATE NOCASE,
+    Body  TEXT NOT NULL DEFAULT ''
+);
+
+INSERT INTO Sys_Procedure (Name, Body) VALUES ('Sms_AnalyzSMS',
+'INSERT INTO Sms_Received (Msg, Phone, RecKind, RecTime, CharCount, UnicodeMsg, Web_ID, SMSNumber, ReceivedDate)
+ VALUES (:Msg, :Ar_Phone, :Ar_RecKind, :Ar_Time, :Ar_CharCount, :Ar_UnicodeMsg, :Ar_Web_ID, :Ar_SMSNumber, GETDATE())');
+
+-- The school's message generator: nothing to generate in the embedded database.
+INSERT INTO Sys_Procedure (Name, Body) VALUES ('IO_SMSGenerate', '');

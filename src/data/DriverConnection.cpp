@@ -1,0 +1,258 @@
+#include "data/DriverConnection.h"
+#include "data/EmbeddedFunctions.h"
+#include "util/Errors.h"
+#include "util/ProgramFolder.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <sqlite3.h>
+
+namespace {
+const int kEmbeddedBusyTimeoutMs = 10000;
+
+QString sqlErrorText(const QSqlError& e)
+{
+    QString t = e.databaseText().trimmed();
+    const QString d = e.driverText().trimmed();
+    if (t.isEmpty())
+        return d;
+    if (!d.isEmpty() && !t.contains(d))
+        t = d + QStringLiteral(": ") + t;
+    return t;
+}
+
+// FreeTDS wants host and port apart; "host\instance" stays whole. "." and "(local)" are the
+// local machine.
+void splitServer(QString server, QString* host, QString* port)
+{
+    server = server.trimmed();
+    if (server.startsWith(QStringLiteral("tcp:"), Qt::CaseInsensitive))
+        server = server.mid(4);
+    QString instance;
+    const qsizetype slash = server.indexOf(QLatin1Char('\\'));
+    if (slash >= 0) {
+        instance = server.mid(slash);
+        server = server.left(slash);
+    }
+    const qsizetype comma = server.indexOf(QLatin1Char(','));
+    if (comma >= 0) {
+        *port = server.mid(comma + 1).trimmed();
+        server = server.left(comma).trimmed();
+    }
+    if (server.isEmpty() || server == QLatin1String(".") || server.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
+        server = QStringLiteral("localhost");
+    *host = server + instance;
+}
+
+QString attr(const QString& key, const QString& value)
+{
+    return key + QLatin1Char('=') + OdbcQuote(value) + QLatin1Char(';');
+}
+}
+
+QString DriverConnection::Describe() const
+{
+    if (backend == DatabaseBackend::Embedded)
+        return QStringLiteral("embedded database '%1'").arg(embeddedFile);
+    return QStringLiteral("SQL Server '%1', database '%2'").arg(server, database);
+}
+
+QMap<QString, QString> ParseAdoConnectionString(const QString& text)
+{
+    QMap<QString, QString> out;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        qsizetype eq = text.indexOf(QLatin1Char('='), i);
+        qsizetype semi = text.indexOf(QLatin1Char(';'), i);
+        if (eq < 0 || (semi >= 0 && semi < eq)) {  // a part without '=': skip it
+            if (semi < 0)
+                break;
+            i = semi + 1;
+            continue;
+        }
+        const QString key = text.mid(i, eq - i).trimmed().toLower();
+        i = eq + 1;
+        while (i < n && text[i] == QLatin1Char(' '))
+            ++i;
+        QString value;
+        if (i < n && (text[i] == QLatin1Char('"') || text[i] == QLatin1Char('\''))) {
+            const QChar q = text[i++];
+            while (i < n) {
+                if (text[i] == q) {
+                    if (i + 1 < n && text[i + 1] == q) {
+                        value += q;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                value += text[i++];
+            }
+            const qsizetype next = text.indexOf(QLatin1Char(';'), i);
+            i = next < 0 ? n : next + 1;
+        } else {
+            const qsizetype next = text.indexOf(QLatin1Char(';'), i);
+            value = text.mid(i, (next < 0 ? n : next) - i).trimmed();
+            i = next < 0 ? n : next + 1;
+        }
+        if (!key.isEmpty())
+            out.insert(key, value);
+    }
+    return out;
+}
+
+QString OdbcQuote(const QString& value)
+{
+    QString v = value;
+    v.replace(QLatin1Char('}'), QStringLiteral("}}"));
+    return QLatin1Char('{') + v + QLatin1Char('}');
+}
+
+DriverConnection ToDriverConnection(const QString& adoText, const QString& odbcDriver)
+{
+    if (adoText.trimmed().isEmpty())
+        throw DatabaseError(QStringLiteral("no database connection string is configured (the settings name an unknown Type)"));
+    const QMap<QString, QString> a = ParseAdoConnectionString(adoText);
+    const QString provider = a.value(QStringLiteral("provider")).trimmed();
+    DriverConnection c;
+    c.server = a.value(QStringLiteral("data source"));
+    c.database = a.value(QStringLiteral("initial catalog"));
+
+    if (provider.compare(QLatin1String("SQLITE"), Qt::CaseInsensitive) == 0) {
+        c.backend = DatabaseBackend::Embedded;
+        QString file = c.server;
+        if (file.trimmed().isEmpty())
+            throw DatabaseError(QStringLiteral("the embedded database needs a file name (DataBaseName)"));
+        if (QDir::isRelativePath(file))
+            file = ProgramFolder() + file;
+        c.embeddedFile = QDir::cleanPath(file);
+        c.database = c.embeddedFile;
+        return c;
+    }
+    if (!provider.startsWith(QLatin1String("SQLOLEDB"), Qt::CaseInsensitive))
+        throw DatabaseError(QStringLiteral("unsupported database provider '%1'").arg(provider));
+
+    c.backend = DatabaseBackend::SqlServer;
+    const QString driver = odbcDriver.trimmed().isEmpty() ? QStringLiteral("FreeTDS") : odbcDriver.trimmed();
+    const bool freeTds = driver.contains(QLatin1String("FreeTDS"), Qt::CaseInsensitive);
+    QString s = attr(QStringLiteral("Driver"), driver);
+    if (freeTds) {
+        QString host, port;
+        splitServer(c.server, &host, &port);
+        s += attr(QStringLiteral("Server"), host);
+        if (!port.isEmpty())
+            s += attr(QStringLiteral("Port"), port);
+    } else {
+        s += attr(QStringLiteral("Server"), c.server.trimmed().isEmpty() ? QStringLiteral(".") : c.server);
+    }
+    s += attr(QStringLiteral("Database"), c.database);
+    if (a.value(QStringLiteral("integrated security")).compare(QLatin1String("SSPI"), Qt::CaseInsensitive) == 0) {
+        s += attr(QStringLiteral("Trusted_Connection"), QStringLiteral("Yes"));
+    } else {
+        s += attr(QStringLiteral("UID"), a.value(QStringLiteral("user id")));
+        if (a.contains(QStringLiteral("password"))) {
+            c.secret = a.value(QStringLiteral("password"));
+            s += attr(QStringLiteral("PWD"), c.secret);
+        }
+    }
+    if (freeTds) {
+        s += attr(QStringLiteral("TDS_Version"), QStringLiteral("7.4"));
+        s += attr(QStringLiteral("ClientCharset"), QStringLiteral("UTF-8"));
+    }
+    // Qt's ODBC driver reads any text containing ".dsn" as a file DSN and would rewrite it.
+    if (s.contains(QLatin1String(".dsn"), Qt::CaseInsensitive))
+        throw DatabaseError(QStringLiteral("cannot connect to %1: a setting contains \".dsn\", which the ODBC layer "
+                                           "would take for a file DSN").arg(c.Describe()));
+    c.odbcConnectionString = s;
+    return c;
+}
+
+namespace {
+void useDriver(QSqlDatabase& db, const QString& connectionName, const QString& type)
+{
+    if (db.isValid() && db.driverName() == type)
+        return;
+    db.close();
+    db = QSqlDatabase();
+    if (QSqlDatabase::contains(connectionName))
+        QSqlDatabase::removeDatabase(connectionName);
+    db = QSqlDatabase::addDatabase(type, connectionName);
+    if (!db.isValid())
+        throw DatabaseError(QStringLiteral("the Qt SQL driver %1 is not available").arg(type));
+}
+
+void openEmbedded(QSqlDatabase& db, const QString& connectionName, const DriverConnection& target)
+{
+    OpenEmbeddedFile(db, connectionName, target.embeddedFile, false);
+}
+
+void openSqlServer(QSqlDatabase& db, const QString& connectionName, const DriverConnection& target, int loginTimeout)
+{
+    useDriver(db, connectionName, QStringLiteral("QODBC"));
+    db.setDatabaseName(target.odbcConnectionString);
+    db.setUserName(QString());
+    db.setPassword(QString());
+    db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(qMax(1, loginTimeout)));
+    if (!db.open()) {
+        QString why = sqlErrorText(db.lastError());
+        if (target.secret.trimmed().size() >= 3)
+            why.replace(target.secret, QStringLiteral("***"));
+        throw DatabaseError(QStringLiteral("cannot connect to %1: %2").arg(target.Describe(), why));
+    }
+}
+}
+
+void OpenDriverConnection(QSqlDatabase& db, const QString& connectionName, const DriverConnection& target,
+                          int loginTimeoutSeconds)
+{
+    switch (target.backend) {
+    case DatabaseBackend::Embedded: openEmbedded(db, connectionName, target); break;
+    case DatabaseBackend::SqlServer: openSqlServer(db, connectionName, target, loginTimeoutSeconds); break;
+    case DatabaseBackend::None:
+        throw DatabaseError(QStringLiteral("no database connection is configured"));
+    }
+}
+
+void OpenEmbeddedFile(QSqlDatabase& db, const QString& connectionName, const QString& file, bool create)
+{
+    DriverConnection target;
+    target.backend = DatabaseBackend::Embedded;
+    target.embeddedFile = file;
+    const QFileInfo fi(file);
+    if (!create && !fi.exists())
+        throw DatabaseError(QStringLiteral("cannot open %1: the file does not exist").arg(target.Describe()));
+    if (fi.exists() && !fi.isFile())
+        throw DatabaseError(QStringLiteral("cannot open %1: it is not a file").arg(target.Describe()));
+    useDriver(db, connectionName, QStringLiteral("QSQLITE"));
+    // mode=rw: SQLite never creates a missing file behind our back.
+    db.setDatabaseName(QUrl::fromLocalFile(fi.absoluteFilePath()).toString(QUrl::FullyEncoded)
+                       + (create ? QStringLiteral("?mode=rwc") : QStringLiteral("?mode=rw")));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    if (!db.open())
+        throw DatabaseError(QStringLiteral("cannot open %1: %2").arg(target.Describe(), sqlErrorText(db.lastError())));
+    try {
+        const QVariant h = db.driver()->handle();
+        sqlite3* handle = nullptr;
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+            handle = *static_cast<sqlite3* const*>(h.constData());
+        if (!handle)
+            throw DatabaseError(QStringLiteral("cannot open %1: no SQLite handle").arg(target.Describe()));
+        QString error;
+        if (!RegisterEmbeddedFunctions(handle, &error))
+            throw DatabaseError(QStringLiteral("cannot open %1: %2").arg(target.Describe(), error));
+        sqlite3_busy_timeout(handle, kEmbeddedBusyTimeoutMs);
+        QSqlQuery q(db);
+        for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
+            if (!q.exec(QString::fromLatin1(pragma)))
+                throw DatabaseError(QStringLiteral("cannot open %1: %2").arg(target.Describe(), sqlErrorText(q.lastError())));
+        }
+    } catch (...) {
+        db.close();
+        throw;
+    }
+}

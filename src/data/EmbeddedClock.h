@@ -1,0 +1,35 @@
+#pragma once
+// The embedded database's server clock and its date-time texts.
+//
+// Date-time columns of the embedded database hold text "YYYY-MM-DD HH:MM:SS", followed by
+// ".fff" only when the milliseconds are not zero, in the server's local time. Two equal
+// times thus always have the same text, and texts compare in time order.
+#include <QDateTime>
+#include <QString>
+
+namespace EmbeddedClock {
+// Tests pin the clock; GETDATE() then answers the pinned time until Unpin().
+void Pin(const QDateTime& now);
+void Unpin();
+bool IsPinned();
+// The current server time: the pinned time, or the machine's local time.
+QDateTime Now();
+
+// While a BatchScope lives, Now() answers the one time read when the scope began, so every
+// GETDATE() of one batch sees the same instant, as the server does within a statement.
+class BatchScope {
+public:
+    BatchScope();
+    ~BatchScope();
+    BatchScope(const BatchScope&) = delete;
+    BatchScope& operator=(const BatchScope&) = delete;
+private:
+    bool m_outer;
+};
+}
+
+// "YYYY-MM-DD HH:MM:SS[.fff]" of a local date-time; empty for an invalid one.
+QString EmbeddedDateTimeText(const QDateTime& value);
+// Reads "YYYY-MM-DD", "YYYY-MM-DD HH:MM[:SS[.f..]]" (a 'T' may stand for the blank) as a
+// local date-time; an invalid QDateTime when the text is none of these.
+QDateTime ParseEmbeddedDateTime(const QString& text);

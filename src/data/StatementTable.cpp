@@ -1,0 +1,374 @@
+#include "data/StatementTable.h"
+#include "util/Errors.h"
+#include <QRegularExpression>
+
+// Columns of vwStudentList that the receipt query hands to the report, read from alias v.
+#define STUDENT_COLUMNS                                                                              \
+    "v.Student_Id, v.Class_ref, v.Reshte_Id, v.Shakhe_Id, v.Center_Id, v.Paye_Id, v.PrintKart, "    \
+    "v.IDIO, v.WantService, v.ChapDast, v.Code, v.Name, v.Family, v.FatherName, v.ModerName, "     \
+    "v.KartNumber, v.KartCode39, v.Section_Ref, v.CodePosti, v.Ident, v.MelliCode, v.BirthDate, "  \
+    "v.InputDate, v.OutPutDate, v.Password, v.Tel1, v.Tel2, v.Mobile, v.FatherJobTel, "            \
+    "v.FatherMobile, v.ModerJobTel, v.ModerMobile, v.Address, v.Description, v.FatherJobAddress, " \
+    "v.ModerJobAddress, v.VIP1, v.VIP2, v.VIP3, v.FatherJobName_Ref, v.ModerJobName_Ref, "         \
+    "v.ShiftName_Ref, v.ClassName, v.PayeName, v.ReshteName, v.ShakheName, v.CenterName, "         \
+    "v.GroupName, v.Email, v.EmailSend, v.IOSend, v.ActiveYet, v.PersonType, v.Sex, v.DocHealth"
+
+#define STUDENT_COLUMN_TYPES                                                                          \
+    "Student_Id int, Class_ref int, Reshte_Id int, Shakhe_Id int, Center_Id int, Paye_Id int, "      \
+    "PrintKart int, IDIO int, WantService int, ChapDast int, Code float, Name text(50), "             \
+    "Family text(50), FatherName text(50), ModerName text(50), KartNumber text(50), "                \
+    "KartCode39 text(50), Section_Ref text(50), CodePosti text(10), Ident text(13), "                \
+    "MelliCode text(13), BirthDate datetime, InputDate datetime, OutPutDate datetime, "              \
+    "Password text(255), Tel1 text(20), Tel2 text(20), Mobile text(20), FatherJobTel text(20), "     \
+    "FatherMobile text(20), ModerJobTel text(20), ModerMobile text(20), Address text(300), "         \
+    "Description text(300), FatherJobAddress text(300), ModerJobAddress text(300), VIP1 text(50), "  \
+    "VIP2 text(50), VIP3 text(50), FatherJobName_Ref text(50), ModerJobName_Ref text(50), "          \
+    "ShiftName_Ref text(50), ClassName text(50), PayeName text(50), ReshteName text(50), "           \
+    "ShakheName text(50), CenterName text(50), GroupName text(50), Email text(100), EmailSend int, " \
+    "IOSend int, ActiveYet int, PersonType int, Sex int, DocHealth text"
+
+// The Persian weekday name of f.FishDate by weekday number, Sunday = 1; N is the prefix of
+// a wide text literal and W the weekday unit, as each dialect writes them.
+#define ROOZ_CASE(N, W)                                                                      \
+    "CASE DATEPART(" W ", f.FishDate) WHEN 1 THEN " N "'يکشنبه' WHEN 2 THEN " N "'دوشنبه' " \
+    "WHEN 3 THEN " N "'سه شنبه' WHEN 4 THEN " N "'چهارشنبه' WHEN 5 THEN " N "'پنج شنبه' "             \
+    "WHEN 6 THEN " N "'جمعه' WHEN 7 THEN " N "'شنبه' END AS rooz"
+
+namespace {
+using K = TStatement;
+
+const std::vector<StatementDef> kStatements = {
+// ------------------------------------------------------------------ connection module
+{"QrDate", K::Query, "", "DateServer datetime",
+ R"sql(SELECT GETDATE() AS DateServer)sql",
+ R"sql(SELECT GETDATE() AS DateServer)sql"},
+
+{"QrFindUserSys", K::Query, "Ar_StationCode text",
+ "System_Id int, BplPath text(255), RepPath text(255), ImagePath text(255), User_Ref int, "
+ "StationCode text(50), PatientPicPath text(255), PicPath1 text(50), PicPath2 text(300), "
+ "EmpName text(50), EmpFamily text(50)",
+ R"sql(SELECT System_Id, BplPath, RepPath, ImagePath, User_Ref, StationCode, PatientPicPath, PicPath1, PicPath2,
+       EmpName, EmpFamily
+FROM Str_System
+INNER JOIN Lev_StationStat ON System_Id = System_Ref
+INNER JOIN Lev_User ON User_Ref = User_Id
+INNER JOIN Prs_Employment ON Employment_Id = Employment_Ref
+WHERE StationCode = :Ar_StationCode)sql",
+ R"sql(SELECT System_Id, BplPath, RepPath, ImagePath, User_Ref, StationCode, PatientPicPath, PicPath1, PicPath2,
+       EmpName, EmpFamily
+FROM Str_System
+INNER JOIN Lev_StationStat ON System_Id = System_Ref
+INNER JOIN Lev_User ON User_Ref = User_Id
+INNER JOIN Prs_Employment ON Employment_Id = Employment_Ref
+WHERE StationCode = :Ar_StationCode)sql"},
+
+{"SPGetNextID", K::StoredProc, "@TableName text, @MaxId int out", "",
+ R"sql(EXEC GetNextId @TableName = :TableName, @MaxId = :MaxId)sql",
+ R"sql(GetNextId)sql"},
+
+// ------------------------------------------------------------------ lines
+{"qrSMSNumber", K::Query, "",
+ "SMSNumber text(50), UserName text(50), Password text(50), SMSNumber_BlackList text(50)",
+ R"sql(SELECT SMSNumber, UserName, Password, SMSNumber_BlackList FROM Sms_SmsNumber)sql",
+ R"sql(SELECT SMSNumber, UserName, Password, SMSNumber_BlackList FROM Sms_SmsNumber)sql"},
+
+// ------------------------------------------------------------------ outgoing queue
+{"cm_SetNumber", K::Command, "", "",
+ R"sql(UPDATE Sms_Sms SET SMSNumber = (SELECT TOP 1 SMSNumber FROM Sms_SmsNumber)
+WHERE SMSNumber IS NULL OR SMSNumber = '')sql",
+ R"sql(UPDATE Sms_Sms SET SMSNumber = (SELECT SMSNumber FROM Sms_SmsNumber LIMIT 1)
+WHERE SMSNumber IS NULL OR SMSNumber = '')sql"},
+
+{"qrSmsList", K::Query, "",
+ "Student_Ref int, Name text(50), Phone text(50), Sms_Id int, GrpSmsName_Ref text(50), SendDate datetime, "
+ "Comment text(300), IsArchive int, Msg text, Send_RefCode int, Send_FeedBack int, Send_FeedDate datetime, "
+ "SendPriority int, DeliveryDate datetime, TryNo int, TryMax int, AutoSendDate datetime, IsNeedDelivery int, "
+ "IsValid int, Flg int, LenSms text, CountSms text(1), FE text(1), User_Ref int, UserName text(50), "
+ "Password text(50), SMSNumberOnly text(20), SMSNumber text(20), Flash int, SMSGroup_Ref int",
+ R"sql(SELECT s.Student_Ref, st.Name, s.Phone, s.Sms_Id, s.GrpSmsName_Ref, s.SendDate, s.Comment, s.IsArchive, s.Msg,
+       s.Send_RefCode, s.Send_FeedBack, s.Send_FeedDate, s.SendPriority, s.DeliveryDate, s.TryNo, s.TryMax,
+       s.AutoSendDate, s.IsNeedDelivery, s.IsValid, ISNULL(s.Flg, 0) AS Flg, s.LenSms,
+       LEFT(s.LenSms, 1) AS CountSms, RIGHT(s.LenSms, 1) AS FE, s.User_Ref,
+       n.UserName, n.Password, n.SMSNumber AS SMSNumberOnly, s.SMSNumber, s.Flash, s.SMSGroup_Ref
+FROM Sms_Sms s
+LEFT JOIN Ans_Student st ON st.Student_Id = s.Student_Ref
+LEFT JOIN (SELECT TOP 1 UserName, Password, SMSNumber FROM Sms_SmsNumber) n ON 1 = 1
+WHERE s.Send_FeedBack = 0
+  AND ISNULL(s.TryNo, 0) < s.TryMax
+  AND s.AutoSendDate IS NOT NULL
+  AND s.AutoSendDate <= GETDATE()
+  AND ABS(DATEDIFF(day, s.AutoSendDate, GETDATE())) <= 1
+  AND ISNULL(s.IsValid, 0) <> 1
+ORDER BY s.SMSGroup_Ref)sql",
+ R"sql(SELECT s.Student_Ref, st.Name, s.Phone, s.Sms_Id, s.GrpSmsName_Ref, s.SendDate, s.Comment, s.IsArchive, s.Msg,
+       s.Send_RefCode, s.Send_FeedBack, s.Send_FeedDate, s.SendPriority, s.DeliveryDate, s.TryNo, s.TryMax,
+       s.AutoSendDate, s.IsNeedDelivery, s.IsValid, IFNULL(s.Flg, 0) AS Flg, s.LenSms,
+       substr(s.LenSms, 1, 1) AS CountSms, substr(s.LenSms, -1, 1) AS FE, s.User_Ref,
+       n.UserName, n.Password, n.SMSNumber AS SMSNumberOnly, s.SMSNumber, s.Flash, s.SMSGroup_Ref
+FROM Sms_Sms s
+LEFT JOIN Ans_Student st ON st.Student_Id = s.Student_Ref
+LEFT JOIN (SELECT UserName, Password, SMSNumber FROM Sms_SmsNumber LIMIT 1) n ON 1 = 1
+WHERE s.Send_FeedBack = 0
+  AND IFNULL(s.TryNo, 0) < s.TryMax
+  AND s.AutoSendDate IS NOT NULL
+  AND s.AutoSendDate <= GETDATE()
+  AND ABS(DATEDIFF('day', s.AutoSendDate, GETDATE())) <= 1
+  AND IFNULL(s.IsValid, 0) <> 1
+ORDER BY s.SMSGroup_Ref)sql"},
+
+{"qrLocateSMS", K::Query, "Ar_SMS_ID int", "TryNo int, TryMax int, Phone text(50)",
+ R"sql(SELECT TryNo, TryMax, Phone FROM Sms_Sms WHERE SMS_ID = :Ar_SMS_ID)sql",
+ R"sql(SELECT TryNo, TryMax, Phone FROM Sms_Sms WHERE SMS_ID = :Ar_SMS_ID)sql"},
+
+{"cmUpdSms", K::Command,
+ "Ar_SendDate datetime, Ar_TryNo int, Ar_Send_FeedBack int, Ar_Send_RefCode int, Ar_Comment text, Ar_Sms_Ref int", "",
+ R"sql(UPDATE Sms_Sms
+SET SendDate = :Ar_SendDate, TryNo = :Ar_TryNo, Send_FeedBack = :Ar_Send_FeedBack,
+    Send_RefCode = :Ar_Send_RefCode, Comment = :Ar_Comment
+WHERE Sms_Id = :Ar_Sms_Ref)sql",
+ R"sql(UPDATE Sms_Sms
+SET SendDate = :Ar_SendDate, TryNo = :Ar_TryNo, Send_FeedBack = :Ar_Send_FeedBack,
+    Send_RefCode = :Ar_Send_RefCode, Comment = :Ar_Comment
+WHERE Sms_Id = :Ar_Sms_Ref)sql"},
+
+// ------------------------------------------------------------------ delivery
+{"qrListForDelivery", K::Query, "",
+ "SMS_ID int, Send_RefCode int, UserName text(50), Password text(50), SMSNumber text(20), Send_FeedBack int, "
+ "DeliveryCount int, DeliveryDate datetime, Phone text, SendDate datetime",
+ R"sql(SELECT TOP 10 s.SMS_ID, s.Send_RefCode, n.UserName, n.Password, n.SMSNumber, s.Send_FeedBack,
+       ISNULL(s.DeliveryCount, 0) AS DeliveryCount, s.DeliveryDate, s.Phone, s.SendDate
+FROM SMS_SMS s
+LEFT JOIN (SELECT TOP 1 UserName, Password, SMSNumber FROM Sms_SmsNumber) n ON 1 = 1
+WHERE s.Send_FeedBack IN (2, 5, 7)
+  AND GETDATE() BETWEEN DATEADD(month, -1, s.SendDate) AND DATEADD(month, 1, s.SendDate)
+  AND (s.DeliveryDate IS NULL OR s.DeliveryDate = '19000101'
+       OR DATEDIFF(second, s.DeliveryDate, GETDATE()) > 20)
+ORDER BY s.SendDate DESC, ISNULL(s.DeliveryCount, 0))sql",
+ R"sql(SELECT s.SMS_ID, s.Send_RefCode, n.UserName, n.Password, n.SMSNumber, s.Send_FeedBack,
+       IFNULL(s.DeliveryCount, 0) AS DeliveryCount, s.DeliveryDate, s.Phone, s.SendDate
+FROM SMS_SMS s
+LEFT JOIN (SELECT UserName, Password, SMSNumber FROM Sms_SmsNumber LIMIT 1) n ON 1 = 1
+WHERE s.Send_FeedBack IN (2, 5, 7)
+  AND GETDATE() BETWEEN DATEADD('month', -1, s.SendDate) AND DATEADD('month', 1, s.SendDate)
+  AND (s.DeliveryDate IS NULL OR julianday(s.DeliveryDate) = julianday('1900-01-01')
+       OR DATEDIFF('second', s.DeliveryDate, GETDATE()) > 20)
+ORDER BY s.SendDate DESC, IFNULL(s.DeliveryCount, 0)
+LIMIT 10)sql"},
+
+// Blacklisted number (code 11 with a blacklist line): within 24 hours of the send the message
+// is queued again over the blacklist line, later it keeps code 11; any other answer is written
+// and the poll counted. Only the row with both the reference code and the ID is touched.
+{"cmUpdateDelivery", K::Command,
+ "Ar_Send_FeedBack int, Ar_Send_RefCode int, Ar_SMS_ID int, Ar_SendDate datetime, SMSNumberBlackList text, "
+ "BlackListSendWithPublicNumber int", "",
+ R"sql(DECLARE @Now datetime = GETDATE();
+DECLARE @BlackList int = CASE WHEN :BlackListSendWithPublicNumber = 1 AND :Ar_Send_FeedBack = 11 THEN 1 ELSE 0 END;
+DECLARE @InTime int = CASE WHEN @Now <= DATEADD(hour, 24, :Ar_SendDate) THEN 1 ELSE 0 END;
+UPDATE SMS_SMS
+SET Send_FeedBack = 0, Comment = N'ارسال مجدد بلک ليست', TryNo = 0, AutoSendDate = @Now,
+    SMSNumber = LEFT(:SMSNumberBlackList, 20)
+WHERE Send_RefCode = :Ar_Send_RefCode AND SMS_ID = :Ar_SMS_ID AND @BlackList = 1 AND @InTime = 1;
+UPDATE SMS_SMS
+SET Send_FeedBack = 11, DeliveryDate = @Now, DeliveryCount = ISNULL(DeliveryCount, 0) + 1,
+    Comment = N'گذشت زمان ارسال سرخط آزاد'
+WHERE Send_RefCode = :Ar_Send_RefCode AND SMS_ID = :Ar_SMS_ID AND @BlackList = 1 AND @InTime = 0;
+UPDATE SMS_SMS
+SET Send_FeedBack = :Ar_Send_FeedBack, DeliveryDate = @Now, DeliveryCount = ISNULL(DeliveryCount, 0) + 1
+WHERE Send_RefCode = :Ar_Send_RefCode AND SMS_ID = :Ar_SMS_ID AND @BlackList = 0)sql",
+ R"sql(UPDATE SMS_SMS
+SET Send_FeedBack = 0, Comment = 'ارسال مجدد بلک ليست', TryNo = 0, AutoSendDate = GETDATE(),
+    SMSNumber = substr(:SMSNumberBlackList, 1, 20)
+WHERE Send_RefCode = :Ar_Send_RefCode AND SMS_ID = :Ar_SMS_ID
+  AND CASE WHEN :BlackListSendWithPublicNumber = 1 AND :Ar_Send_FeedBack = 11 THEN 1 ELSE 0 END = 1
+  AND CASE WHEN GETDATE() <= DATEADD('hour', 24, :Ar_SendDate) THEN 1 ELSE 0 END = 1;
+UPDATE SMS_SMS
+SET Send_FeedBack = 11, DeliveryDate = GETDATE(), DeliveryCount = IFNULL(DeliveryCount, 0) + 1,
+    Comment = 'گذشت زمان ارسال سرخط آزاد'
+WHERE Send_RefCode = :Ar_Send_RefCode AND SMS_ID = :Ar_SMS_ID
+  AND CASE WHEN :BlackListSendWithPublicNumber = 1 AND :Ar_Send_FeedBack = 11 THEN 1 ELSE 0 END = 1
+  AND CASE WHEN GETDATE() <= DATEADD('hour', 24, :Ar_SendDate) THEN 1 ELSE 0 END = 0;
+UPDATE SMS_SMS
+SET Send_FeedBack = :Ar_Send_FeedBack, DeliveryDate = GETDATE(), DeliveryCount = IFNULL(DeliveryCount, 0) + 1
+WHERE Send_RefCode = :Ar_Send_RefCode AND SMS_ID = :Ar_SMS_ID
+  AND CASE WHEN :BlackListSendWithPublicNumber = 1 AND :Ar_Send_FeedBack = 11 THEN 1 ELSE 0 END = 0)sql"},
+
+{"updDelivery", K::Command, "DeliveryFlag int, DeliveryDesc text, SMS_Id int", "",
+ R"sql(UPDATE SMS_SMS SET DeliveryFlag = :DeliveryFlag, DeliveryDesc = :DeliveryDesc WHERE SMS_Id = :SMS_Id)sql",
+ R"sql(UPDATE SMS_SMS SET DeliveryFlag = :DeliveryFlag, DeliveryDesc = :DeliveryDesc WHERE SMS_Id = :SMS_Id)sql"},
+
+{"qrListTimeOut", K::Query, "",
+ "SMS_ID int, Send_RefCode int, UserName text(50), Password text(50), SMSNumber text(20), Send_FeedBack int, "
+ "COLUMN1 int, DeliveryDate datetime, Phone text(20)",
+ R"sql(SELECT TOP 1 s.SMS_ID, s.Send_RefCode, n.UserName, n.Password, s.SMSNumber, s.Send_FeedBack,
+       ISNULL(s.DeliveryCount, 0) AS COLUMN1, s.DeliveryDate, s.Phone
+FROM SMS_SMS s
+INNER JOIN SMS_SMSNumber n ON n.SMSNumber = s.SMSNumber
+WHERE s.Send_FeedBack = 10
+  AND ISNULL(s.IsNeedDelivery, 0) = 1
+  AND ISNULL(s.DeliveryFlag, 1) <> 0
+  AND GETDATE() BETWEEN DATEADD(month, -1, s.SendDate) AND DATEADD(month, 1, s.SendDate)
+  AND (s.DeliveryDate IS NULL OR s.DeliveryDate = '19000101'
+       OR DATEDIFF(minute, s.DeliveryDate, GETDATE()) > 3)
+  AND s.Phone IS NOT NULL AND s.Phone <> 'a'
+ORDER BY s.SendDate DESC, ISNULL(s.DeliveryCount, 0))sql",
+ R"sql(SELECT s.SMS_ID, s.Send_RefCode, n.UserName, n.Password, s.SMSNumber, s.Send_FeedBack,
+       IFNULL(s.DeliveryCount, 0) AS COLUMN1, s.DeliveryDate, s.Phone
+FROM SMS_SMS s
+INNER JOIN SMS_SMSNumber n ON n.SMSNumber = s.SMSNumber
+WHERE s.Send_FeedBack = 10
+  AND IFNULL(s.IsNeedDelivery, 0) = 1
+  AND IFNULL(s.DeliveryFlag, 1) <> 0
+  AND GETDATE() BETWEEN DATEADD('month', -1, s.SendDate) AND DATEADD('month', 1, s.SendDate)
+  AND (s.DeliveryDate IS NULL OR julianday(s.DeliveryDate) = julianday('1900-01-01')
+       OR DATEDIFF('minute', s.DeliveryDate, GETDATE()) > 3)
+  AND s.Phone IS NOT NULL AND s.Phone <> 'a'
+ORDER BY s.SendDate DESC, IFNULL(s.DeliveryCount, 0)
+LIMIT 1)sql"},
+
+// ------------------------------------------------------------------ inbox
+{"qrMaxWebID", K::Query, "Ar_SMSNumber text", "xDescription text(300)",
+ R"sql(SELECT xDescription FROM Str_Config WHERE xValue = :Ar_SMSNumber)sql",
+ R"sql(SELECT xDescription FROM Str_Config WHERE xValue = :Ar_SMSNumber)sql"},
+
+// Upsert of a line's last inbox ID: key and value are held as nvarchar(50).
+{"cmUpdateMaxWebID", K::Command, "Ar_SMSNumber text, Ar_Desc text", "",
+ R"sql(DECLARE @Key nvarchar(50) = :Ar_SMSNumber;
+DECLARE @Desc nvarchar(50) = :Ar_Desc;
+INSERT INTO Str_Config (xValue, xDescription)
+SELECT @Key, @Desc WHERE NOT EXISTS (SELECT 1 FROM Str_Config WHERE xValue = @Key);
+UPDATE Str_Config SET xDescription = @Desc WHERE xValue = @Key)sql",
+ R"sql(INSERT INTO Str_Config (xValue, xDescription)
+SELECT substr(:Ar_SMSNumber, 1, 50), substr(:Ar_Desc, 1, 50)
+WHERE NOT EXISTS (SELECT 1 FROM Str_Config WHERE xValue = substr(:Ar_SMSNumber, 1, 50));
+UPDATE Str_Config SET xDescription = substr(:Ar_Desc, 1, 50) WHERE xValue = substr(:Ar_SMSNumber, 1, 50))sql"},
+
+{"Sp_Sms_AnalyzSMS", K::StoredProc,
+ "@Msg text, @Ar_Phone text, @Ar_RecKind int, @Ar_Time text, @Ar_CharCount int, @Ar_UnicodeMsg int, "
+ "@Ar_Web_ID int, @Ar_SMSNumber text, @IdOut int out", "",
+ R"sql(EXEC Sms_AnalyzSMS @Msg = :Msg, @Ar_Phone = :Ar_Phone, @Ar_RecKind = :Ar_RecKind, @Ar_Time = :Ar_Time,
+     @Ar_CharCount = :Ar_CharCount, @Ar_UnicodeMsg = :Ar_UnicodeMsg, @Ar_Web_ID = :Ar_Web_ID,
+     @Ar_SMSNumber = :Ar_SMSNumber, @IdOut = :IdOut)sql",
+ R"sql(Sms_AnalyzSMS)sql"},
+
+// ------------------------------------------------------------------ server status and credit
+{"cmServer", K::Command, "Ar_Active int", "",
+ R"sql(INSERT INTO Str_Config (xValue, xDescription)
+SELECT 'SMS_Status', '0' WHERE NOT EXISTS (SELECT 1 FROM Str_Config WHERE xValue = 'SMS_Status');
+UPDATE Str_Config SET xDescription = :Ar_Active WHERE xValue = 'SMS_Status')sql",
+ R"sql(INSERT INTO Str_Config (xValue, xDescription)
+SELECT 'SMS_Status', '0' WHERE NOT EXISTS (SELECT 1 FROM Str_Config WHERE xValue = 'SMS_Status');
+UPDATE Str_Config SET xDescription = CAST(:Ar_Active AS TEXT) WHERE xValue = 'SMS_Status')sql"},
+
+{"cmUpdateCharj", K::Command, "Ar_xValue text", "",
+ R"sql(INSERT INTO Str_Config (xValue, xDescription)
+SELECT 'SMS_Charj', '0' WHERE NOT EXISTS (SELECT 1 FROM Str_Config WHERE xValue = 'SMS_Charj');
+UPDATE Str_Config SET xDescription = :Ar_xValue WHERE xValue = 'SMS_Charj')sql",
+ R"sql(INSERT INTO Str_Config (xValue, xDescription)
+SELECT 'SMS_Charj', '0' WHERE NOT EXISTS (SELECT 1 FROM Str_Config WHERE xValue = 'SMS_Charj');
+UPDATE Str_Config SET xDescription = CAST(:Ar_xValue AS TEXT) WHERE xValue = 'SMS_Charj')sql"},
+
+// ------------------------------------------------------------------ settings and generator
+{"tSmsSetup", K::Table, "",
+ "Proxy_Use int, Proxy_IP text(20), Proxy_Port int, Proxy_UserName text(50), Proxy_Password text(50), "
+ "Balance float, Farsi float, English float, LastSMSID float, FirstSms text(1000), EndSms text(1000), "
+ "ActiveSmsServer int, ActiveIVRServer int, ActiveAutoSms int, StatusRecive int, ISOFF int",
+ R"sql(SELECT * FROM Sms_Setup)sql",
+ R"sql(SELECT * FROM Sms_Setup)sql"},
+
+{"spIOSMS", K::StoredProc, "", "",
+ R"sql(EXEC IO_SMSGenerate)sql",
+ R"sql(IO_SMSGenerate)sql", 1000},
+
+// ------------------------------------------------------------------ receipts
+{"qrFishBoofe", K::Query, "",
+ "fish_id int, fishDate datetime, fishdate_shamsi text(10), xDate datetime, xDate_shamsi text(10), xPrint int, "
+ "rooz text(8), " STUDENT_COLUMN_TYPES,
+ "SELECT f.fish_id, f.FishDate AS fishDate, dbo.Str_MiladiToShamsiStr(f.FishDate) AS fishdate_shamsi,\n"
+ "       f.xDate, dbo.Str_MiladiToShamsiStr(f.xDate) AS xDate_shamsi, f.xPrint,\n       " ROOZ_CASE("N", "weekday") ",\n       "
+ STUDENT_COLUMNS "\n"
+ "FROM Ans_BoofeFishes f\nINNER JOIN vwStudentList v ON v.Student_Id = f.student_id\nWHERE f.xPrint = 0",
+ "SELECT f.fish_id, f.FishDate AS fishDate, Str_MiladiToShamsiStr(f.FishDate) AS fishdate_shamsi,\n"
+ "       f.xDate, Str_MiladiToShamsiStr(f.xDate) AS xDate_shamsi, f.xPrint,\n       " ROOZ_CASE("", "'weekday'") ",\n       "
+ STUDENT_COLUMNS "\n"
+ "FROM Ans_BoofeFishes f\nINNER JOIN vwStudentList v ON v.Student_Id = f.student_id\nWHERE f.xPrint = 0"},
+
+// Counts one print of the receipt, then selects the student's tokens of the receipt's day
+// (produced for the server's own use; the gateway reads nothing back).
+{"updateFish", K::Query, "ar_fishid int", "",
+ R"sql(UPDATE Ans_BoofeFishes SET xPrint = xPrint + 1 WHERE fish_id = :ar_fishid;
+SELECT j.* FROM Ans_Jeton j
+INNER JOIN Ans_BoofeFishes f ON f.student_id = j.Student_Id AND f.FishDate = j.jetondate
+WHERE f.fish_id = :ar_fishid)sql",
+ R"sql(UPDATE Ans_BoofeFishes SET xPrint = xPrint + 1 WHERE fish_id = :ar_fishid;
+SELECT j.* FROM Ans_Jeton j
+INNER JOIN Ans_BoofeFishes f ON f.student_id = j.Student_Id AND f.FishDate = j.jetondate
+WHERE f.fish_id = :ar_fishid)sql"},
+};
+}
+
+const std::vector<StatementDef>& StatementTable() { return kStatements; }
+
+const StatementDef& FindStatementDef(const QString& name)
+{
+    for (const StatementDef& d : kStatements)
+        if (name.compare(QLatin1String(d.name), Qt::CaseInsensitive) == 0)
+            return d;
+    throw DatabaseError(QStringLiteral("no statement named %1").arg(name));
+}
+
+namespace {
+struct Decl {
+    QString name;
+    QString type;
+    int width = 0;
+    bool out = false;
+};
+
+std::vector<Decl> parseDecls(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("^(@?\\w+)\\s+(int|float|datetime|text)(?:\\((\\d+)\\))?(\\s+out)?$"));
+    std::vector<Decl> out;
+    for (const QString& raw : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString item = raw.trimmed();
+        if (item.isEmpty())
+            continue;
+        const QRegularExpressionMatch m = re.match(item);
+        if (!m.hasMatch())
+            throw DatabaseError(QStringLiteral("bad declaration '%1' in the statement table").arg(item));
+        out.push_back({m.captured(1), m.captured(2), m.captured(3).toInt(), m.hasCaptured(4)});
+    }
+    return out;
+}
+}
+
+std::vector<TParameter> ParseParamDeclarations(const QString& text)
+{
+    std::vector<TParameter> out;
+    for (const Decl& d : parseDecls(text)) {
+        TParameter p;
+        p.Name = d.name;
+        p.Output = d.out;
+        p.DataType = d.type == QLatin1String("int")        ? QMetaType::Int
+                   : d.type == QLatin1String("float")      ? QMetaType::Double
+                   : d.type == QLatin1String("datetime")   ? QMetaType::QDateTime
+                                                           : QMetaType::QString;
+        out.push_back(p);
+    }
+    return out;
+}
+
+std::vector<TColumnDef> ParseColumnDeclarations(const QString& text)
+{
+    std::vector<TColumnDef> out;
+    for (const Decl& d : parseDecls(text)) {
+        TColumnDef c;
+        c.name = d.name;
+        c.width = d.width;
+        c.type = d.type == QLatin1String("int")        ? TColumnDef::Int
+               : d.type == QLatin1String("float")      ? TColumnDef::Float
+               : d.type == QLatin1String("datetime")   ? TColumnDef::DateTime
+                                                       : TColumnDef::Text;
+        out.push_back(c);
+    }
+    return out;
+}

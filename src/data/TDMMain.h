@@ -1,0 +1,66 @@
+#pragma once
+// The data module of the connection: the single database connection IVRDB through which
+// every statement runs, the server date and the station lookup.
+#include "data/DriverConnection.h"
+#include "data/TStatement.h"
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class TDMMain {
+public:
+    TDMMain();
+    ~TDMMain();
+    TDMMain(const TDMMain&) = delete;
+    TDMMain& operator=(const TDMMain&) = delete;
+
+    // The connection, under a connection name of its own. Closed until Open().
+    QSqlDatabase IVRDB;
+    // ADO-style text (see BuildConnectionString); turned into the driver connection on Open().
+    QString ConnectionString;
+    // ODBC driver for SQL Server ([DataBase] "OdbcDriver").
+    QString OdbcDriver = QStringLiteral("FreeTDS");
+    int ConnectionTimeout = 120;  // seconds to log in
+    int CommandTimeout = 500;     // seconds, for statements that carry none of their own
+
+    TStatement* QrDate = nullptr;         // SELECT server time AS DateServer
+    TStatement* QrFindUserSys = nullptr;  // station lookup (no step of the work cycle opens it)
+    TStatement* SPGetNextID = nullptr;    // procedure GetNextId, declared only
+
+    QString BplPath;          // trimmed BplPath of the station found by QrFindUserSys
+    QString LastConnectError; // why the last Open() failed (never holds a password)
+
+    // Opens the connection from ConnectionString; throws DatabaseError naming server and database.
+    void Open();
+    void Close();
+    bool Connected() const;
+    // Statements call this: opens the connection first when it is closed.
+    void EnsureConnected();
+    DatabaseBackend Backend() const { return m_target.backend; }
+    const QString& ConnectionName() const { return m_connectionName; }
+    QString Describe() const { return m_target.Describe(); }
+
+    // Creates a statement from the statement table, owned by this module.
+    TStatement* CreateStatement(const QString& name);
+
+private:
+    QString m_connectionName;
+    DriverConnection m_target;
+    std::vector<std::unique_ptr<TStatement>> m_statements;
+};
+
+extern TDMMain* DMMain;
+
+// Configures the connection from the settings file (relative to the program folder) and opens
+// it; false when the file is missing or the connection does not open. Never throws for an
+// unreachable server.
+bool ConnectDatabase(TDMMain* dm, const QString& iniFileName, const QString& section);
+// The ADO-style connection text for the five settings ("" for an unknown type).
+QString BuildConnectionString(const QString& server, const QString& type, const QString& user,
+                              const QString& password, const QString& database);
+// Reopens the date query and returns its DateServer: the server's current time.
+QDateTime GetServerDate(TDMMain* dm, TStatement* QrDate);
+// The station code from "IpSt.txt" in the temporary folder, or "0" after a warning.
+QString ReadStationCode();

@@ -1,0 +1,34 @@
+#include "data/TDMSmsServer.h"
+#include "data/TDMMain.h"
+
+TDMSmsServer* DMSmsServer = nullptr;
+
+TDMSmsServer::TDMSmsServer(TDMMain* dm)
+    : qrSMSNumber(dm->CreateStatement(QStringLiteral("qrSMSNumber"))),
+      cm_SetNumber(dm->CreateStatement(QStringLiteral("cm_SetNumber"))),
+      qrSmsList(dm->CreateStatement(QStringLiteral("qrSmsList"))),
+      qrLocateSMS(dm->CreateStatement(QStringLiteral("qrLocateSMS"))),
+      cmUpdSms(dm->CreateStatement(QStringLiteral("cmUpdSms"))),
+      qrListForDelivery(dm->CreateStatement(QStringLiteral("qrListForDelivery"))),
+      cmUpdateDelivery(dm->CreateStatement(QStringLiteral("cmUpdateDelivery"))),
+      updDelivery(dm->CreateStatement(QStringLiteral("updDelivery"))),
+      qrListTimeOut(dm->CreateStatement(QStringLiteral("qrListTimeOut"))),
+      qrMaxWebID(dm->CreateStatement(QStringLiteral("qrMaxWebID"))),
+      cmUpdateMaxWebID(dm->CreateStatement(QStringLiteral("cmUpdateMaxWebID"))),
+      Sp_Sms_AnalyzSMS(dm->CreateStatement(QStringLiteral("Sp_Sms_AnalyzSMS"))),
+      cmServer(dm->CreateStatement(QStringLiteral("cmServer"))),
+      cmUpdateCharj(dm->CreateStatement(QStringLiteral("cmUpdateCharj"))),
+      tSmsSetup(dm->CreateStatement(QStringLiteral("tSmsSetup"))),
+      spIOSMS(dm->CreateStatement(QStringLiteral("spIOSMS"))),
+      qrFishBoofe(dm->CreateStatement(QStringLiteral("qrFishBoofe"))),
+      updateFish(dm->CreateStatement(QStringLiteral("updateFish")))
+{
+    qrSmsList->AfterOpen = [this] { qrSmsListAfterOpen(); };
+    qrListTimeOut->AfterOpen = [this] { qrSmsListAfterOpen(); };
+}
+
+void TDMSmsServer::qrSmsListAfterOpen()
+{
+    if (OnPendingCount)
+        OnPendingCount(qrSmsList->RecordCount());
+}

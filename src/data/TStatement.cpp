@@ -1,0 +1,386 @@
+#include "data/TStatement.h"
+#include "data/EmbeddedClock.h"
+#include "data/SqlText.h"
+#include "data/StatementTable.h"
+#include "data/TDMMain.h"
+#include "util/Errors.h"
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <sql.h>
+#include <sqlext.h>
+
+namespace {
+QString bareName(const QString& name)
+{
+    return name.startsWith(QLatin1Char('@')) ? name.mid(1) : name;
+}
+
+QString errorText(const QSqlError& e)
+{
+    QString t = e.databaseText().trimmed();
+    const QString d = e.driverText().trimmed();
+    if (t.isEmpty())
+        return d;
+    return t;
+}
+
+bool variantIsNull(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return true;
+    if (v.typeId() == QMetaType::QDateTime)
+        return !v.toDateTime().isValid();
+    return false;
+}
+
+// The value as the driver is to receive it.
+QVariant bindable(const TParameter& p, DatabaseBackend backend)
+{
+    if (variantIsNull(p.Value)) {
+        if (backend == DatabaseBackend::SqlServer) {
+            // A typed NULL lets the ODBC driver describe the parameter with the right SQL type.
+            if (p.DataType == QMetaType::QString)
+                return QVariant(QString());
+            if (p.DataType == QMetaType::QDateTime)
+                return QVariant(QDateTime());
+        }
+        return QVariant();
+    }
+    if (backend == DatabaseBackend::Embedded) {
+        switch (p.Value.typeId()) {
+        case QMetaType::QDateTime: return EmbeddedDateTimeText(p.Value.toDateTime());
+        case QMetaType::QDate: return EmbeddedDateTimeText(QDateTime(p.Value.toDate(), QTime(0, 0)));
+        case QMetaType::Bool: return p.Value.toBool() ? 1 : 0;
+        default: break;
+        }
+    }
+    return p.Value;
+}
+
+// The server-side limit of one execution, where the driver offers one.
+void applyQueryTimeout(QSqlQuery& q, DatabaseBackend backend, int seconds)
+{
+    if (backend != DatabaseBackend::SqlServer || seconds <= 0 || !q.result())
+        return;
+    const QVariant h = q.result()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "SQLHANDLE") != 0)
+        return;
+    SQLHANDLE stmt = *static_cast<const SQLHANDLE*>(h.constData());
+    if (stmt)
+        SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(seconds)), 0);
+}
+
+QVariant normalise(const QVariant& raw, const TColumnDef& col, const QString& statement)
+{
+    if (variantIsNull(raw))
+        return QVariant();
+    switch (col.type) {
+    case TColumnDef::Int: {
+        bool ok = false;
+        const qint64 v = raw.toLongLong(&ok);
+        if (!ok)
+            return raw;  // left as read; the field's accessors report it
+        if (v >= INT_MIN && v <= INT_MAX)
+            return int(v);
+        return v;
+    }
+    case TColumnDef::Float: {
+        bool ok = false;
+        const double v = raw.toDouble(&ok);
+        return ok ? QVariant(v) : raw;
+    }
+    case TColumnDef::DateTime: {
+        if (raw.typeId() == QMetaType::QDateTime)
+            return raw;
+        if (raw.typeId() == QMetaType::QDate)
+            return QDateTime(raw.toDate(), QTime(0, 0));
+        const QDateTime d = ParseEmbeddedDateTime(raw.toString());
+        if (!d.isValid())
+            throw DatabaseError(QStringLiteral("%1: column %2 holds '%3', which is not a date-time")
+                                    .arg(statement, col.name, raw.toString()));
+        return d;
+    }
+    case TColumnDef::Text: {
+        QString s = raw.typeId() == QMetaType::QDateTime ? EmbeddedDateTimeText(raw.toDateTime()) : raw.toString();
+        if (col.width > 0 && s.size() > col.width)
+            s.truncate(col.width);
+        return s;
+    }
+    }
+    return raw;
+}
+}
+
+// ---------------------------------------------------------------- TField
+
+bool TField::IsNull() const { return variantIsNull(value); }
+
+QString TField::AsString() const
+{
+    if (IsNull())
+        return QString(QLatin1String(""));
+    if (value.typeId() == QMetaType::QDateTime)
+        return EmbeddedDateTimeText(value.toDateTime());
+    return value.toString();
+}
+
+qint64 TField::AsInt64() const
+{
+    if (IsNull())
+        return 0;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+    case QMetaType::SChar:
+    case QMetaType::Bool:
+        return value.toLongLong();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return qint64(value.toDouble());
+    default:
+        break;
+    }
+    bool ok = false;
+    const qint64 v = value.toString().trimmed().toLongLong(&ok);
+    if (!ok)
+        throw DatabaseError(QStringLiteral("field %1: '%2' is not a valid integer value").arg(Name, value.toString()));
+    return v;
+}
+
+int TField::AsInteger() const
+{
+    const qint64 v = AsInt64();
+    if (v < INT_MIN || v > INT_MAX)
+        throw DatabaseError(QStringLiteral("field %1: %2 does not fit a 32-bit integer").arg(Name).arg(v));
+    return int(v);
+}
+
+double TField::AsFloat() const
+{
+    if (IsNull())
+        return 0;
+    bool ok = false;
+    const double v = value.toDouble(&ok);
+    if (!ok)
+        throw DatabaseError(QStringLiteral("field %1: '%2' is not a valid floating point value").arg(Name, value.toString()));
+    return v;
+}
+
+QDateTime TField::AsDateTime() const
+{
+    if (IsNull())
+        return QDateTime();
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime();
+    if (value.typeId() == QMetaType::QDate)
+        return QDateTime(value.toDate(), QTime(0, 0));
+    const QDateTime d = ParseEmbeddedDateTime(value.toString());
+    if (!d.isValid())
+        throw DatabaseError(QStringLiteral("field %1: '%2' is not a valid date and time").arg(Name, value.toString()));
+    return d;
+}
+
+// ---------------------------------------------------------------- TStatement
+
+TStatement::TStatement(TDMMain* connection, const StatementDef& def)
+    : Name(QString::fromLatin1(def.name)), kind(def.kind), CommandTimeout(def.commandTimeout),
+      m_connection(connection), m_tsql(QString::fromUtf8(def.tsql)), m_sqlite(QString::fromUtf8(def.sqlite))
+{
+    for (const TParameter& p : ParseParamDeclarations(QString::fromLatin1(def.params)))
+        m_params.push_back(p);
+    m_columns = ParseColumnDeclarations(QString::fromLatin1(def.columns));
+}
+
+void TStatement::fail(const QString& what) const
+{
+    throw DatabaseError(Name + QStringLiteral(": ") + what);
+}
+
+TParameter& TStatement::ParamByName(const QString& name)
+{
+    const QString wanted = bareName(name);
+    for (TParameter& p : m_params)
+        if (bareName(p.Name).compare(wanted, Qt::CaseInsensitive) == 0)
+            return p;
+    fail(QStringLiteral("parameter '%1' not found").arg(name));
+}
+
+int TStatement::columnIndex(const QString& name) const
+{
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+void TStatement::Open()
+{
+    if (kind == Command || kind == StoredProc)
+        fail(QStringLiteral("a command cannot be opened; it is executed"));
+    if (m_active)
+        Close();
+    if (BeforeOpen)
+        BeforeOpen();
+    run(true);
+    m_active = true;
+    m_row = 0;
+    m_bof = true;
+    m_eof = m_rows.empty();
+    if (AfterOpen)
+        AfterOpen();
+}
+
+void TStatement::Close()
+{
+    m_rows.clear();
+    m_active = false;
+    m_row = 0;
+    m_eof = m_bof = true;
+}
+
+bool TStatement::Eof() const { return !m_active || m_eof; }
+bool TStatement::Bof() const { return !m_active || m_bof; }
+bool TStatement::IsEmpty() const { return m_rows.empty(); }
+int TStatement::RecordCount() const { return m_active ? int(m_rows.size()) : 0; }
+
+void TStatement::First()
+{
+    if (!m_active)
+        fail(QStringLiteral("cannot move in a closed dataset"));
+    m_row = 0;
+    m_bof = true;
+    m_eof = m_rows.empty();
+}
+
+void TStatement::Next()
+{
+    if (!m_active)
+        fail(QStringLiteral("cannot move in a closed dataset"));
+    m_bof = false;
+    if (m_row + 1 < int(m_rows.size()))
+        ++m_row;
+    else
+        m_eof = true;
+}
+
+void TStatement::Prior()
+{
+    if (!m_active)
+        fail(QStringLiteral("cannot move in a closed dataset"));
+    m_eof = m_rows.empty();
+    if (m_row > 0)
+        --m_row;
+    else
+        m_bof = true;
+}
+
+TField TStatement::FieldByName(const QString& name) const
+{
+    const int i = columnIndex(name);
+    if (i < 0)
+        fail(QStringLiteral("field '%1' not found").arg(name));
+    if (!m_active)
+        fail(QStringLiteral("cannot read field '%1' of a closed dataset").arg(name));
+    TField f;
+    f.Name = m_columns[size_t(i)].name;
+    if (!m_rows.empty())
+        f.value = m_rows[size_t(m_row)][size_t(i)];
+    return f;
+}
+
+void TStatement::ExecSQL()
+{
+    if (kind == Table)
+        fail(QStringLiteral("a table cannot be executed"));
+    run(false);
+}
+
+void TStatement::run(bool readRows)
+{
+    m_connection->EnsureConnected();
+    const DatabaseBackend backend = m_connection->Backend();
+    QSqlDatabase db = m_connection->IVRDB;
+    m_rows.clear();
+
+    // The statements to run, in order, each with its placeholders turned positional.
+    std::vector<PositionalSql> parts;
+    if (backend == DatabaseBackend::SqlServer) {
+        parts.push_back(ToPositionalPlaceholders(m_tsql));
+    } else if (kind == StoredProc) {
+        QSqlQuery body(db);
+        body.prepare(QStringLiteral("SELECT Body FROM Sys_Procedure WHERE Name = ?"));
+        body.addBindValue(m_sqlite.trimmed());
+        if (!body.exec())
+            fail(QStringLiteral("cannot read procedure %1: %2").arg(m_sqlite.trimmed(), errorText(body.lastError())));
+        if (!body.next())
+            fail(QStringLiteral("procedure %1 does not exist in Sys_Procedure").arg(m_sqlite.trimmed()));
+        for (const QString& s : SplitSqlStatements(body.value(0).toString()))
+            parts.push_back(ToPositionalPlaceholders(s));
+    } else {
+        for (const QString& s : SplitSqlStatements(m_sqlite))
+            parts.push_back(ToPositionalPlaceholders(s));
+    }
+
+    EmbeddedClock::BatchScope sameNow;
+    for (size_t n = 0; n < parts.size(); ++n) {
+        const PositionalSql& part = parts[n];
+        const bool last = n + 1 == parts.size();
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.prepare(part.sql))
+            fail(errorText(q.lastError()));
+        applyQueryTimeout(q, backend, CommandTimeout);
+        std::vector<TParameter*> outputs;
+        for (int i = 0; i < part.names.size(); ++i) {
+            TParameter* p = nullptr;
+            for (TParameter& candidate : m_params)
+                if (bareName(candidate.Name).compare(part.names[i], Qt::CaseInsensitive) == 0)
+                    p = &candidate;
+            if (!p)
+                fail(QStringLiteral("the text uses :%1, which is not a parameter of the statement").arg(part.names[i]));
+            const bool out = p->Output && backend == DatabaseBackend::SqlServer;
+            q.bindValue(i, bindable(*p, backend), out ? QSql::InOut : QSql::In);
+            if (out)
+                outputs.push_back(p);
+        }
+        if (!q.exec())
+            fail(errorText(q.lastError()));
+        for (int i = 0; i < part.names.size(); ++i)
+            for (TParameter* p : outputs)
+                if (bareName(p->Name).compare(part.names[i], Qt::CaseInsensitive) == 0)
+                    p->Value = q.boundValue(i);
+        if (!readRows || !last)
+            continue;
+
+        while (!q.isSelect() && q.nextResult()) {
+        }
+        const QSqlRecord rec = q.record();
+        std::vector<int> source(m_columns.size(), -1);
+        for (size_t c = 0; c < m_columns.size(); ++c) {
+            for (int r = 0; r < rec.count(); ++r)
+                if (rec.fieldName(r).compare(m_columns[c].name, Qt::CaseInsensitive) == 0) {
+                    source[c] = r;
+                    break;
+                }
+            if (source[c] < 0)
+                fail(QStringLiteral("the result has no column %1").arg(m_columns[c].name));
+        }
+        while (q.next()) {
+            std::vector<QVariant> row(m_columns.size());
+            for (size_t c = 0; c < m_columns.size(); ++c)
+                row[c] = normalise(q.value(source[c]), m_columns[c], Name);
+            m_rows.push_back(std::move(row));
+        }
+        if (q.lastError().isValid())
+            fail(errorText(q.lastError()));
+    }
+}

@@ -1,0 +1,98 @@
+#pragma once
+// A named statement of a data module: a query (opened, read whole into memory and walked),
+// a command or stored procedure (executed), or a table read whole. Every value travels as a
+// bound parameter; the text of a statement is fixed and chosen by the connection's dialect.
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <deque>
+#include <functional>
+#include <vector>
+
+class TDMMain;
+struct StatementDef;
+
+struct TField {
+    QVariant value;
+    QString Name;
+    bool IsNull() const;
+    QString AsString() const;      // NULL -> ""; a date-time as "YYYY-MM-DD HH:MM:SS[.fff]"
+    int AsInteger() const;         // NULL -> 0; throws DatabaseError for a text that is no integer
+    qint64 AsInt64() const;        // NULL -> 0; as above
+    double AsFloat() const;        // NULL -> 0; as above
+    QDateTime AsDateTime() const;  // NULL -> invalid; throws DatabaseError for a text that is no date-time
+};
+
+class TParameter {
+public:
+    QString Name;   // as declared; procedure parameters carry their '@'
+    QVariant Value; // a null QVariant binds SQL NULL
+    void setValue(const QVariant& v) { Value = v; }
+    // Declared type (QMetaType id, for typed NULLs) and whether the server writes it back.
+    int DataType = QMetaType::UnknownType;
+    bool Output = false;
+};
+
+// A declared result column: its name, type and the width to which texts are cut (0: none).
+struct TColumnDef {
+    enum Type { Int, Float, DateTime, Text };
+    QString name;
+    Type type = Text;
+    int width = 0;
+};
+
+class TStatement {
+public:
+    enum Kind { Query, Command, StoredProc, Table };
+
+    TStatement(TDMMain* connection, const StatementDef& def);
+
+    QString Name;
+    Kind kind;
+
+    TParameter& ParamByName(const QString& name);  // case-insensitive, '@' optional; throws DatabaseError
+    const std::deque<TParameter>& Params() const { return m_params; }
+
+    // Opening an open statement closes it first. Reads every row, then fires AfterOpen.
+    void Open();
+    void Close();
+    bool Active() const { return m_active; }
+
+    bool Eof() const;
+    bool Bof() const;
+    bool IsEmpty() const;
+    int RecordCount() const;  // 0 while closed
+    void First();
+    void Next();
+    void Prior();
+
+    TField FieldByName(const QString& name) const;  // case-insensitive; throws DatabaseError
+
+    void ExecSQL();
+
+    bool Prepared = false;
+    std::function<void()> BeforeOpen;
+    std::function<void()> AfterOpen;
+    int CommandTimeout = 500;
+
+    // The statement text for each dialect, and the declared result columns.
+    const QString& TSqlText() const { return m_tsql; }
+    const QString& SqliteText() const { return m_sqlite; }
+    const std::vector<TColumnDef>& Columns() const { return m_columns; }
+
+private:
+    [[noreturn]] void fail(const QString& what) const;
+    void run(bool readRows);
+    int columnIndex(const QString& name) const;
+
+    TDMMain* m_connection;
+    QString m_tsql;
+    QString m_sqlite;
+    std::deque<TParameter> m_params;
+    std::vector<TColumnDef> m_columns;
+    std::vector<std::vector<QVariant>> m_rows;
+    int m_row = 0;
+    bool m_active = false;
+    bool m_eof = true;
+    bool m_bof = true;
+};

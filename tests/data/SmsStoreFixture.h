@@ -1,0 +1,54 @@
+#pragma once
+// Both data modules connected to a fresh embedded database through InitPrg.ini.
+#include "common/EmbeddedDb.h"
+#include "data/TDMMain.h"
+#include "data/TDMSmsServer.h"
+#include <gtest/gtest.h>
+#include <QStringList>
+
+class SmsStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ConnectDatabase(&dm, QStringLiteral("InitPrg.ini"), QStringLiteral("DataBase"))) << dm.LastConnectError.toStdString();
+    }
+
+    QDateTime now() const { return db.now(); }
+    QDateTime minutesAgo(int m) const { return db.now().addSecs(-60 * m); }
+
+    // The values of one column over all rows of an open statement, as texts.
+    static QStringList column(TStatement* s, const QString& name)
+    {
+        QStringList out;
+        for (s->First(); !s->Eof(); s->Next())
+            out << s->FieldByName(name).AsString();
+        return out;
+    }
+
+    // A message row with sensible defaults, overridden by the given columns.
+    int addSms(QVariantMap columns)
+    {
+        const QVariantMap defaults{{"Phone", "09120000001"}, {"Msg", "hello"}, {"SMSNumber", "30001234"},
+                                   {"Send_FeedBack", 0}, {"TryNo", 0}, {"TryMax", 3},
+                                   {"AutoSendDate", db.now()}, {"IsValid", 0}, {"IsNeedDelivery", 1}};
+        for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it)
+            if (!columns.contains(it.key()))
+                columns.insert(it.key(), it.value());
+        return db.insertSms(columns);
+    }
+
+    void addLine(const QString& number, const QString& user, const QString& password, const QVariant& blackList = {})
+    {
+        db.exec("INSERT INTO Sms_SmsNumber (SMSNumber, UserName, Password, SMSNumber_BlackList) VALUES (?, ?, ?, ?)",
+                {number, user, password, blackList});
+    }
+
+    QVariant smsValue(int id, const QString& column)
+    {
+        return db.scalar(QStringLiteral("SELECT %1 FROM Sms_Sms WHERE Sms_Id = ?").arg(column), {id});
+    }
+
+    EmbeddedDb db;
+    TDMMain dm;
+    TDMSmsServer sms{&dm};
+};

@@ -1,0 +1,38 @@
+// Every T-SQL text of the statement table must parse with a real T-SQL parser
+// (tools/sqlcheck, node-sql-parser; install it with `npm ci --prefix tools/sqlcheck`).
+#include "data/StatementTable.h"
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+TEST(TsqlTexts, ParseWithATsqlParser)
+{
+    const QString tool = QStringLiteral(TESSALY_SOURCE_DIR "/tools/sqlcheck");
+    const QString node = QStandardPaths::findExecutable("node");
+    ASSERT_FALSE(node.isEmpty()) << "node is not installed";
+    ASSERT_TRUE(QDir(tool + "/node_modules/node-sql-parser").exists())
+        << "the T-SQL parser is not installed: run npm ci --prefix tools/sqlcheck";
+
+    QJsonArray entries;
+    for (const StatementDef& d : StatementTable())
+        entries.append(QJsonObject{{"name", QString::fromLatin1(d.name)}, {"sql", QString::fromUtf8(d.tsql)}});
+    QTemporaryDir dir;
+    QFile f(dir.path() + "/statements.json");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QJsonDocument(entries).toJson());
+    f.close();
+
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(node, {tool + "/check.js", f.fileName()});
+    ASSERT_TRUE(p.waitForFinished(120000)) << "the parser did not finish";
+    const QString out = QString::fromUtf8(p.readAll());
+    EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("%1 passed, 0 failed").arg(entries.size()))) << out.toStdString();
+}
