@@ -155,16 +155,16 @@ QByteArray WriteSoapFault(const QString& faultCode, const QString& faultString)
 SoapNode ReadXmlTree(const QByteArray& xml)
 {
     if (carriesDtd(xml))
-        throw ProviderCallError("the answer carries a document type or entity declaration; refused");
+        throw ProviderCallError("the XML carries a document type or entity declaration; refused");
     QXmlStreamReader r(xml);
     QList<SoapNode> stack;
     std::optional<SoapNode> root;
     while (!r.atEnd()) {
         switch (r.readNext()) {
         case QXmlStreamReader::DTD:
-            throw ProviderCallError("the answer carries a document type or entity declaration; refused");
+            throw ProviderCallError("the XML carries a document type or entity declaration; refused");
         case QXmlStreamReader::EntityReference:
-            throw ProviderCallError(QString("the answer refers to entity '%1'; refused").arg(r.name()));
+            throw ProviderCallError(QString("the XML refers to entity '%1'; refused").arg(r.name()));
         case QXmlStreamReader::StartElement: {
             SoapNode n(r.name().toString());
             n.ns = r.namespaceUri().toString();
@@ -192,10 +192,10 @@ SoapNode ReadXmlTree(const QByteArray& xml)
         }
     }
     if (r.hasError())
-        throw ProviderCallError(QString("the answer is not readable XML (line %1, column %2: %3)")
+        throw ProviderCallError(QString("not readable XML (line %1, column %2: %3)")
                                     .arg(r.lineNumber()).arg(r.columnNumber()).arg(r.errorString()));
     if (!root)
-        throw ProviderCallError("the answer holds no XML element");
+        throw ProviderCallError("no XML element found");
     return *root;
 }
 
@@ -203,7 +203,7 @@ SoapNode ReadSoapEnvelope(const QByteArray& xml)
 {
     const SoapNode env = ReadXmlTree(xml);
     if (env.name != "Envelope")
-        throw ProviderCallError(QString("the answer is not a SOAP envelope (root element '%1')").arg(env.name));
+        throw ProviderCallError(QString("not a SOAP envelope (root element '%1')").arg(env.name));
     const SoapNode* body = env.Child("Body");
     if (!body)
         throw ProviderCallError("the SOAP envelope has no Body");
