@@ -1,0 +1,114 @@
+#include "provider/ProviderTypes.h"
+
+#include "util/Errors.h"
+
+#include <array>
+
+namespace {
+
+const std::array<const char*, 6> kStatusNames = {
+    "Indeterminate", "SentToMobile", "FailedToMobile",
+    "SentToComunicationCenter", "FailedToComunicationCenter", "Pending",
+};
+
+void addOptional(SoapNode& n, const QString& wireName, const QString& value)
+{
+    if (!value.isNull())
+        n.AddText(wireName, value);
+}
+
+}  // namespace
+
+QString MessageSentStatusName(MessageSentStatus value)
+{
+    return kStatusNames.at(static_cast<size_t>(value));
+}
+
+MessageSentStatus MessageSentStatusFromName(const QString& name)
+{
+    const QString t = name.trimmed();
+    for (size_t i = 0; i < kStatusNames.size(); ++i)
+        if (t == QLatin1String(kStatusNames[i]))
+            return static_cast<MessageSentStatus>(i);
+    throw ProviderCallError(QString("'%1' is not a MessageSentStatus").arg(name.left(60)));
+}
+
+SoapNode MessageReceivedToNode(const MessageReceived& m, const QString& elementName)
+{
+    SoapNode n(elementName);
+    n.AddInt("ID", m.ID);
+    addOptional(n, "From", m.From);
+    addOptional(n, "To", m.To_);
+    n.AddText("Date", m.Date);
+    addOptional(n, "Body", m.Body);
+    n.AddInt("CharCount", m.CharCount);
+    n.AddBool("IsUnicode", m.IsUnicode);
+    return n;
+}
+
+MessageReceived MessageReceivedFromNode(const SoapNode& node)
+{
+    MessageReceived m;
+    m.ID = ReadInt(node.Child("ID"), "MessageReceived.ID");
+    m.From = node.ChildText("From");
+    m.To_ = node.ChildText("To");
+    m.Date = node.ChildText("Date");
+    m.Body = node.ChildText("Body");
+    m.CharCount = ReadInt(node.Child("CharCount"), "MessageReceived.CharCount");
+    m.IsUnicode = ReadBool(node.Child("IsUnicode"), "MessageReceived.IsUnicode");
+    return m;
+}
+
+SoapNode CreditToNode(const Credit& c, const QString& elementName)
+{
+    SoapNode n(elementName);
+    n.AddInt("ID", c.ID);
+    n.AddInt("TotalCost", c.TotalCost);
+    n.AddInt("CurrentValue", c.CurrentValue);
+    n.AddInt("NonUnicodeMessageCost", c.NonUnicodeMessageCost);
+    n.AddInt("UnicodeMessageCost", c.UnicodeMessageCost);
+    if (c.Date)
+        n.AddDateTime("Date", *c.Date);
+    addOptional(n, "Description", c.Description);
+    return n;
+}
+
+Credit CreditFromNode(const SoapNode& node)
+{
+    Credit c;
+    c.ID = ReadInt(node.Child("ID"), "Credit.ID");
+    c.TotalCost = ReadInt(node.Child("TotalCost"), "Credit.TotalCost");
+    c.CurrentValue = ReadInt(node.Child("CurrentValue"), "Credit.CurrentValue");
+    c.NonUnicodeMessageCost = ReadInt(node.Child("NonUnicodeMessageCost"), "Credit.NonUnicodeMessageCost");
+    c.UnicodeMessageCost = ReadInt(node.Child("UnicodeMessageCost"), "Credit.UnicodeMessageCost");
+    c.Date = ReadDateTime(node.Child("Date"), "Credit.Date");
+    c.Description = node.ChildText("Description");
+    return c;
+}
+
+ArrayOfMessageReceived ReadMessageReceivedArray(const SoapNode* node)
+{
+    ArrayOfMessageReceived out;
+    if (node)
+        for (const SoapNode& c : node->children)
+            out.append(MessageReceivedFromNode(c));
+    return out;
+}
+
+ArrayOfCredit ReadCreditArray(const SoapNode* node)
+{
+    ArrayOfCredit out;
+    if (node)
+        for (const SoapNode& c : node->children)
+            out.append(CreditFromNode(c));
+    return out;
+}
+
+ArrayOfMessageSentStatus ReadMessageSentStatusArray(const SoapNode* node)
+{
+    ArrayOfMessageSentStatus out;
+    if (node)
+        for (const SoapNode& c : node->children)
+            out.append(MessageSentStatusFromName(c.text));
+    return out;
+}

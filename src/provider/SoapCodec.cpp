@@ -1,0 +1,303 @@
+#include "provider/SoapCodec.h"
+
+#include "util/Errors.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+
+const char* const kXsiNs = "http://www.w3.org/2001/XMLSchema-instance";
+const char* const kXsdNs = "http://www.w3.org/2001/XMLSchema";
+
+void writeNode(QXmlStreamWriter& w, const SoapNode& n, const QString& ns, bool declareNs)
+{
+    w.writeStartElement(n.name);
+    if (declareNs && !ns.isEmpty())
+        w.writeDefaultNamespace(ns);
+    if (n.nil)
+        w.writeAttribute(kXsiNs, "nil", "true");
+    if (!n.text.isEmpty())
+        w.writeCharacters(n.text);
+    for (const SoapNode& c : n.children)
+        writeNode(w, c, ns, false);
+    w.writeEndElement();
+}
+
+void startEnvelope(QXmlStreamWriter& w)
+{
+    w.setAutoFormatting(false);
+    w.writeStartDocument();
+    w.writeNamespace(kSoapEnvelopeNs, "soap");
+    w.writeNamespace(kXsiNs, "xsi");
+    w.writeNamespace(kXsdNs, "xsd");
+    w.writeStartElement(kSoapEnvelopeNs, "Envelope");
+    w.writeStartElement(kSoapEnvelopeNs, "Body");
+}
+
+void endEnvelope(QXmlStreamWriter& w)
+{
+    w.writeEndElement();  // Body
+    w.writeEndElement();  // Envelope
+    w.writeEndDocument();
+}
+
+bool carriesDtd(const QByteArray& xml)
+{
+    // A quick look before parsing; the reader below refuses a DTD token as well.
+    return xml.contains("<!DOCTYPE") || xml.contains("<!doctype") || xml.contains("<!ENTITY");
+}
+
+QString shortened(const QString& text)
+{
+    return text.size() > 60 ? text.left(60) + "..." : text;
+}
+
+}  // namespace
+
+const SoapNode* SoapNode::Child(const QString& localName) const
+{
+    for (const SoapNode& c : children)
+        if (c.name == localName)
+            return &c;
+    return nullptr;
+}
+
+QString SoapNode::ChildText(const QString& localName) const
+{
+    return ReadText(Child(localName));
+}
+
+QString SoapNode::Attribute(const QString& localName) const
+{
+    for (const auto& [name, value] : attributes)
+        if (name == localName)
+            return value;
+    return QString();
+}
+
+SoapNode& SoapNode::AddText(const QString& wireName, const QString& value)
+{
+    children.append(SoapNode(wireName, value));
+    return *this;
+}
+
+SoapNode& SoapNode::AddInt(const QString& wireName, qint32 value)
+{
+    return AddText(wireName, QString::number(value));
+}
+
+SoapNode& SoapNode::AddLong(const QString& wireName, qint64 value)
+{
+    return AddText(wireName, QString::number(value));
+}
+
+SoapNode& SoapNode::AddBool(const QString& wireName, bool value)
+{
+    return AddText(wireName, value ? "true" : "false");
+}
+
+SoapNode& SoapNode::AddDateTime(const QString& wireName, const QDateTime& value)
+{
+    return AddText(wireName, DateTimeText(value));
+}
+
+SoapNode& SoapNode::AddStringArray(const QString& wireName, const QStringList& items)
+{
+    SoapNode a(wireName);
+    for (const QString& s : items)
+        a.AddText("string", s);
+    children.append(a);
+    return *this;
+}
+
+SoapNode& SoapNode::AddLongArray(const QString& wireName, const QList<qint64>& items)
+{
+    SoapNode a(wireName);
+    for (qint64 v : items)
+        a.AddLong("long", v);
+    children.append(a);
+    return *this;
+}
+
+SoapNode& SoapNode::AddNode(const SoapNode& child)
+{
+    children.append(child);
+    return *this;
+}
+
+QByteArray WriteSoapEnvelope(const SoapNode& body, const QString& ns)
+{
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    startEnvelope(w);
+    writeNode(w, body, ns, true);
+    endEnvelope(w);
+    return out;
+}
+
+QByteArray WriteSoapFault(const QString& faultCode, const QString& faultString)
+{
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    startEnvelope(w);
+    w.writeStartElement(kSoapEnvelopeNs, "Fault");
+    w.writeTextElement("faultcode", faultCode);
+    w.writeTextElement("faultstring", faultString);
+    w.writeEmptyElement("detail");
+    w.writeEndElement();
+    endEnvelope(w);
+    return out;
+}
+
+SoapNode ReadXmlTree(const QByteArray& xml)
+{
+    if (carriesDtd(xml))
+        throw ProviderCallError("the XML carries a document type or entity declaration; refused");
+    QXmlStreamReader r(xml);
+    QList<SoapNode> stack;
+    std::optional<SoapNode> root;
+    while (!r.atEnd()) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::DTD:
+            throw ProviderCallError("the XML carries a document type or entity declaration; refused");
+        case QXmlStreamReader::EntityReference:
+            throw ProviderCallError(QString("the XML refers to entity '%1'; refused").arg(r.name()));
+        case QXmlStreamReader::StartElement: {
+            SoapNode n(r.name().toString());
+            n.ns = r.namespaceUri().toString();
+            const QStringView nil = r.attributes().value(kXsiNs, "nil");
+            n.nil = nil == QLatin1String("true") || nil == QLatin1String("1");
+            for (const QXmlStreamAttribute& a : r.attributes())
+                n.attributes.append({a.name().toString(), a.value().toString()});
+            stack.append(n);
+            break;
+        }
+        case QXmlStreamReader::Characters:
+            if (!stack.isEmpty())
+                stack.last().text += r.text();
+            break;
+        case QXmlStreamReader::EndElement: {
+            SoapNode n = stack.takeLast();
+            if (stack.isEmpty())
+                root = n;
+            else
+                stack.last().children.append(n);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (r.hasError())
+        throw ProviderCallError(QString("not readable XML (line %1, column %2: %3)")
+                                    .arg(r.lineNumber()).arg(r.columnNumber()).arg(r.errorString()));
+    if (!root)
+        throw ProviderCallError("no XML element found");
+    return *root;
+}
+
+SoapNode ReadSoapEnvelope(const QByteArray& xml)
+{
+    const SoapNode env = ReadXmlTree(xml);
+    if (env.name != "Envelope")
+        throw ProviderCallError(QString("not a SOAP envelope (root element '%1')").arg(env.name));
+    const SoapNode* body = env.Child("Body");
+    if (!body)
+        throw ProviderCallError("the SOAP envelope has no Body");
+    if (body->children.isEmpty())
+        throw ProviderCallError("the SOAP Body is empty");
+    return body->children.first();
+}
+
+bool IsSoapFault(const SoapNode& bodyElement)
+{
+    return bodyElement.name == "Fault";
+}
+
+QString SoapFaultText(const SoapNode& fault)
+{
+    QString code = fault.ChildText("faultcode").trimmed();
+    QString text = fault.ChildText("faultstring").trimmed();
+    if (const SoapNode* c = fault.Child("Code"))  // SOAP 1.2
+        code = c->ChildText("Value").trimmed();
+    if (const SoapNode* r = fault.Child("Reason"))
+        text = r->ChildText("Text").trimmed();
+    if (code.isEmpty())
+        return text.isEmpty() ? QString("SOAP fault without text") : text;
+    return code + ": " + text;
+}
+
+QString ReadText(const SoapNode* node)
+{
+    return node ? node->text : QString();
+}
+
+qint32 ReadInt(const SoapNode* node, const QString& what)
+{
+    if (!node || node->nil)
+        return 0;
+    bool ok = false;
+    const qint32 v = node->text.trimmed().toInt(&ok);
+    if (!ok)
+        throw ProviderCallError(QString("%1: '%2' is not an int").arg(what, shortened(node->text)));
+    return v;
+}
+
+qint64 ReadLong(const SoapNode* node, const QString& what)
+{
+    if (!node || node->nil)
+        return 0;
+    bool ok = false;
+    const qint64 v = node->text.trimmed().toLongLong(&ok);
+    if (!ok)
+        throw ProviderCallError(QString("%1: '%2' is not a long").arg(what, shortened(node->text)));
+    return v;
+}
+
+bool ReadBool(const SoapNode* node, const QString& what)
+{
+    if (!node || node->nil)
+        return false;
+    const QString t = node->text.trimmed();
+    if (t == "true" || t == "1")
+        return true;
+    if (t == "false" || t == "0")
+        return false;
+    throw ProviderCallError(QString("%1: '%2' is not a boolean").arg(what, shortened(node->text)));
+}
+
+std::optional<QDateTime> ReadDateTime(const SoapNode* node, const QString& what)
+{
+    if (!node || node->nil)
+        return std::nullopt;
+    const QDateTime v = QDateTime::fromString(node->text.trimmed(), Qt::ISODateWithMs);
+    if (!v.isValid())
+        throw ProviderCallError(QString("%1: '%2' is not a dateTime").arg(what, shortened(node->text)));
+    return v;
+}
+
+QString DateTimeText(const QDateTime& value)
+{
+    return value.toString(Qt::ISODateWithMs);
+}
+
+QStringList ReadStringArray(const SoapNode* node)
+{
+    QStringList out;
+    if (node)
+        for (const SoapNode& c : node->children)
+            out.append(c.text);
+    return out;
+}
+
+QList<qint64> ReadLongArray(const SoapNode* node, const QString& what)
+{
+    QList<qint64> out;
+    if (node)
+        for (const SoapNode& c : node->children)
+            out.append(ReadLong(&c, what));
+    return out;
+}

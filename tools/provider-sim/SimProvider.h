@@ -1,0 +1,63 @@
+#pragma once
+// The simulated provider: answers description requests and SOAP calls from the scenario, keeps
+// the issued message IDs and the checking-ID map for the process lifetime, and logs each
+// request as one JSON line.
+#include "ScenarioFile.h"
+#include "provider/SoapCodec.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFile>
+#include <QHash>
+#include <QJsonObject>
+#include <QString>
+#include <mutex>
+
+struct SimRequest {
+    QString method;      // "GET" or "POST"
+    QString path;
+    bool wsdlQuery = false;
+    QByteArray body;
+    QString host;        // Host header
+    QJsonObject headers; // SOAPAction, Content-Type, User-Agent, Via as received
+};
+
+struct SimReply {
+    int status = 200;
+    QByteArray body;
+    QString contentType = "text/xml; charset=utf-8";
+    int delayMs = 0;
+    bool drop = false;   // close the connection without a complete answer
+};
+
+class SimProvider {
+public:
+    SimProvider(const QString& scenarioPath, const QString& logPath, quint16 port);
+    SimReply Handle(const SimRequest& request);
+
+private:
+    SimReply handleDescription(const SimRequest& request, QJsonObject& log);
+    SimReply handleCall(const SimRequest& request, QJsonObject& log);
+    // Applies the scenario's failure for this operation, if any and not used up.
+    bool injectFailure(const QString& operation, SimReply& reply, QJsonObject& log);
+    QByteArray answer(const QString& op, const QString& ns, const SoapNode& result) const;
+
+    QString namespaceOf(bool box) const;
+    QString credit(const QString& user) const;
+    QStringList sendMessage(const SoapNode& request);
+    QString deliveryState(const QString& id);
+    QString messageIdFor(qint64 checkingId) const;
+    SoapNode inboxList(const SoapNode& request) const;
+    void writeLog(const QJsonObject& entry);
+
+    std::mutex m_lock;
+    ScenarioFile m_scenario;
+    QFile m_log;
+    quint16 m_port;
+    qint64 m_nextId = -1;
+    qint64 m_firstIdSeen = -1;
+    QHash<qint64, QDateTime> m_issued;        // message ID -> time issued
+    QHash<qint64, qint64> m_checking;         // checking ID -> message ID
+    QHash<QString, QDateTime> m_firstAsked;   // scenario IDs not issued here -> first status query
+    QHash<QString, int> m_failuresUsed;       // operation -> failures applied since the scenario was read
+};
