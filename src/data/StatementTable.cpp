@@ -196,6 +196,11 @@ WHERE Send_RefCode = :Ar_Send_RefCode AND SMS_ID = :Ar_SMS_ID
  R"sql(UPDATE SMS_SMS SET DeliveryFlag = :DeliveryFlag, DeliveryDesc = :DeliveryDesc WHERE SMS_Id = :SMS_Id)sql",
  R"sql(UPDATE SMS_SMS SET DeliveryFlag = :DeliveryFlag, DeliveryDesc = :DeliveryDesc WHERE SMS_Id = :SMS_Id)sql"},
 
+// A time-out re-check whose answer settled nothing: the message rests like a polled one.
+{"cmStampTimeOutCheck", K::Command, "Ar_SMS_ID int", "",
+ R"sql(UPDATE SMS_SMS SET DeliveryDate = GETDATE(), DeliveryCount = ISNULL(DeliveryCount, 0) + 1 WHERE SMS_ID = :Ar_SMS_ID)sql",
+ R"sql(UPDATE SMS_SMS SET DeliveryDate = GETDATE(), DeliveryCount = IFNULL(DeliveryCount, 0) + 1 WHERE SMS_ID = :Ar_SMS_ID)sql"},
+
 {"qrListTimeOut", K::Query, "",
  "SMS_ID int, Send_RefCode int, UserName text(50), Password text(50), SMSNumber text(20), Send_FeedBack int, "
  "COLUMN1 int, DeliveryDate datetime, Phone text(20)",

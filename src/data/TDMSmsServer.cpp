@@ -13,6 +13,7 @@ TDMSmsServer::TDMSmsServer(TDMMain* dm)
       cmUpdateDelivery(dm->CreateStatement(QStringLiteral("cmUpdateDelivery"))),
       updDelivery(dm->CreateStatement(QStringLiteral("updDelivery"))),
       qrListTimeOut(dm->CreateStatement(QStringLiteral("qrListTimeOut"))),
+      cmStampTimeOutCheck(dm->CreateStatement(QStringLiteral("cmStampTimeOutCheck"))),
       qrMaxWebID(dm->CreateStatement(QStringLiteral("qrMaxWebID"))),
       cmUpdateMaxWebID(dm->CreateStatement(QStringLiteral("cmUpdateMaxWebID"))),
       Sp_Sms_AnalyzSMS(dm->CreateStatement(QStringLiteral("Sp_Sms_AnalyzSMS"))),

@@ -23,6 +23,7 @@ public:
     TStatement* cmUpdateDelivery;
     TStatement* updDelivery;
     TStatement* qrListTimeOut;
+    TStatement* cmStampTimeOutCheck;
     // Inbox
     TStatement* qrMaxWebID;
     TStatement* cmUpdateMaxWebID;

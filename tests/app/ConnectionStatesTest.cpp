@@ -1,5 +1,5 @@
 // The connected, unreachable and disconnected states through the buttons and the check.
-#include "Gateway.h"
+#include "common/Gateway.h"
 #include "app/TFrmMain.h"
 #include "components/TNumericEdit.h"
 #include <gtest/gtest.h>

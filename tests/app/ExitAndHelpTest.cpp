@@ -1,5 +1,5 @@
 // The exit question, the help key and the menu items that open windows.
-#include "Gateway.h"
+#include "common/Gateway.h"
 #include "app/TFrmMain.h"
 #include "platform/HelpViewer.h"
 #include "util/Dialogs.h"

@@ -1,5 +1,5 @@
 // The settings file, the inbox interval and the autostart entries.
-#include "Gateway.h"
+#include "common/Gateway.h"
 #include "app/TFrmMain.h"
 #include "components/TNumericEdit.h"
 #include "platform/Autostart.h"
@@ -25,6 +25,7 @@ struct SettingsCase {
     int intervalMs;
     bool timerFires;
 };
+void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.name; }
 }
 
 class LoadSettingsTest : public ::testing::TestWithParam<SettingsCase> {};

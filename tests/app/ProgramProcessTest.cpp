@@ -1,5 +1,5 @@
 // The real program as a process: a start without settings, and a clean stop on SIGTERM.
-#include "ProviderSim.h"
+#include "common/ProviderSim.h"
 #include "data/EmbeddedDatabase.h"
 #include "util/ProgramFolder.h"
 #include <gtest/gtest.h>

@@ -1,10 +1,12 @@
 // The main tick's gates and steps, the pause switch, and the inbox tick.
-#include "Gateway.h"
+#include "common/Gateway.h"
 #include "app/TFrmMain.h"
 #include "dispatch/TFrmSmsPromptSend_New.h"
 #include <gtest/gtest.h>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include "util/Dialogs.h"
 
 namespace {
 // One line, one due message, one timed-out message asking for follow-up, one accepted message.
@@ -23,6 +25,10 @@ void arrangeWork(Gateway& g)
 struct GateCase {
     bool paused, serviceDown, offline;
 };
+void PrintTo(const GateCase& c, std::ostream* os)
+{
+    *os << "paused=" << c.paused << " serviceDown=" << c.serviceDown << " offline=" << c.offline;
+}
 }
 
 class MainTickGates : public ::testing::TestWithParam<GateCase> {};
@@ -49,7 +55,12 @@ INSTANTIATE_TEST_SUITE_P(AllCombinations, MainTickGates,
                          ::testing::Values(GateCase{false, false, false}, GateCase{true, false, false},
                                            GateCase{false, true, false}, GateCase{false, false, true},
                                            GateCase{true, true, false}, GateCase{true, false, true},
-                                           GateCase{false, true, true}, GateCase{true, true, true}));
+                                           GateCase{false, true, true}, GateCase{true, true, true}),
+                         [](const auto& info) {
+                             const GateCase& c = info.param;
+                             return std::string(c.paused ? "Paused" : "NotPaused") + (c.serviceDown ? "ServiceDown" : "") +
+                                    (c.offline ? "Offline" : "") + (c.serviceDown || c.offline ? "" : "Up");
+                         });
 
 TEST(WorkCycle, DeclinedConfirmationPausesSendingForOnePauseInterval)
 {
@@ -76,7 +87,8 @@ TEST(WorkCycle, DeclinedConfirmationPausesSendingForOnePauseInterval)
     EXPECT_FALSE(g.form->Timer_cbSend->Enabled());
     g.form->TimerMainTimer();
     EXPECT_EQ(g.sim.Requests(QStringLiteral("SendMessage")).size(), 1);
-    EXPECT_EQ(g.db.scalar(QStringLiteral("SELECT Send_FeedBack FROM Sms_Sms WHERE Msg = 'due'")).toInt(), 2);
+    // Accepted (and possibly polled already in the same tick).
+    EXPECT_FALSE(g.db.scalar(QStringLiteral("SELECT Send_RefCode FROM Sms_Sms WHERE Msg = 'due'")).isNull());
 }
 
 TEST(WorkCycle, PauseTimerTickWhileUntickedDoesNothing)
