@@ -35,7 +35,7 @@ SimRequest toSimRequest(const httplib::Request& req)
             r.wsdlQuery = true;
     r.body = QByteArray::fromStdString(req.body);
     r.host = QString::fromStdString(req.get_header_value("Host"));
-    for (const char* h : {"SOAPAction", "Content-Type", "User-Agent", "Via", "Proxy-Authorization"})
+    for (const char* h : {"SOAPAction", "Content-Type", "User-Agent", "Via"})
         if (req.has_header(h))
             r.headers[h] = QString::fromStdString(req.get_header_value(h));
     return r;
