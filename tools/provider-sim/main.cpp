@@ -20,7 +20,7 @@ namespace {
 void usage()
 {
     std::fprintf(stderr, "usage: tessaly-provider-sim [--port N] [--scenario FILE] [--log FILE]\n"
-                         "  --port N       port on 127.0.0.1 (0, the default, takes any free port)\n"
+                         "  --port N       port on 127.0.0.1 (default 8093; 0 takes any free port)\n"
                          "  --scenario F   JSON scenario, read again whenever it changes\n"
                          "  --log F        one JSON line per request (passwords masked)\n");
 }
@@ -59,7 +59,7 @@ void toResponse(const SimReply& reply, httplib::Response& res)
 
 int main(int argc, char** argv)
 {
-    int port = 0;
+    int port = 8093;  // the gateway's default Host
     QString scenario;
     QString logPath;
     for (int i = 1; i < argc; ++i) {
