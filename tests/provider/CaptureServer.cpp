@@ -43,6 +43,9 @@ CaptureServer::CaptureServer() : m_server(std::make_unique<httplib::Server>())
         throw std::runtime_error("capture server cannot listen on 127.0.0.1");
     m_description = Description(Host());
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    // stop() only reaches a server that is already listening.
+    for (int i = 0; i < 500 && !m_server->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 CaptureServer::~CaptureServer()

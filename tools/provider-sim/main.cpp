@@ -20,7 +20,7 @@ namespace {
 void usage()
 {
     std::fprintf(stderr, "usage: tessaly-provider-sim [--port N] [--scenario FILE] [--log FILE]\n"
-                         "  --port N       port on 127.0.0.1 (0, the default, takes any free port)\n"
+                         "  --port N       port on 127.0.0.1 (default 8093; 0 takes any free port)\n"
                          "  --scenario F   JSON scenario, read again whenever it changes\n"
                          "  --log F        one JSON line per request (passwords masked)\n");
 }
@@ -35,7 +35,7 @@ SimRequest toSimRequest(const httplib::Request& req)
             r.wsdlQuery = true;
     r.body = QByteArray::fromStdString(req.body);
     r.host = QString::fromStdString(req.get_header_value("Host"));
-    for (const char* h : {"SOAPAction", "Content-Type", "User-Agent", "Via", "Proxy-Authorization"})
+    for (const char* h : {"SOAPAction", "Content-Type", "User-Agent", "Via"})
         if (req.has_header(h))
             r.headers[h] = QString::fromStdString(req.get_header_value(h));
     return r;
@@ -59,7 +59,7 @@ void toResponse(const SimReply& reply, httplib::Response& res)
 
 int main(int argc, char** argv)
 {
-    int port = 0;
+    int port = 8093;  // the gateway's default Host
     QString scenario;
     QString logPath;
     for (int i = 1; i < argc; ++i) {

@@ -1,0 +1,158 @@
+// Calls through a real HTTP proxy (tinyproxy with basic authentication), and direct calls.
+#include "ChannelTestSupport.h"
+
+#include "provider/BoxServiceSoap.h"
+#include "provider/ProxyStep.h"
+#include "provider/ServiceRegistry.h"
+#include "util/Errors.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdlib>
+#include <signal.h>
+
+namespace {
+
+const char* const kProxyUser = "tessa";
+const char* const kProxyPassword = "Pr0xyPw";
+
+// tinyproxy in the foreground on a free port of 127.0.0.1, stopped by its PID.
+class Tinyproxy {
+public:
+    Tinyproxy()
+    {
+        const QString exe = QStandardPaths::findExecutable("tinyproxy");
+        if (exe.isEmpty())
+            return;
+        port = ClosedLocalPort();
+        const QString conf = dir.filePath("tinyproxy.conf");
+        QFile f(conf);
+        if (!f.open(QIODevice::WriteOnly))
+            return;
+        f.write(QString("Port %1\nListen 127.0.0.1\nTimeout 30\nMaxClients 10\nLogLevel Critical\n"
+                        "BasicAuth %2 %3\nAllow 127.0.0.1\n")
+                    .arg(port).arg(kProxyUser, kProxyPassword).toUtf8());
+        f.close();
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(exe, {"-d", "-c", conf});
+        if (!process.waitForStarted(5000))
+            return;
+        for (QDeadlineTimer deadline(5000); !deadline.hasExpired(); QThread::msleep(50)) {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress::LocalHost, port);
+            if (probe.waitForConnected(200)) {
+                running = true;
+                return;
+            }
+        }
+    }
+    ~Tinyproxy()
+    {
+        const qint64 pid = process.processId();
+        if (process.state() != QProcess::NotRunning && pid > 0) {
+            ::kill(static_cast<pid_t>(pid), SIGTERM);
+            if (!process.waitForFinished(5000)) {
+                ::kill(static_cast<pid_t>(pid), SIGKILL);
+                process.waitForFinished(5000);
+            }
+        }
+    }
+    QTemporaryDir dir;
+    QProcess process;
+    quint16 port = 0;
+    bool running = false;
+};
+
+// Sets an environment variable for the length of a scope.
+class EnvGuard {
+public:
+    EnvGuard(const char* name, const QByteArray& value) : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~EnvGuard()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+class ProxyCalls : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable("tinyproxy").isEmpty())
+            GTEST_SKIP() << "tinyproxy is not installed (Debian package tinyproxy-bin, see scripts/setup)";
+        proxy = std::make_unique<Tinyproxy>();
+        ASSERT_TRUE(proxy->running) << "tinyproxy did not come up on 127.0.0.1:" << proxy->port;
+        server.SetAnswer(200, CaptureServer::Answer(kDefaultBoxNamespace, "GetMessageID", "77"));
+        PointChannelAt(rio, ChannelKind::HTTPRIOV8BoxSrv, server.Host());
+    }
+    QString proxyPort() const { return QString::number(proxy->port); }
+    static bool viaProxy(const CapturedRequest& r) { return r.Header("Via").find("tinyproxy") != std::string::npos; }
+
+    std::unique_ptr<Tinyproxy> proxy;
+    CaptureServer server;
+    THTTPRIO rio;
+};
+
+TEST_F(ProxyCalls, ProxyStepSendsDescriptionAndCallThroughProxyWithCredentials)
+{
+    ApplyProxyStep(rio, 1, "127.0.0.1", proxyPort(), kProxyUser, kProxyPassword);
+    EXPECT_EQ(BoxServiceSoap(rio).GetMessageID("u", "p", 1), "77");
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    for (const CapturedRequest& r : requests)
+        EXPECT_TRUE(viaProxy(r)) << r.method << " " << r.path;
+}
+
+TEST_F(ProxyCalls, WrongProxyPasswordFailsWithoutShowingIt)
+{
+    ApplyProxyStep(rio, 1, "127.0.0.1", proxyPort(), kProxyUser, "WrongPw9");
+    try {
+        BoxServiceSoap(rio).GetMessageID("u", "p", 1);
+        FAIL() << "no error";
+    } catch (const ProviderCallError& e) {
+        // tinyproxy refuses wrong credentials with 401, missing ones with 407.
+        EXPECT_TRUE(e.text().contains("HTTP 401") || e.text().contains("HTTP 407")) << e.text().toStdString();
+        EXPECT_FALSE(e.text().contains("WrongPw9"));
+    }
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(ProxyCalls, EmptyProxyGoesDirect)
+{
+    rio.Proxy = "127.0.0.1:1";
+    ApplyProxyStep(rio, 0, "127.0.0.1", proxyPort(), kProxyUser, kProxyPassword);
+    EXPECT_EQ(BoxServiceSoap(rio).GetMessageID("u", "p", 1), "77");
+    for (const CapturedRequest& r : server.Requests())
+        EXPECT_FALSE(viaProxy(r));
+}
+
+TEST_F(ProxyCalls, EmptyProxyFollowsEnvironmentWithoutCredentials)
+{
+    ApplyProxyStep(rio, 0, "127.0.0.1", proxyPort(), kProxyUser, kProxyPassword);
+    EnvGuard env("http_proxy", "http://127.0.0.1:" + proxyPort().toUtf8());
+    try {
+        BoxServiceSoap(rio).GetMessageID("u", "p", 1);
+        FAIL() << "no error";
+    } catch (const ProviderCallError& e) {
+        EXPECT_TRUE(e.text().contains("407")) << e.text().toStdString();
+    }
+}
+
+}  // namespace
