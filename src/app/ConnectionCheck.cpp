@@ -4,6 +4,7 @@
 #include "data/TDMSmsServer.h"
 #include "provider/ProviderChannels.h"
 #include "provider/ProxyStep.h"
+#include "provider/ServiceRegistry.h"
 #include "provider/SmsService2Soap.h"
 #include "util/ProgramFolder.h"
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 void TFrmMain::ConfigureChannels()
 {
     const ProviderConfig config = ProviderConfig::LoadFrom(ProgramFolder() + QStringLiteral("InitPrg.ini"));
+    RegisterServiceNamespaces(config.SmsNamespace, config.BoxNamespace);
     ConfigureChannel(HTTPRIO1, ChannelKind::HTTPRIO1, config);
     ConfigureChannel(HTTPRIORec, ChannelKind::HTTPRIORec, config);
     ConfigureChannel(HTTPRIOConnect, ChannelKind::HTTPRIOConnect, config);

@@ -22,8 +22,15 @@ const int kClientWidth = 207;
 const int kClientHeight = 304;
 }
 
+static void initResources()
+{
+    // The icons are compiled into this static library; make sure they are linked and registered.
+    Q_INIT_RESOURCE(resources);
+}
+
 TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent)
 {
+    initResources();
     FrmMain = this;
     buildControls();
     qApp->installEventFilter(this);
