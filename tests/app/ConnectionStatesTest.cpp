@@ -182,3 +182,12 @@ TEST(ConnectionStates, ProxyIsReadOnlyWhenAButtonIsPressed)
     EXPECT_EQ(g.form->ProxyUse, 0);
     EXPECT_TRUE(g.form->ProxyPassword.isEmpty());
 }
+
+TEST(ConnectionStates, CheckSucceedsWithTheProviderDown)
+{
+    Gateway g;
+    g.sim.Stop();
+    g.Connect();
+    g.form->btnConnectClick();
+    expectLook(g, kConnected);
+}

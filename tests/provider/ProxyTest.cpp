@@ -1,5 +1,6 @@
 // Calls through a real HTTP proxy (tinyproxy with basic authentication), and direct calls.
 #include "ChannelTestSupport.h"
+#include "common/Tinyproxy.h"
 
 #include "provider/BoxServiceSoap.h"
 #include "provider/ProxyStep.h"
@@ -22,53 +23,6 @@ namespace {
 
 const char* const kProxyUser = "tessa";
 const char* const kProxyPassword = "Pr0xyPw";
-
-// tinyproxy in the foreground on a free port of 127.0.0.1, stopped by its PID.
-class Tinyproxy {
-public:
-    Tinyproxy()
-    {
-        const QString exe = QStandardPaths::findExecutable("tinyproxy");
-        if (exe.isEmpty())
-            return;
-        port = ClosedLocalPort();
-        const QString conf = dir.filePath("tinyproxy.conf");
-        QFile f(conf);
-        if (!f.open(QIODevice::WriteOnly))
-            return;
-        f.write(QString("Port %1\nListen 127.0.0.1\nTimeout 30\nMaxClients 10\nLogLevel Critical\n"
-                        "BasicAuth %2 %3\nAllow 127.0.0.1\n")
-                    .arg(port).arg(kProxyUser, kProxyPassword).toUtf8());
-        f.close();
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(exe, {"-d", "-c", conf});
-        if (!process.waitForStarted(5000))
-            return;
-        for (QDeadlineTimer deadline(5000); !deadline.hasExpired(); QThread::msleep(50)) {
-            QTcpSocket probe;
-            probe.connectToHost(QHostAddress::LocalHost, port);
-            if (probe.waitForConnected(200)) {
-                running = true;
-                return;
-            }
-        }
-    }
-    ~Tinyproxy()
-    {
-        const qint64 pid = process.processId();
-        if (process.state() != QProcess::NotRunning && pid > 0) {
-            ::kill(static_cast<pid_t>(pid), SIGTERM);
-            if (!process.waitForFinished(5000)) {
-                ::kill(static_cast<pid_t>(pid), SIGKILL);
-                process.waitForFinished(5000);
-            }
-        }
-    }
-    QTemporaryDir dir;
-    QProcess process;
-    quint16 port = 0;
-    bool running = false;
-};
 
 // Sets an environment variable for the length of a scope.
 class EnvGuard {
@@ -97,7 +51,7 @@ protected:
     {
         if (QStandardPaths::findExecutable("tinyproxy").isEmpty())
             GTEST_SKIP() << "tinyproxy is not installed (Debian package tinyproxy-bin, see scripts/setup)";
-        proxy = std::make_unique<Tinyproxy>();
+        proxy = std::make_unique<Tinyproxy>(kProxyUser, kProxyPassword);
         ASSERT_TRUE(proxy->running) << "tinyproxy did not come up on 127.0.0.1:" << proxy->port;
         server.SetAnswer(200, CaptureServer::Answer(kDefaultBoxNamespace, "GetMessageID", "77"));
         PointChannelAt(rio, ChannelKind::HTTPRIOV8BoxSrv, server.Host());

@@ -1,0 +1,63 @@
+// The stored proxy takes effect at the next press of a connection button, end to end through a
+// real proxy.
+#include "common/Gateway.h"
+#include "common/Tinyproxy.h"
+#include "app/TFrmMain.h"
+#include <gtest/gtest.h>
+#include <QJsonArray>
+
+namespace {
+int viaProxy(Gateway& g, const QString& op)
+{
+    int n = 0;
+    for (const QJsonObject& r : g.sim.Requests(op))
+        if (r.value(QStringLiteral("headers")).toObject().contains(QStringLiteral("Via")))
+            ++n;
+    return n;
+}
+}
+
+TEST(ProxyThroughButtons, StoredProxyIsUsedFromTheNextPressOn)
+{
+    Tinyproxy proxy(QStringLiteral("school"), QStringLiteral("pr0xy"));
+    if (!proxy.running)
+        GTEST_SKIP() << "tinyproxy is not installed (Debian package tinyproxy-bin, see scripts/setup)";
+    Gateway g;
+    g.db.exec(QStringLiteral("INSERT INTO Sms_SmsNumber (SMSNumber, UserName, Password) VALUES ('3000', 'school', 'secret')"));
+    g.db.exec(QStringLiteral("INSERT INTO Sms_Setup (Proxy_Use, Proxy_IP, Proxy_Port, Proxy_UserName, Proxy_Password) VALUES (1, '127.0.0.1', ?, 'school', 'pr0xy')"),
+              {int(proxy.port)});
+    g.Connect();
+
+    g.form->UpdateChargeRecord();  // right after start-up: no proxy of its own yet
+    EXPECT_EQ(g.sim.Requests(QStringLiteral("GetRemainingCredit")).size(), 1);
+    EXPECT_EQ(viaProxy(g, QStringLiteral("GetRemainingCredit")), 0);
+
+    g.form->btnConnectClick();
+    g.StopTimers();
+    g.form->UpdateChargeRecord();
+    EXPECT_EQ(g.sim.Requests(QStringLiteral("GetRemainingCredit")).size(), 2);
+    EXPECT_EQ(viaProxy(g, QStringLiteral("GetRemainingCredit")), 1) << "the credit call goes through the stored proxy";
+    EXPECT_EQ(g.Config(QStringLiteral("SMS_Charj")), QStringLiteral("100000"));
+
+    g.db.exec(QStringLiteral("UPDATE Sms_Setup SET Proxy_Use = 0"));
+    g.form->btnDisconnectClick();
+    g.form->UpdateChargeRecord();
+    EXPECT_EQ(viaProxy(g, QStringLiteral("GetRemainingCredit")), 1) << "direct again after the next press";
+    EXPECT_EQ(g.sim.Requests(QStringLiteral("GetRemainingCredit")).size(), 3);
+}
+
+TEST(ProxyThroughButtons, WrongProxyPasswordMakesTheCallFailAsUnreachable)
+{
+    Tinyproxy proxy(QStringLiteral("school"), QStringLiteral("pr0xy"));
+    if (!proxy.running)
+        GTEST_SKIP() << "tinyproxy is not installed";
+    Gateway g;
+    g.db.exec(QStringLiteral("INSERT INTO Sms_SmsNumber (SMSNumber, UserName, Password) VALUES ('3000', 'school', 'secret')"));
+    g.db.exec(QStringLiteral("INSERT INTO Sms_Setup (Proxy_Use, Proxy_IP, Proxy_Port, Proxy_UserName, Proxy_Password) VALUES (1, '127.0.0.1', ?, 'school', 'wrong')"),
+              {int(proxy.port)});
+    g.Connect();
+    g.form->btnConnectClick();
+    g.StopTimers();
+    g.form->UpdateChargeRecord();
+    EXPECT_EQ(g.Config(QStringLiteral("SMS_Charj")), QStringLiteral("خطا"));
+}
