@@ -2,6 +2,8 @@
 #include "data/TDMSmsServer.h"
 #include <QCoreApplication>
 #include <QFrame>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -72,6 +74,10 @@ TFrmSmsPromptSend_New::TFrmSmsPromptSend_New(QWidget* owner) : QDialog(owner)
 void TFrmSmsPromptSend_New::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect s = screen->geometry();
+        move(s.center() - QPoint(width() / 2, height() / 2));
+    }
     QCoreApplication::processEvents();
     lbCountSMS->setText(QString::number(DMSmsServer->qrSmsList->RecordCount()));
     m_counter = 0;
