@@ -264,13 +264,15 @@ UPDATE Str_Config SET xDescription = :Ar_Active WHERE xValue = 'SMS_Status')sql"
 SELECT 'SMS_Status', '0' WHERE NOT EXISTS (SELECT 1 FROM Str_Config WHERE xValue = 'SMS_Status');
 UPDATE Str_Config SET xDescription = CAST(:Ar_Active AS TEXT) WHERE xValue = 'SMS_Status')sql"},
 
+// The credit text is held as varchar(50): a longer answer is stored cut to 50 characters.
 {"cmUpdateCharj", K::Command, "Ar_xValue text", "",
+ R"sql(DECLARE @Value varchar(50) = :Ar_xValue;
+INSERT INTO Str_Config (xValue, xDescription)
+SELECT 'SMS_Charj', '0' WHERE NOT EXISTS (SELECT 1 FROM Str_Config WHERE xValue = 'SMS_Charj');
+UPDATE Str_Config SET xDescription = @Value WHERE xValue = 'SMS_Charj')sql",
  R"sql(INSERT INTO Str_Config (xValue, xDescription)
 SELECT 'SMS_Charj', '0' WHERE NOT EXISTS (SELECT 1 FROM Str_Config WHERE xValue = 'SMS_Charj');
-UPDATE Str_Config SET xDescription = :Ar_xValue WHERE xValue = 'SMS_Charj')sql",
- R"sql(INSERT INTO Str_Config (xValue, xDescription)
-SELECT 'SMS_Charj', '0' WHERE NOT EXISTS (SELECT 1 FROM Str_Config WHERE xValue = 'SMS_Charj');
-UPDATE Str_Config SET xDescription = CAST(:Ar_xValue AS TEXT) WHERE xValue = 'SMS_Charj')sql"},
+UPDATE Str_Config SET xDescription = substr(CAST(:Ar_xValue AS TEXT), 1, 50) WHERE xValue = 'SMS_Charj')sql"},
 
 // ------------------------------------------------------------------ settings and generator
 {"tSmsSetup", K::Table, "",

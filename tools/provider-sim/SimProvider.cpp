@@ -152,7 +152,8 @@ SimReply SimProvider::handleCall(const SimRequest& request, QJsonObject& log)
         log["outcome"] = "fault";
         return reply;
     }
-    if (injectFailure(op.name, reply, log))
+    bool dropAnswer = false;
+    if (injectFailure(op.name, reply, log, &dropAnswer))
         return reply;
 
     SoapNode result(op.name + "Result");
@@ -163,8 +164,14 @@ SimReply SimProvider::handleCall(const SimRequest& request, QJsonObject& log)
     } else if (key == "sms.GetRemainingCredit" || key == "box.GetRemainingCredit") {
         result.text = credit(op.ChildText("Username"));
     } else if (key == "box.GetMessagesStatus") {
-        for (const SoapNode& id : op.Child("SmsID") ? op.Child("SmsID")->children : QList<SoapNode>())
-            result.AddText("string", deliveryState(id.text.trimmed()));
+        // "result_count" under "delivery" answers only that many of the IDs asked.
+        const QJsonObject delivery = m_scenario.Current().value("delivery").toObject();
+        const QList<SoapNode> ids = op.Child("SmsID") ? op.Child("SmsID")->children : QList<SoapNode>();
+        const qsizetype count = delivery.contains("result_count")
+                                    ? std::clamp<qsizetype>(delivery.value("result_count").toInt(), 0, ids.size())
+                                    : ids.size();
+        for (qsizetype i = 0; i < count; ++i)
+            result.AddText("string", deliveryState(ids[i].text.trimmed()));
     } else if (key == "box.GetMessageStatus") {
         result.text = deliveryState(op.ChildText("SmsID").trimmed());
     } else if (key == "box.GetMessageID") {
@@ -179,10 +186,14 @@ SimReply SimProvider::handleCall(const SimRequest& request, QJsonObject& log)
     }
     reply.body = answer(op.name, ns, result);
     log["outcome"] = "ok";
+    if (dropAnswer) {
+        reply.drop = true;
+        log["outcome"] = "drop_answer";
+    }
     return reply;
 }
 
-bool SimProvider::injectFailure(const QString& operation, SimReply& reply, QJsonObject& log)
+bool SimProvider::injectFailure(const QString& operation, SimReply& reply, QJsonObject& log, bool* dropAnswer)
 {
     const QJsonObject rule = m_scenario.Current().value("operations").toObject().value(operation).toObject();
     if (rule.isEmpty())
@@ -194,6 +205,10 @@ bool SimProvider::injectFailure(const QString& operation, SimReply& reply, QJson
     const QString fail = rule.value("fail").toString();
     if (fail.isEmpty())
         return false;  // a delay alone; the answer is the normal one
+    if (fail == "drop_answer" && dropAnswer) {
+        *dropAnswer = true;  // the call takes effect, its answer never arrives
+        return false;
+    }
     log["outcome"] = fail;
     if (fail == "drop") {
         reply.drop = true;
@@ -317,7 +332,10 @@ SoapNode SimProvider::inboxList(const SoapNode& request) const
         const QJsonObject o = v.toObject();
         MessageReceived m;
         m.ID = o.value("ID").toInt();
-        if (m.ID <= after)
+        // An "ID" or "CharCount" given as a JSON string goes on the wire verbatim (bad input);
+        // such a message is always listed.
+        const bool rawId = o.value("ID").isString();
+        if (!rawId && m.ID <= after)
             continue;
         if (o.contains("From"))
             m.From = o.value("From").toString("");
@@ -328,7 +346,11 @@ SoapNode SimProvider::inboxList(const SoapNode& request) const
             m.Body = o.value("Body").toString("");
         m.CharCount = o.contains("CharCount") ? o.value("CharCount").toInt() : static_cast<qint32>(m.Body.size());
         m.IsUnicode = o.value("IsUnicode").toBool();
-        result.AddNode(MessageReceivedToNode(m));
+        SoapNode node = MessageReceivedToNode(m);
+        for (SoapNode& field : node.children)
+            if ((field.name == "ID" || field.name == "CharCount") && o.value(field.name).isString())
+                field.text = o.value(field.name).toString();
+        result.AddNode(node);
     }
     return result;
 }

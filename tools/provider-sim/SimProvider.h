@@ -38,8 +38,9 @@ public:
 private:
     SimReply handleDescription(const SimRequest& request, QJsonObject& log);
     SimReply handleCall(const SimRequest& request, QJsonObject& log);
-    // Applies the scenario's failure for this operation, if any and not used up.
-    bool injectFailure(const QString& operation, SimReply& reply, QJsonObject& log);
+    // Applies the scenario's failure for this operation, if any and not used up. The kind
+    // "drop_answer" carries the call out and sets *dropAnswer instead: the answer is then lost.
+    bool injectFailure(const QString& operation, SimReply& reply, QJsonObject& log, bool* dropAnswer = nullptr);
     QByteArray answer(const QString& op, const QString& ns, const SoapNode& result) const;
 
     QString namespaceOf(bool box) const;

@@ -1,0 +1,106 @@
+// The program as the run script starts it: the demo database and the demo provider scenario.
+// The demo's messages are delivered, a demo inbox message reaches the demo procedure's table,
+// the credit is recorded, and the published status follows the run and the Ctrl-C.
+#include "common/ProviderSim.h"
+#include "data/EmbeddedDatabase.h"
+#include "util/ProgramFolder.h"
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+
+namespace {
+// One value read from the program's database on a read-only connection of its own.
+QString Read(const QString& dbFile, const QString& sql)
+{
+    const QString name = QStringLiteral("demo-run-reader");
+    QString value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(dbFile);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next())
+                value = q.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return value;
+}
+
+QJsonObject DemoScenario()
+{
+    QFile f(QStringLiteral(TESSALY_SOURCE_DIR "/tools/provider-sim/demo-scenario.json"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+}
+
+TEST(DemoRun, MessagesDeliveredInboxStoredCreditRecordedStatusFollowsTheRun)
+{
+    const QJsonObject scenario = DemoScenario();
+    ProviderSim sim(scenario);
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TESSALY_BIN_DIR "/Tessaly"), folder + QStringLiteral("Tessaly")));
+    QFile::setPermissions(folder + QStringLiteral("Tessaly"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    for (const char* sub : {"db", "tmp", "run", "config"})
+        QDir().mkpath(folder + QLatin1String(sub));
+    QFile::setPermissions(folder + QStringLiteral("run"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    for (const char* name : {"schema.sql", "demo.sql"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TESSALY_SOURCE_DIR "/resources/db/") + QLatin1String(name),
+                                folder + QStringLiteral("db/") + QLatin1String(name)));
+    SetProgramFolder(folder);
+    QString error;
+    ASSERT_TRUE(CreateEmbeddedDatabase(QStringLiteral("db/school.sqlite"), true, &error)) << error.toStdString();
+    SetProgramFolder(QString());
+    QFile ini(folder + QStringLiteral("InitPrg.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    // The inbox every 2 s instead of the sample's 60, so the test does not wait a minute.
+    ini.write("[DataBase]\r\nType=SQLITE\r\nDataBaseName=db/school.sqlite\r\n[Quorvane]\r\nAutoStart=0\r\nReadSec=2\r\n"
+              "[Provider]\r\nHost=" + sim.Host().toUtf8() + "\r\n");
+    ini.close();
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("TMPDIR"), folder + QStringLiteral("tmp"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("config"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder + QStringLiteral("run"));
+    env.insert(QStringLiteral("TESSALY_SILENT"), QStringLiteral("1"));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(folder);
+    p.start(folder + QStringLiteral("Tessaly"), {});
+    ASSERT_TRUE(p.waitForStarted(5000));
+
+    const QString dbFile = folder + QStringLiteral("db/school.sqlite");
+    const QString credit = scenario.value("credit").toObject().value("default").toString();
+    auto done = [&] {
+        return Read(dbFile, "SELECT COUNT(*) FROM Sms_Sms WHERE Send_FeedBack = 3") == QLatin1String("3") &&
+               Read(dbFile, "SELECT COUNT(*) FROM Sms_Received") != QLatin1String("0") &&
+               Read(dbFile, "SELECT xDescription FROM Str_Config WHERE xValue = 'SMS_Charj'") == credit;
+    };
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 120000 && p.state() == QProcess::Running)
+        QThread::msleep(250);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(done()) << "codes: " << Read(dbFile, "SELECT group_concat(Send_FeedBack) FROM Sms_Sms").toStdString()
+                        << "\n" << err.right(3000).toStdString();
+    EXPECT_EQ(Read(dbFile, "SELECT Web_ID FROM Sms_Received ORDER BY Received_Id"), QStringLiteral("101"));
+    EXPECT_EQ(Read(dbFile, "SELECT xDescription FROM Str_Config WHERE xValue = 'SMS_Status'"), QStringLiteral("1"));
+
+    ::kill(pid_t(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Read(dbFile, "SELECT xDescription FROM Str_Config WHERE xValue = 'SMS_Status'"), QStringLiteral("0"));
+}

@@ -1,0 +1,99 @@
+// Whole lives of one message: from the queue through the dispatch, the re-check and the
+// delivery poll to a final state, with the simulator's answers changing on the way.
+#include "DeliveryRows.h"
+#include "app/TFrmMain.h"
+#include <gtest/gtest.h>
+
+namespace {
+QJsonObject Scenario(const QString& deliveryState, const QJsonObject& sendFailure = QJsonObject())
+{
+    QJsonObject s{{"send", QJsonObject{{"first_message_id", 7000}}},
+                  {"delivery", QJsonObject{{"default", QJsonArray{QJsonObject{{"after_s", 0}, {"state", deliveryState}}}}}}};
+    if (!sendFailure.isEmpty())
+        s["operations"] = QJsonObject{{"SendMessage", sendFailure}};
+    return s;
+}
+
+int Queue(Gateway& g)
+{
+    return g.db.insertSms({{"Phone", "09121112222"}, {"Msg", "life"}, {"SMSNumber", "3000"}, {"Send_FeedBack", 0},
+                           {"TryNo", 0}, {"TryMax", 3}, {"AutoSendDate", DbText(g.db.now())}, {"IsNeedDelivery", 1}});
+}
+}
+
+TEST(MessageLife, QueuedAcceptedPendingDelivered)
+{
+    Gateway g(Scenario(QStringLiteral("Pending")));
+    AddLine(g, "3000");
+    const int id = Queue(g);
+    const QDateTime start = g.db.now();
+    g.Connect();
+
+    g.form->SendPendingMessages();
+    EXPECT_EQ(Col(g, id, "Send_FeedBack").toInt(), 2);
+    EXPECT_EQ(Col(g, id, "Send_RefCode").toInt(), 7000);
+    EXPECT_EQ(Col(g, id, "TryNo").toInt(), 1);
+
+    g.db.setNow(start.addSecs(2));
+    g.form->TimerMainTimer();
+    EXPECT_EQ(Col(g, id, "Send_FeedBack").toInt(), 7);
+    EXPECT_EQ(Col(g, id, "DeliveryCount").toInt(), 1);
+
+    g.sim.SetScenario(Scenario(QStringLiteral("SentToMobile")));
+    g.db.setNow(start.addSecs(10));  // still resting
+    g.form->TimerMainTimer();
+    EXPECT_EQ(Col(g, id, "Send_FeedBack").toInt(), 7);
+
+    g.db.setNow(start.addSecs(30));
+    g.form->TimerMainTimer();
+    EXPECT_EQ(Col(g, id, "Send_FeedBack").toInt(), 3);
+    EXPECT_EQ(Col(g, id, "DeliveryCount").toInt(), 2);
+
+    g.db.setNow(start.addSecs(60));  // final: polled no more
+    g.form->TimerMainTimer();
+    EXPECT_EQ(g.sim.Requests(QStringLiteral("GetMessagesStatus")).size(), 2);
+    EXPECT_EQ(g.sim.Requests(QStringLiteral("SendMessage")).size(), 1);
+}
+
+TEST(MessageLife, AnswerLostThenRecheckFindsTheIdThenDelivered)
+{
+    // The provider takes the message but its answer never arrives.
+    Gateway g(Scenario(QStringLiteral("SentToMobile"), QJsonObject{{"fail", "drop_answer"}, {"times", 1}}));
+    AddLine(g, "3000");
+    const int id = Queue(g);
+    g.Connect();
+
+    g.form->SendPendingMessages();
+    EXPECT_EQ(Col(g, id, "Send_FeedBack").toInt(), 10);
+    EXPECT_TRUE(Col(g, id, "Send_RefCode").isNull());
+    EXPECT_EQ(Col(g, id, "TryNo").toInt(), 0);
+
+    g.form->CheckTimedOutMessages();
+    EXPECT_EQ(Col(g, id, "Send_FeedBack").toInt(), 2);
+    EXPECT_EQ(Col(g, id, "Send_RefCode").toInt(), 7000) << "the ID the simulator gave that checking ID";
+    EXPECT_EQ(Col(g, id, "TryNo").toInt(), 1) << "the accepted send counts one try";
+    EXPECT_EQ(Col(g, id, "Comment").toString(), QString());
+
+    g.form->CheckDeliveryStatus();
+    EXPECT_EQ(Col(g, id, "Send_FeedBack").toInt(), 3);
+    EXPECT_EQ(g.sim.Requests(QStringLiteral("SendMessage")).size(), 1) << "never sent twice";
+}
+
+TEST(MessageLife, AnswerLostAndTheProviderNeverHadItEndsInSix)
+{
+    Gateway g(Scenario(QStringLiteral("SentToMobile"), QJsonObject{{"fail", "drop"}, {"times", 1}}));
+    AddLine(g, "3000");
+    const int id = Queue(g);
+    g.Connect();
+
+    g.form->TimerMainTimer();  // dispatch, re-check and poll in one tick
+    EXPECT_EQ(Col(g, id, "Send_FeedBack").toInt(), 6);
+    EXPECT_EQ(Col(g, id, "Comment").toString(), QStringLiteral("TimeOut Status"));
+    EXPECT_TRUE(Col(g, id, "Send_RefCode").isNull());
+    ASSERT_EQ(g.sim.Requests(QStringLiteral("GetMessageID")).size(), 1);
+
+    g.db.setNow(g.db.now().addSecs(600));  // final: neither re-checked nor polled
+    g.form->TimerMainTimer();
+    EXPECT_EQ(g.sim.Requests(QStringLiteral("GetMessageID")).size(), 1);
+    EXPECT_TRUE(g.sim.Requests(QStringLiteral("GetMessagesStatus")).isEmpty());
+}

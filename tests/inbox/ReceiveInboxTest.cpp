@@ -1,0 +1,341 @@
+// The inbox poll against the embedded database (demo Sms_AnalyzSMS) and the provider simulator.
+#include "InboxRows.h"
+#include "app/TFrmMain.h"
+#include "app/TGradProgress.h"
+#include "app/TStatusBar.h"
+#include "platform/SoundPlayer.h"
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QTimer>
+
+namespace {
+const QString kReceiving = QStringLiteral("دريافت پيام ");
+const QString kErrorBalloon = QStringLiteral("خطا در سرويس دريافت پيام كوتاه ");
+const QString kErrorStatus = QStringLiteral("خطا در دريافت");
+
+QString Status(Gateway& g)
+{
+    return g.form->StatusBar1->PanelText(1);
+}
+
+// The pass failed the way every failure ends it.
+void ExpectFailedPass(Gateway& g)
+{
+    ASSERT_FALSE(g.form->CoolTrayIcon1->Balloons().isEmpty());
+    const BalloonRecord& b = g.form->CoolTrayIcon1->LastBalloon();
+    EXPECT_EQ(b.Title, QStringLiteral("Qalix SMS"));
+    EXPECT_EQ(b.Text, kErrorBalloon);
+    EXPECT_EQ(b.Icon, bitError);
+    EXPECT_EQ(b.Seconds, 10);
+    EXPECT_EQ(Status(g), kErrorStatus);
+    EXPECT_TRUE(g.form->TimerCheckWeb->Enabled());
+}
+}
+
+TEST(ReceiveInbox, FirstPollAsksFromZeroAndCreatesTheResumePoint)
+{
+    Gateway g(InboxScenario({{"3000", Waiting("3000", 11, 13)}}));
+    AddLine(g, "3000");
+    g.Connect();
+    ASSERT_EQ(ConfigRows(g, "3000"), 0);
+    g.form->ReceiveInbox();
+
+    const QList<QJsonObject> calls = g.sim.Requests(QStringLiteral("List"));
+    ASSERT_EQ(calls.size(), 1);
+    const QJsonObject p = calls[0].value("params").toObject();
+    EXPECT_EQ(p.value("Username").toString(), QStringLiteral("school"));
+    EXPECT_EQ(p.value("To").toString(), QStringLiteral("3000"));
+    EXPECT_EQ(p.value("ID").toString(), QStringLiteral("0"));
+    EXPECT_EQ(p.value("Count").toString(), QStringLiteral("100"));
+    EXPECT_EQ(ConfigRows(g, "3000"), 1);
+    EXPECT_EQ(g.Config("3000"), QStringLiteral("13"));
+    EXPECT_EQ(HandedIds(g), Range(11, 13));
+    EXPECT_EQ(Status(g), kReceiving + QStringLiteral("09121110000"));
+    EXPECT_EQ(g.form->Gauge1->MaxValue(), 3);
+    EXPECT_EQ(g.form->Gauge1->Position(), 3);
+    EXPECT_TRUE(g.form->TimerCheckWeb->Enabled());
+    EXPECT_TRUE(g.form->CoolTrayIcon1->Balloons().isEmpty());
+}
+
+TEST(ReceiveInbox, EmptyAnswerWritesNothingAndPlaysNothing)
+{
+    Gateway g;
+    AddLine(g, "3000");
+    g.Connect();
+    g.form->cbSound->setChecked(true);
+    g.form->SoundReceived = QStringLiteral("pMedia/RecSMS.wav");
+    g.form->ReceiveInbox();
+    EXPECT_EQ(g.sim.Requests(QStringLiteral("List")).size(), 1);
+    EXPECT_EQ(ConfigRows(g, "3000"), 0);
+    EXPECT_TRUE(SoundPlayer::played().isEmpty());
+    EXPECT_EQ(g.form->Gauge1->MaxValue(), 0);
+    EXPECT_EQ(Status(g), kReceiving);
+}
+
+TEST(ReceiveInbox, ExactValuesReachSmsAnalyzSMS)
+{
+    QJsonArray line;
+    line.append(QJsonObject{{"ID", 41}, {"From", "09351234567"}, {"To", "3000"}, {"Date", "1403/02/26 10:15:07"},
+                            {"Body", QStringLiteral("سلام، فردا غايب است")}, {"CharCount", 19}, {"IsUnicode", true}});
+    line.append(QJsonObject{{"ID", 42}, {"From", "+989121234567"}, {"To", "3000"}, {"Date", "2024-05-15T10:16:00"},
+                            {"Body", "Hello"}, {"CharCount", 70}, {"IsUnicode", false}});
+    Gateway g(InboxScenario({{"3000", line}}));
+    AddLine(g, "3000");
+    g.Connect();
+    g.form->ReceiveInbox();
+
+    QSqlQuery q(g.db.db());
+    q.exec("SELECT Msg, RecTime, Phone, SMSNumber, Web_ID, CharCount, UnicodeMsg, RecKind FROM Sms_Received "
+           "ORDER BY Received_Id");
+    const QList<QStringList> expected = {
+        {QStringLiteral("سلام، فردا غايب است"), "1403/02/26 10:15:07", "09351234567", "3000", "41", "19", "1", "1"},
+        {"Hello", "2024-05-15T10:16:00", "+989121234567", "3000", "42", "70", "0", "1"},
+    };
+    for (const QStringList& row : expected) {
+        ASSERT_TRUE(q.next());
+        QStringList got;
+        for (int i = 0; i < 8; ++i)
+            got << q.value(i).toString();
+        EXPECT_EQ(got, row);
+    }
+    EXPECT_FALSE(q.next());
+}
+
+TEST(ReceiveInbox, BacklogOf250IsTakenAsHundredHundredFifty)
+{
+    Gateway g(InboxScenario({{"3000", Waiting("3000", 1, 250)}}));
+    AddLine(g, "3000");
+    g.Connect();
+    const QList<int> handedAfter = {100, 200, 250, 250};
+    const QStringList resume = {"100", "200", "250", "250"};
+    for (int pass = 0; pass < 4; ++pass) {
+        SCOPED_TRACE(pass);
+        g.form->ReceiveInbox();
+        EXPECT_EQ(HandedIds(g).size(), handedAfter[pass]);
+        EXPECT_EQ(g.Config("3000"), resume[pass]);
+    }
+    EXPECT_EQ(AskedFrom(g), (QStringList{"3000:0", "3000:100", "3000:200", "3000:250"}));
+    EXPECT_EQ(HandedIds(g), Range(1, 250));
+    EXPECT_EQ(ConfigRows(g, "3000"), 1);
+}
+
+TEST(ReceiveInbox, LastElementsIdIsStoredEvenWhenNotTheLargest)
+{
+    QJsonArray line{Received(10, "3000"), Received(30, "3000"), Received(20, "3000")};
+    Gateway g(InboxScenario({{"3000", line}}));
+    AddLine(g, "3000");
+    g.Connect();
+    g.form->ReceiveInbox();
+    EXPECT_EQ(HandedIds(g), (QList<int>{10, 30, 20}));
+    EXPECT_EQ(g.Config("3000"), QStringLiteral("20"));
+    g.form->ReceiveInbox();
+    EXPECT_EQ(AskedFrom(g).last(), QStringLiteral("3000:20"));
+}
+
+TEST(ReceiveInbox, TwoLinesEachWithItsOwnResumePointAndSound)
+{
+    Gateway g(InboxScenario({{"3000", Waiting("3000", 1, 3)}, {"4000", Waiting("4000", 501, 502)}}));
+    AddLine(g, "3000", "first");
+    AddLine(g, "4000", "second");
+    g.db.exec("INSERT INTO Str_Config (xValue, xDescription) VALUES ('4000', '500')");
+    g.Connect();
+    g.form->cbSound->setChecked(true);
+    g.form->SoundReceived = QStringLiteral("pMedia/RecSMS.wav");
+    g.form->ReceiveInbox();
+
+    EXPECT_EQ(AskedFrom(g), (QStringList{"3000:0", "4000:500"}));
+    const QList<QJsonObject> calls = g.sim.Requests(QStringLiteral("List"));
+    EXPECT_EQ(calls[1].value("params").toObject().value("Username").toString(), QStringLiteral("second"));
+    EXPECT_EQ(g.Config("3000"), QStringLiteral("3"));
+    EXPECT_EQ(g.Config("4000"), QStringLiteral("502"));
+    EXPECT_EQ(HandedIds(g), (QList<int>{1, 2, 3, 501, 502}));
+    EXPECT_EQ(SoundPlayer::played().size(), 2) << "once after each line's batch";
+}
+
+TEST(ReceiveInbox, ProcedureGetsTheMessagesOwnToWhileTheResumePointIsTheLines)
+{
+    QJsonArray line{Received(7, "3000"), Received(8, "98300012345")};
+    Gateway g(InboxScenario({{"3000", line}}));
+    AddLine(g, "3000");
+    g.Connect();
+    g.form->ReceiveInbox();
+    QSqlQuery q(g.db.db());
+    q.exec("SELECT SMSNumber FROM Sms_Received ORDER BY Received_Id");
+    QStringList to;
+    while (q.next())
+        to << q.value(0).toString();
+    EXPECT_EQ(to, (QStringList{"3000", "98300012345"}));
+    EXPECT_EQ(g.Config("3000"), QStringLiteral("8"));
+    EXPECT_EQ(ConfigRows(g, "98300012345"), 0);
+}
+
+TEST(ReceiveInbox, ProcedureFailingOnTheThirdOfTenKeepsTheResumePointAndAllTenComeAgain)
+{
+    Gateway g(InboxScenario({{"3000", Waiting("3000", 1, 10)}}));
+    AddLine(g, "3000");
+    g.db.exec("INSERT INTO Str_Config (xValue, xDescription) VALUES ('3000', '0')");
+    g.db.exec("CREATE TRIGGER refuse_third BEFORE INSERT ON Sms_Received WHEN NEW.Web_ID = 3 "
+              "BEGIN SELECT RAISE(ABORT, 'cannot analyse'); END");
+    g.Connect();
+    g.form->ReceiveInbox();
+    ExpectFailedPass(g);
+    EXPECT_EQ(HandedIds(g), (QList<int>{1, 2}));
+    EXPECT_EQ(g.Config("3000"), QStringLiteral("0"));
+
+    g.db.exec("DROP TRIGGER refuse_third");
+    g.form->ReceiveInbox();
+    EXPECT_EQ(AskedFrom(g), (QStringList{"3000:0", "3000:0"}));
+    EXPECT_EQ(HandedIds(g), QList<int>({1, 2}) + Range(1, 10));
+    EXPECT_EQ(g.Config("3000"), QStringLiteral("10"));
+}
+
+TEST(ReceiveInbox, NoLineShowsTheInformationOnEveryPassWithoutACall)
+{
+    Gateway g;
+    g.Connect();
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        g.form->ReceiveInbox();
+        ASSERT_EQ(g.form->CoolTrayIcon1->Balloons().size(), pass + 1);
+        const BalloonRecord& b = g.form->CoolTrayIcon1->LastBalloon();
+        EXPECT_EQ(b.Title, QStringLiteral("Qalix SMS"));
+        EXPECT_EQ(b.Text, QStringLiteral("کاربر گرامي\r\nخط اختصاصي خود را در نرم افزار وارد نماييد"));
+        EXPECT_EQ(b.Icon, bitInfo);
+        EXPECT_EQ(b.Seconds, 10);
+        EXPECT_EQ(Status(g), QStringLiteral("عدم شناسايي خط اختصاصي"));
+        EXPECT_TRUE(g.form->TimerCheckWeb->Enabled());
+    }
+    EXPECT_TRUE(g.sim.Requests(QStringLiteral("List")).isEmpty());
+}
+
+TEST(ReceiveInbox, ProviderFaultKeepsTheResumePoint)
+{
+    Gateway g(QJsonObject{{"inbox", QJsonObject{{"3000", Waiting("3000", 6, 8)}}},
+                          {"operations", QJsonObject{{"List", QJsonObject{{"fail", "fault"}, {"times", 1}}}}}});
+    AddLine(g, "3000");
+    g.db.exec("INSERT INTO Str_Config (xValue, xDescription) VALUES ('3000', '5')");
+    g.Connect();
+    g.form->ReceiveInbox();
+    ExpectFailedPass(g);
+    EXPECT_EQ(g.Config("3000"), QStringLiteral("5"));
+    g.form->ReceiveInbox();
+    EXPECT_EQ(HandedIds(g), Range(6, 8));
+    EXPECT_EQ(g.Config("3000"), QStringLiteral("8"));
+}
+
+// ---- a stored resume point that is not a number ------------------------------------------------
+
+class InboxBadResumePoint : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(InboxBadResumePoint, FailsEveryPassWithTheErrorBalloonAndLosesNothing)
+{
+    Gateway g(InboxScenario({{"3000", Waiting("3000", 1, 3)}}));
+    AddLine(g, "3000");
+    const QString stored = QString::fromUtf8(GetParam());
+    g.db.exec("INSERT INTO Str_Config (xValue, xDescription) VALUES ('3000', ?)", {stored});
+    g.Connect();
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        g.form->ReceiveInbox();
+        ExpectFailedPass(g);
+        EXPECT_EQ(g.form->CoolTrayIcon1->Balloons().size(), pass + 1);
+    }
+    EXPECT_TRUE(g.sim.Requests(QStringLiteral("List")).isEmpty());
+    EXPECT_TRUE(HandedIds(g).isEmpty());
+    EXPECT_EQ(g.Config("3000"), stored);
+
+    g.db.exec("UPDATE Str_Config SET xDescription = '1' WHERE xValue = '3000'");  // corrected
+    g.form->ReceiveInbox();
+    EXPECT_EQ(HandedIds(g), Range(2, 3));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, InboxBadResumePoint,
+                         ::testing::Values("abc", "", "12x", "1.5", "99999999999", "۱۲"),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// ---- malformed messages from the provider --------------------------------------------------------
+
+TEST(ReceiveInbox, MessagesWithMissingTextFieldsAreHandedOver)
+{
+    QJsonArray line{QJsonObject{{"ID", 1}, {"Date", ""}}, QJsonObject{{"ID", 2}, {"To", "3000"}, {"Date", "x"}}};
+    Gateway g(InboxScenario({{"3000", line}}));
+    AddLine(g, "3000");
+    g.Connect();
+    g.form->ReceiveInbox();
+    EXPECT_EQ(HandedIds(g), (QList<int>{1, 2}));
+    EXPECT_EQ(g.Config("3000"), QStringLiteral("2"));
+    EXPECT_EQ(g.db.scalar("SELECT COUNT(*) FROM Sms_Received WHERE IFNULL(Msg, '') = '' AND IFNULL(Phone, '') = ''")
+                  .toInt(),
+              2);
+    EXPECT_TRUE(g.form->CoolTrayIcon1->Balloons().isEmpty());
+}
+
+struct MalformedCase {
+    const char* name;
+    const char* field;
+    const char* value;
+};
+void PrintTo(const MalformedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class InboxMalformedNumber : public ::testing::TestWithParam<MalformedCase> {};
+
+// The answer cannot be read: the line's pass fails, lines finished before keep their new
+// resume point, and the line's own resume point and messages wait for a readable answer.
+TEST_P(InboxMalformedNumber, FailsThePassWithoutLosingAnything)
+{
+    const MalformedCase c = GetParam();
+    QJsonArray bad = Waiting("4000", 21, 23);
+    QJsonObject second = bad[1].toObject();
+    second[c.field] = QString::fromUtf8(c.value);
+    bad[1] = second;
+    Gateway g(InboxScenario({{"3000", Waiting("3000", 1, 2)}, {"4000", bad}}));
+    AddLine(g, "3000");
+    AddLine(g, "4000");
+    g.db.exec("INSERT INTO Str_Config (xValue, xDescription) VALUES ('4000', '20')");
+    g.Connect();
+    g.form->ReceiveInbox();
+    ExpectFailedPass(g);
+    EXPECT_EQ(g.Config("3000"), QStringLiteral("2"));
+    EXPECT_EQ(g.Config("4000"), QStringLiteral("20"));
+    EXPECT_EQ(HandedIds(g), (QList<int>{1, 2}));
+
+    g.sim.SetScenario(InboxScenario({{"3000", Waiting("3000", 1, 2)}, {"4000", Waiting("4000", 21, 23)}}));
+    g.form->ReceiveInbox();
+    EXPECT_EQ(HandedIds(g), (QList<int>{1, 2, 21, 22, 23}));
+    EXPECT_EQ(g.Config("4000"), QStringLiteral("23"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, InboxMalformedNumber,
+                         ::testing::Values(MalformedCase{"IdLetters", "ID", "abc"},
+                                           MalformedCase{"IdBeyond32Bits", "ID", "4294967296"},
+                                           MalformedCase{"CharCountLetters", "CharCount", "twelve"},
+                                           MalformedCase{"CharCountFraction", "CharCount", "1.5"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- what runs while the pass lets window messages through -----------------------------------------
+
+TEST(ReceiveInbox, ConnectionCheckIsOffDuringThePassAndANestedMenuQueryDoesNotMoveTheWalk)
+{
+    Gateway g(InboxScenario({{"3000", Waiting("3000", 1, 2)}, {"4000", Waiting("4000", 7, 7)}}));
+    AddLine(g, "3000");
+    AddLine(g, "4000");
+    g.Connect();
+    g.form->TimerCheckWeb->SetEnabled(true);
+    QList<bool> checkOn;
+    // Runs when the pass lets window messages through before its first call: the credit
+    // menu reopens the shared line query in the middle of the walk.
+    QTimer::singleShot(0, g.form.get(), [&] {
+        checkOn << g.form->TimerCheckWeb->Enabled();
+        g.form->N4Click();
+    });
+    g.form->ReceiveInbox();
+    EXPECT_EQ(checkOn, QList<bool>{false});
+    EXPECT_EQ(g.sim.Requests(QStringLiteral("GetRemainingCredit")).size(), 2) << "the menu query ran inside the pass";
+    EXPECT_EQ(AskedFrom(g), (QStringList{"3000:0", "4000:0"}));
+    EXPECT_EQ(g.Config("3000"), QStringLiteral("2"));
+    EXPECT_EQ(g.Config("4000"), QStringLiteral("7"));
+    EXPECT_TRUE(g.form->TimerCheckWeb->Enabled());
+}
