@@ -197,9 +197,9 @@ struct UnusableCase {
 };
 void PrintTo(const UnusableCase& c, std::ostream* os) { *os << c.name; }
 
-class UnusableTemplate : public PrintPendingReceipts, public ::testing::WithParamInterface<UnusableCase> {};
+class ReceiptTemplateUnusable : public PrintPendingReceipts, public ::testing::WithParamInterface<UnusableCase> {};
 
-TEST_P(UnusableTemplate, LeavesReceiptsPending)
+TEST_P(ReceiptTemplateUnusable, LeavesReceiptsPending)
 {
     // Even with an output folder in force, nothing may be written.
     qputenv("TESSALY_PRINT_PDF_DIR", OutFolder().toUtf8());
@@ -217,7 +217,7 @@ TEST_P(UnusableTemplate, LeavesReceiptsPending)
     EXPECT_TRUE(Pdfs(OutFolder()).isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Templates, UnusableTemplate, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Templates, ReceiptTemplateUnusable, ::testing::Values(
     UnusableCase{"missing", nullptr, false},
     UnusableCase{"empty file", "", true},
     UnusableCase{"broken header", "Copies: -1\n\n<p>[FrxReport.\"Family\"]</p>", true},

@@ -78,9 +78,9 @@ struct DirectionCase {
 };
 void PrintTo(const DirectionCase& c, std::ostream* os) { *os << c.name; }
 
-class TableDirection : public ReceiptPrinterTest, public ::testing::WithParamInterface<DirectionCase> {};
+class ReceiptTableDirection : public ReceiptPrinterTest, public ::testing::WithParamInterface<DirectionCase> {};
 
-TEST_P(TableDirection, PlacesTheFirstColumn)
+TEST_P(ReceiptTableDirection, PlacesTheFirstColumn)
 {
     options.rightToLeft = GetParam().rightToLeft;
     PrintReceipt(options,
@@ -104,7 +104,7 @@ TEST_P(TableDirection, PlacesTheFirstColumn)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Directions, TableDirection, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Directions, ReceiptTableDirection, ::testing::Values(
     DirectionCase{"rtl", true, true},
     DirectionCase{"ltr", false, false}));
 
@@ -115,9 +115,9 @@ struct PrinterFailureCase {
 };
 void PrintTo(const PrinterFailureCase& c, std::ostream* os) { *os << c.name; }
 
-class PrinterFailure : public ReceiptPrinterTest, public ::testing::WithParamInterface<PrinterFailureCase> {};
+class ReceiptPrinterFailure : public ReceiptPrinterTest, public ::testing::WithParamInterface<PrinterFailureCase> {};
 
-TEST_P(PrinterFailure, IsAnErrorNotASilentJob)
+TEST_P(ReceiptPrinterFailure, IsAnErrorNotASilentJob)
 {
     options.pdfFolder.clear();
     options.printerName = QString::fromUtf8(GetParam().printer);
@@ -131,7 +131,7 @@ TEST_P(PrinterFailure, IsAnErrorNotASilentJob)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Printers, PrinterFailure, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Printers, ReceiptPrinterFailure, ::testing::Values(
     PrinterFailureCase{"unknown printer", "Tessaly No Such Printer", "receipt printer 'Tessaly No Such Printer' is not installed"},
     PrinterFailureCase{"no default printer", "", "no default printer"}));
 }

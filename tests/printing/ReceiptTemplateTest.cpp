@@ -11,16 +11,16 @@ struct HeaderCase {
 };
 void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
 
-class TemplateHeader : public ::testing::TestWithParam<HeaderCase> {};
+class ReceiptTemplateHeader : public ::testing::TestWithParam<HeaderCase> {};
 
-TEST_P(TemplateHeader, SetsItsOption)
+TEST_P(ReceiptTemplateHeader, SetsItsOption)
 {
     const ReceiptTemplate t = ParseReceiptTemplate(QString::fromUtf8(GetParam().header) + "\n\n<p>x</p>\n", "test");
     GetParam().check(t);
     EXPECT_EQ(t.body, "<p>x</p>\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, TemplateHeader, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Keys, ReceiptTemplateHeader, ::testing::Values(
     HeaderCase{"defaults", "# only a comment", [](const ReceiptTemplate& t) {
         EXPECT_TRUE(t.printerName.isEmpty());
         EXPECT_TRUE(t.pdfFolder.isEmpty());
@@ -58,9 +58,9 @@ struct BadCase {
 };
 void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
-class BadTemplate : public ::testing::TestWithParam<BadCase> {};
+class ReceiptTemplateRefused : public ::testing::TestWithParam<BadCase> {};
 
-TEST_P(BadTemplate, IsRefusedWithItsReason)
+TEST_P(ReceiptTemplateRefused, IsRefusedWithItsReason)
 {
     try {
         ParseReceiptTemplate(QString::fromUtf8(GetParam().text), "pRep/x.fr3");
@@ -71,7 +71,7 @@ TEST_P(BadTemplate, IsRefusedWithItsReason)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Errors, BadTemplate, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Errors, ReceiptTemplateRefused, ::testing::Values(
     BadCase{"empty file", "", "no body"},
     BadCase{"header only", "Copies: 1\n", "no body"},
     BadCase{"blank body", "Copies: 1\n\n  \n", "no body"},
