@@ -1,0 +1,137 @@
+// One receipt as one print job: PDF files, their names and numbering, page options, direction,
+// and printers that are not there.
+#include "PdfTools.h"
+#include "printing/ReceiptPrinter.h"
+#include "util/ProgramFolder.h"
+#include <QFile>
+#include <QPrinterInfo>
+#include <QTemporaryDir>
+
+namespace {
+class ReceiptPrinterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qunsetenv("TESSALY_PRINT_PDF_DIR");
+        SetProgramFolder(dir.path());
+        options.pdfFolder = QStringLiteral("receipts");
+    }
+    void TearDown() override { SetProgramFolder(QString()); }
+    QString Folder() const { return dir.path() + QStringLiteral("/receipts"); }
+
+    QTemporaryDir dir;
+    ReceiptTemplate options;
+};
+
+TEST_F(ReceiptPrinterTest, EachJobIsTheNextNumberedFileOfARelativeFolder)
+{
+    EXPECT_EQ(ReceiptPdfFolder(options), Folder());
+    // Numbering goes on after what is there; other files do not count.
+    ASSERT_TRUE(QDir().mkpath(Folder()));
+    for (const char* name : {"000007-old.pdf", "000099-notes.txt", "readme.pdf"}) {
+        QFile f(Folder() + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    PrintReceipt(options, "<p>FIRST</p>", "Fish 12/a");
+    PrintReceipt(options, "<p>SECOND</p>", "Fish-13");
+    EXPECT_TRUE(QFile::exists(Folder() + "/000008-Fish_12_a.pdf"));
+    EXPECT_TRUE(QFile::exists(Folder() + "/000009-Fish-13.pdf"));
+    EXPECT_TRUE(PdfText(Folder() + "/000008-Fish_12_a.pdf").contains("FIRST"));
+    EXPECT_EQ(PdfInfo(Folder() + "/000009-Fish-13.pdf", "Title"), "Fish-13");
+}
+
+TEST_F(ReceiptPrinterTest, EnvironmentFolderWinsAndAbsoluteFoldersStay)
+{
+    qputenv("TESSALY_PRINT_PDF_DIR", (dir.path() + "/env").toUtf8());
+    EXPECT_EQ(ReceiptPdfFolder(options), dir.path() + "/env");
+    options.pdfFolder.clear();
+    options.printerName = QStringLiteral("Tessaly No Such Printer");
+    PrintReceipt(options, "<p>x</p>", "R");
+    EXPECT_EQ(Pdfs(dir.path() + "/env").size(), 1);
+    qunsetenv("TESSALY_PRINT_PDF_DIR");
+    EXPECT_TRUE(ReceiptPdfFolder(options).isEmpty());
+}
+
+TEST_F(ReceiptPrinterTest, CopiesAndLongReceiptsBecomePagesOfOneFile)
+{
+    options.copies = 3;
+    options.pageSizeMm = QSizeF(80, 40);
+    PrintReceipt(options, "<p>short</p>", "copies");
+    QString tall;
+    for (int i = 0; i < 40; ++i)
+        tall += QStringLiteral("<p>line %1</p>").arg(i);
+    options.copies = 1;
+    PrintReceipt(options, tall, "tall");
+    const QStringList pdfs = Pdfs(Folder());
+    ASSERT_EQ(pdfs.size(), 2);
+    EXPECT_EQ(PdfInfo(pdfs[0], "Pages"), "3");
+    EXPECT_GT(PdfInfo(pdfs[1], "Pages").toInt(), 1);
+    const QString text = PdfText(pdfs[1]);
+    EXPECT_TRUE(text.contains("line 0") && text.contains("line 39"));
+}
+
+// Right to left, the first column of a table stands on the right; left to right, on the left.
+struct DirectionCase {
+    const char* name;
+    bool rightToLeft;
+    bool firstOnRight;
+};
+void PrintTo(const DirectionCase& c, std::ostream* os) { *os << c.name; }
+
+class ReceiptTableDirection : public ReceiptPrinterTest, public ::testing::WithParamInterface<DirectionCase> {};
+
+TEST_P(ReceiptTableDirection, PlacesTheFirstColumn)
+{
+    options.rightToLeft = GetParam().rightToLeft;
+    PrintReceipt(options,
+                 "<table width=\"100%\"><tr><td width=\"30%\"><b>FIRST</b></td><td>SECOND</td><td>THIRD</td></tr>"
+                 "<tr><td>ONE</td><td>TWO</td><td>THREE</td></tr></table>",
+                 "table");
+    const QString pdf = Pdfs(Folder()).value(0);
+    const double first = PdfWordLeft(pdf, "FIRST"), second = PdfWordLeft(pdf, "SECOND"), third = PdfWordLeft(pdf, "THIRD");
+    const double one = PdfWordLeft(pdf, "ONE"), three = PdfWordLeft(pdf, "THREE");
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    ASSERT_GE(third, 0);
+    if (GetParam().firstOnRight) {
+        EXPECT_GT(first, second);
+        EXPECT_GT(second, third);
+        EXPECT_GT(one, three);
+    } else {
+        EXPECT_LT(first, second);
+        EXPECT_LT(second, third);
+        EXPECT_LT(one, three);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, ReceiptTableDirection, ::testing::Values(
+    DirectionCase{"rtl", true, true},
+    DirectionCase{"ltr", false, false}));
+
+struct PrinterFailureCase {
+    const char* name;
+    const char* printer;
+    const char* expected;
+};
+void PrintTo(const PrinterFailureCase& c, std::ostream* os) { *os << c.name; }
+
+class ReceiptPrinterFailure : public ReceiptPrinterTest, public ::testing::WithParamInterface<PrinterFailureCase> {};
+
+TEST_P(ReceiptPrinterFailure, IsAnErrorNotASilentJob)
+{
+    options.pdfFolder.clear();
+    options.printerName = QString::fromUtf8(GetParam().printer);
+    if (options.printerName.isEmpty() && !QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "this machine has a default printer";
+    try {
+        PrintReceipt(options, "<p>x</p>", "R");
+        FAIL() << "printed";
+    } catch (const ReceiptError& e) {
+        EXPECT_TRUE(e.text().contains(GetParam().expected)) << e.text().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Printers, ReceiptPrinterFailure, ::testing::Values(
+    PrinterFailureCase{"unknown printer", "Tessaly No Such Printer", "receipt printer 'Tessaly No Such Printer' is not installed"},
+    PrinterFailureCase{"no default printer", "", "no default printer"}));
+}
