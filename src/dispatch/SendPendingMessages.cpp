@@ -192,8 +192,16 @@ bool TFrmMain::SendPendingMessages()
                     const int tryNo = locate->FieldByName(QStringLiteral("TryNo")).AsInteger();
                     const int tryMax = locate->FieldByName(QStringLiteral("TryMax")).AsInteger();
                     const QString phone = locate->FieldByName(QStringLiteral("Phone")).AsString();
-                    if (tryNo >= tryMax)
-                        return false;  // the retry limit ends the pass; SendBusy stays 1
+                    if (tryNo >= tryMax) {
+                        // The retry limit ends the pass; SendBusy stays 1. When "No Credit" came
+                        // earlier in this batch, its end still applies: the credit-exhausted mode
+                        // needs the connection check and the inbox running.
+                        if (noCreditSeen) {
+                            TimerCheckWeb->SetEnabled(true);
+                            TimerRecSms->SetEnabled(true);
+                        }
+                        return false;
+                    }
 
                     try {
                         if (IsAllDigits(r)) {
@@ -256,7 +264,7 @@ bool TFrmMain::SendPendingMessages()
         list->Open();
         SendBusy = 0;
         return true;
-    } catch (const TessalyError&) {
+    } catch (const std::exception&) {
         Gauge1->SetPosition(0);
         list->Close();
         list->Open();
