@@ -196,3 +196,25 @@ TEST(PassEnds, DisconnectBetweenBatchesKeepsTheSecondBatchDue)
     EXPECT_TRUE(g.form->UserDisconnected);
     EXPECT_EQ(g.Config(QStringLiteral("SMS_Status")), QStringLiteral("0"));
 }
+
+TEST(PassEnds, OutcomesWrittenBeforeAnUnexpectedFailureStand)
+{
+    Gateway g;
+    AddLine(g);
+    const int written = AddDue(g, "09120000001", 1);
+    const int failing = AddDue(g, "09120000002", 1);
+    Ready(g);
+    TFrmSmsPromptSend_New::OnShown = [&](TFrmSmsPromptSend_New&) {
+        g.db.exec(QStringLiteral("UPDATE Sms_Sms SET TryNo = 'x' WHERE Sms_Id = ?"), {failing});
+    };
+
+    g.form->SendPendingMessages();
+
+    ASSERT_EQ(SentCalls(g).size(), 1);
+    ASSERT_EQ(SentCalls(g).first().checking, (QList<qint64>{written, failing}));
+    EXPECT_EQ(g.form->CoolTrayIcon1->LastBalloon().Text, kUnexpected);
+    // Read through another connection: the first outcome was committed.
+    EXPECT_EQ(ReadRow(g, written).feedBack, 2);
+    EXPECT_EQ(ReadRow(g, written).refCode, QVariant(1000LL));
+    EXPECT_EQ(ReadRow(g, failing).feedBack, 0);
+}
