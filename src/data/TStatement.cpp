@@ -191,6 +191,8 @@ QDateTime TField::AsDateTime() const
 
 // ---------------------------------------------------------------- TStatement
 
+qint64 TStatement::TotalExecutions = 0;
+
 TStatement::TStatement(TDMMain* connection, const StatementDef& def)
     : Name(QString::fromLatin1(def.name)), kind(def.kind), CommandTimeout(def.commandTimeout),
       m_connection(connection), m_tsql(QString::fromUtf8(def.tsql)), m_sqlite(QString::fromUtf8(def.sqlite))
@@ -230,6 +232,8 @@ void TStatement::Open()
         Close();
     if (BeforeOpen)
         BeforeOpen();
+    ++Executions;
+    ++TotalExecutions;
     run(true);
     m_active = true;
     m_row = 0;
@@ -301,6 +305,8 @@ void TStatement::ExecSQL()
 {
     if (kind == Table)
         fail(QStringLiteral("a table cannot be executed"));
+    ++Executions;
+    ++TotalExecutions;
     run(false);
 }
 

@@ -70,6 +70,10 @@ public:
 
     void ExecSQL();
 
+    // Executions (Open and ExecSQL) of this statement, and of every statement of the process.
+    int Executions = 0;
+    static qint64 TotalExecutions;
+
     bool Prepared = false;
     std::function<void()> BeforeOpen;
     std::function<void()> AfterOpen;

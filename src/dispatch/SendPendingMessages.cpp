@@ -3,6 +3,7 @@
 #include "app/TGradProgress.h"
 #include "data/TDMMain.h"
 #include "data/TDMSmsServer.h"
+#include "dispatch/BatchWrites.h"
 #include "dispatch/TFrmSmsPromptSend_New.h"
 #include "provider/BoxServiceSoap.h"
 #include "provider/ProxyStep.h"
@@ -164,6 +165,8 @@ bool TFrmMain::SendPendingMessages()
                 answered = false;
             }
 
+            // The batch's outcomes are written in one transaction (committed on every way out).
+            BatchWrites writes(DMMain);
             if (!answered) {
                 for (const BatchMessage& m : batch) {
                     markTimedOut(m);
@@ -192,8 +195,16 @@ bool TFrmMain::SendPendingMessages()
                     const int tryNo = locate->FieldByName(QStringLiteral("TryNo")).AsInteger();
                     const int tryMax = locate->FieldByName(QStringLiteral("TryMax")).AsInteger();
                     const QString phone = locate->FieldByName(QStringLiteral("Phone")).AsString();
-                    if (tryNo >= tryMax)
-                        return false;  // the retry limit ends the pass; SendBusy stays 1
+                    if (tryNo >= tryMax) {
+                        // The retry limit ends the pass; SendBusy stays 1. When "No Credit" came
+                        // earlier in this batch, its end still applies: the credit-exhausted mode
+                        // needs the connection check and the inbox running.
+                        if (noCreditSeen) {
+                            TimerCheckWeb->SetEnabled(true);
+                            TimerRecSms->SetEnabled(true);
+                        }
+                        return false;
+                    }
 
                     try {
                         if (IsAllDigits(r)) {
@@ -256,7 +267,7 @@ bool TFrmMain::SendPendingMessages()
         list->Open();
         SendBusy = 0;
         return true;
-    } catch (const TessalyError&) {
+    } catch (const std::exception&) {
         Gauge1->SetPosition(0);
         list->Close();
         list->Open();

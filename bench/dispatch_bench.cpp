@@ -1,0 +1,96 @@
+// One dispatch pass over 10,000 due messages in groups of 100, against the provider simulator
+// on 127.0.0.1 and the embedded database in its crash-safe mode (WAL, synchronous FULL, as the
+// data layer opens it). Prints messages per second end to end, database statements per
+// message (executions of named statements during the pass) and the peak resident memory.
+//
+//   ninja -C build dispatch_bench && build/bench/dispatch_bench [messages] [group size]
+#include "common/Gateway.h"
+#include "app/TFrmMain.h"
+#include "data/TStatement.h"
+#include "dispatch/TFrmSmsPromptSend_New.h"
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QSqlQuery>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
+
+namespace {
+void queueMessages(Gateway& g, int count, int groupSize)
+{
+    g.db.exec(QStringLiteral("INSERT INTO Sms_SmsNumber (SMSNumber, UserName, Password) VALUES ('3000', 'school', 'secret')"));
+    QSqlQuery q(g.db.db());
+    g.db.db().transaction();
+    q.prepare(QStringLiteral("INSERT INTO Sms_Sms (Phone, Msg, SMSNumber, Send_FeedBack, TryNo, TryMax, AutoSendDate, "
+                             "IsNeedDelivery, SMSGroup_Ref, Flash) VALUES (?, ?, '3000', 0, 0, 3, ?, 1, ?, 0)"));
+    const QString now = DbText(g.db.now());
+    for (int i = 0; i < count; ++i) {
+        const int group = i / groupSize + 1;
+        q.addBindValue(QStringLiteral("0912%1").arg(i, 7, 10, QLatin1Char('0')));
+        q.addBindValue(QStringLiteral("Group %1: the school's notice for today").arg(group));
+        q.addBindValue(now);
+        q.addBindValue(group);
+        if (!q.exec()) {
+            std::fprintf(stderr, "cannot queue message %d\n", i);
+            std::exit(2);
+        }
+    }
+    g.db.db().commit();
+}
+
+long peakKilobytes()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+}
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (!getenv("XDG_RUNTIME_DIR")) {
+        const QByteArray dir = QDir::tempPath().toUtf8() + "/tessaly-bench-runtime";
+        QDir().mkpath(QString::fromUtf8(dir));
+        QFile::setPermissions(QString::fromUtf8(dir), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        setenv("XDG_RUNTIME_DIR", dir.constData(), 1);
+    }
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const int groupSize = argc > 2 ? std::atoi(argv[2]) : 100;
+
+    Gateway g;
+    queueMessages(g, count, groupSize);
+    g.Connect();
+    g.StopTimers();
+    g.form->cbSound->setChecked(false);
+    // The operator confirms at once (F2), so the countdown is not measured.
+    TFrmSmsPromptSend_New::OnShown = [](TFrmSmsPromptSend_New& dlg) {
+        QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+        QApplication::sendEvent(&dlg, &f2);
+    };
+
+    const qint64 statementsBefore = TStatement::TotalExecutions;
+    QElapsedTimer clock;
+    clock.start();
+    g.form->SendPendingMessages();
+    const qint64 elapsedMs = clock.elapsed();
+    const qint64 statements = TStatement::TotalExecutions - statementsBefore;
+
+    const int accepted = g.db.scalar(QStringLiteral("SELECT COUNT(*) FROM Sms_Sms WHERE Send_FeedBack = 2")).toInt();
+    const int calls = int(g.sim.Requests(QStringLiteral("SendMessage")).size());
+    const QString journal = g.db.scalar(QStringLiteral("PRAGMA journal_mode")).toString();
+
+    std::printf("messages queued           %d (groups of %d)\n", count, groupSize);
+    std::printf("messages accepted         %d in %d provider calls\n", accepted, calls);
+    std::printf("database journal          %s (synchronous FULL on the gateway's connection)\n", qPrintable(journal));
+    std::printf("pass time                 %.3f s\n", elapsedMs / 1000.0);
+    std::printf("messages per second       %.0f\n", elapsedMs > 0 ? count * 1000.0 / elapsedMs : 0.0);
+    std::printf("statements per message    %.3f (%lld named statements; plus one BEGIN and one COMMIT per call)\n",
+                double(statements) / count, statements);
+    std::printf("peak memory               %.1f MB\n", peakKilobytes() / 1024.0);
+    return accepted == count ? 0 : 1;
+}

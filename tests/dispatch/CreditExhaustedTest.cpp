@@ -1,0 +1,150 @@
+// "No Credit": the credit-exhausted steps, the rest of the batch, and the end of the pass.
+#include "DispatchFixture.h"
+#include "DispatchTexts.h"
+#include "app/TFrmMain.h"
+#include "app/TGradProgress.h"
+#include "data/TDMSmsServer.h"
+#include "dispatch/TFrmSmsPromptSend_New.h"
+#include "platform/SoundPlayer.h"
+#include "util/ShamsiDate.h"
+#include <gtest/gtest.h>
+
+using namespace Dispatch;
+using namespace DispatchTexts;
+
+namespace {
+const QString kOk = QStringLiteral("pMedia/SendSMSOK.wav");
+const QString kFail = QStringLiteral("pMedia/SendSMSFail.wav");
+
+struct CreditCase {
+    const char* name;
+    QStringList answers;        // the provider's results for the three messages of the batch
+    QList<int> feedBack;        // the rows afterwards
+    QList<QVariant> refCode;
+    QStringList sounds;
+    QStringList serverStatus;
+};
+void PrintTo(const CreditCase& c, std::ostream* os) { *os << c.name; }
+}
+
+class CreditExhausted : public ::testing::TestWithParam<CreditCase> {};
+
+TEST_P(CreditExhausted, RestOfTheBatchIsRecordedAndThePassEnds)
+{
+    const CreditCase c = GetParam();
+    const QStringList phones{"09120000001", "09120000002", "09120000003"};
+    QVariantMap answers;
+    for (int i = 0; i < 3; ++i)
+        answers[phones[i]] = c.answers[i];
+    Gateway g(Answers(answers));
+    AddLine(g);
+    QList<int> ids;
+    for (const QString& p : phones)
+        ids << AddDue(g, p, 1, {{"TryNo", 1}});
+    const int nextBatch = AddDue(g, "09120000004", 2);
+    Ready(g);
+    const int listOpens = DMSmsServer->qrSmsList->Executions;
+
+    g.form->SendPendingMessages();
+
+    ASSERT_EQ(SentCalls(g).size(), 1) << "the pass ends after the batch";
+    ASSERT_EQ(SentCalls(g).first().mobiles, phones);
+    const QDateTime now = g.db.now();
+    const QString noCreditComment = kNoCreditText + " " + ShamsiDateText(now) + " " + now.time().toString("HH:mm:ss");
+    for (int i = 0; i < 3; ++i) {
+        const SmsRow row = ReadRow(g, ids[i]);
+        EXPECT_EQ(row.feedBack, c.feedBack[i]) << "message " << i + 1;
+        EXPECT_EQ(row.refCode, c.refCode[i]) << "message " << i + 1;
+        // Accepted: one more try, no comment; no credit: tries kept, dated comment; wrong number:
+        // tries used up.
+        const int tryNo[] = {1, 3, 2};
+        const QString comment[] = {noCreditComment, kWrongNumber, QString()};
+        EXPECT_EQ(row.tryNo.toInt(), tryNo[c.feedBack[i]]) << "message " << i + 1;
+        EXPECT_EQ(row.comment, comment[c.feedBack[i]]) << "message " << i + 1;
+        EXPECT_EQ(row.sendDate.toString(), NowText(g));
+    }
+    EXPECT_EQ(ReadRow(g, nextBatch).feedBack, 0);
+    EXPECT_TRUE(ReadRow(g, nextBatch).sendDate.isNull());
+
+    // The credit-exhausted steps, once.
+    EXPECT_TRUE(g.form->NoCredit);
+    EXPECT_TRUE(g.form->ServiceDown);
+    EXPECT_EQ(g.form->CoolTrayIcon1->IconList(), &g.form->ImgTryYellow);
+    EXPECT_TRUE(g.form->CoolTrayIcon1->CycleIcons());
+    EXPECT_EQ(g.form->CoolTrayIcon1->IconIndex(), 0);
+    EXPECT_EQ(g.StatusHistory(), c.serverStatus);
+    ASSERT_EQ(g.form->CoolTrayIcon1->Balloons().size(), 1);
+    const BalloonRecord& b = g.form->CoolTrayIcon1->LastBalloon();
+    EXPECT_EQ(b.Title, QStringLiteral("Qalix SMS"));
+    EXPECT_EQ(b.Text, kCreditBalloon);
+    EXPECT_EQ(b.Icon, bitWarning);
+    EXPECT_EQ(b.Seconds, 10);
+    EXPECT_EQ(SoundPlayer::played(), c.sounds);
+
+    // The end of the pass.
+    EXPECT_EQ(g.form->SendBusy, 1);
+    EXPECT_TRUE(g.form->TimerCheckWeb->Enabled());
+    EXPECT_TRUE(g.form->TimerRecSms->Enabled());
+    EXPECT_FALSE(g.form->TimerMain->Enabled());
+    EXPECT_EQ(g.form->Gauge1->Position(), 3) << "the progress bar stays where it was";
+    EXPECT_EQ(DMSmsServer->qrSmsList->Executions - listOpens, 1) << "the list is not reopened";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, CreditExhausted,
+    ::testing::Values(
+        CreditCase{"AcceptedNoCreditAccepted", {"501", "No Credit", "502"}, {2, 0, 2}, {501LL, {}, 502LL},
+                   {kOk, kFail, kOk}, {"1", "2"}},
+        CreditCase{"NoCreditTwiceThenAccepted", {"No Credit", "No Credit", "503"}, {0, 0, 2}, {{}, {}, 503LL},
+                   {kFail, kFail, kOk}, {"2"}},
+        CreditCase{"NoCreditThenWrongNumber", {"No Credit", "Mobile number is invalid or empty.", "No Credit"},
+                   {0, 1, 0}, {{}, {}, {}}, {kFail, kFail}, {"2"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CreditExhausted, NextPassSendsOneByOneAndTheFirstAcceptanceEndsTheMode)
+{
+    Gateway g(Answers({{"09120000001", "No Credit"}}));
+    AddLine(g);
+    AddDue(g, "09120000001", 1);
+    for (const char* p : {"09120000002", "09120000003"})
+        AddDue(g, p, 2);
+    Ready(g);
+
+    g.form->SendPendingMessages();
+    ASSERT_TRUE(g.form->NoCredit);
+
+    g.sim.SetScenario(QJsonObject());  // the account is charged again
+    g.form->ServiceDown = false;       // as the credit record of the next tick leaves it
+    g.form->SendPendingMessages();
+
+    const QList<SentCall> calls = SentCalls(g);
+    ASSERT_EQ(calls.size(), 4);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(calls[i].mobiles.size(), 1) << "call " << i;
+    EXPECT_FALSE(g.form->NoCredit);
+    EXPECT_EQ(g.StatusHistory().last(), QStringLiteral("1"));
+    EXPECT_EQ(g.db.scalar("SELECT COUNT(*) FROM Sms_Sms WHERE Send_FeedBack = 2").toInt(), 3);
+}
+
+TEST(CreditExhausted, RetryLimitLaterInTheBatchStillEndsAsNoCredit)
+{
+    Gateway g(Answers({{"09120000001", "No Credit"}}));
+    AddLine(g);
+    const int first = AddDue(g, "09120000001", 1);
+    const int second = AddDue(g, "09120000002", 1);
+    Ready(g);
+    TFrmSmsPromptSend_New::OnShown = [&](TFrmSmsPromptSend_New&) {
+        g.db.exec(QStringLiteral("UPDATE Sms_Sms SET TryNo = TryMax WHERE Sms_Id = ?"), {second});
+    };
+
+    g.form->SendPendingMessages();
+
+    ASSERT_EQ(SentCalls(g).size(), 1);
+    ASSERT_EQ(SentCalls(g).first().checking, (QList<qint64>{first, second}));
+    EXPECT_EQ(ReadRow(g, first).feedBack, 0);
+    EXPECT_TRUE(ReadRow(g, second).sendDate.isNull()) << "nothing written after the retry limit";
+    EXPECT_TRUE(g.form->NoCredit);
+    EXPECT_EQ(g.form->SendBusy, 1);
+    EXPECT_TRUE(g.form->TimerCheckWeb->Enabled());
+    EXPECT_TRUE(g.form->TimerRecSms->Enabled());
+}

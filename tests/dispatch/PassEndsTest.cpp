@@ -1,0 +1,220 @@
+// Every way a pass ends, and what each leaves behind: SendBusy, the timers, whether the queue
+// list was reopened, the progress bar, the calls made.
+#include "DispatchFixture.h"
+#include "DispatchTexts.h"
+#include "app/TFrmMain.h"
+#include "app/TGradProgress.h"
+#include "data/TDMSmsServer.h"
+#include "dispatch/TFrmSmsPromptSend_New.h"
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <functional>
+
+using namespace Dispatch;
+using namespace DispatchTexts;
+
+namespace {
+using Arrange = std::function<void(Gateway&)>;
+using OnShown = std::function<void(Gateway&, TFrmSmsPromptSend_New&)>;
+
+struct EndCase {
+    const char* name;
+    QJsonObject scenario;
+    Arrange arrange;  // before the pass
+    OnShown onShown;  // while the confirmation is shown
+    int sendBusy;     // the pass starts with 7, so an untouched value shows
+    bool timerMain, timerCheckWeb, timerRecSms;  // all stopped at the start
+    int listOpens;    // openings of qrSmsList during the pass
+    int gauge;        // the progress bar starts at 42
+    int dialogs;
+    int calls;
+    QString balloon;  // text of the only balloon, empty for none
+};
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+void press(TFrmSmsPromptSend_New& dlg, int key)
+{
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(&dlg, &e);
+}
+
+// Every time the application processes its pending events, until `when` holds, then `what`.
+void atEventsWhen(Gateway& g, std::function<bool()> when, std::function<void()> what)
+{
+    auto* t = new QTimer(g.form.get());
+    t->setInterval(0);
+    QObject::connect(t, &QTimer::timeout, t, [t, when, what] {
+        if (!when())
+            return;
+        t->stop();
+        what();
+    });
+    t->start();
+}
+
+void setTryNoOfFirstGroup(Gateway& g, const QString& value)
+{
+    g.db.exec(QStringLiteral("UPDATE Sms_Sms SET TryNo = %1 WHERE SMSGroup_Ref = 1").arg(value));
+}
+
+std::vector<EndCase> endCases()
+{
+    const Arrange none;
+    const OnShown confirm;
+    // The two groups of two due messages every case starts from (phones 0912000000 1 to 4).
+    return {
+        {"StopSwitch", {}, [](Gateway& g) { g.form->cbSend->setChecked(true); }, confirm,
+         7, false, false, false, 0, 42, 0, 0, ""},
+        {"GateServiceDown", {}, [](Gateway& g) { g.form->ServiceDown = true; }, confirm,
+         0, false, false, true, 0, 0, 0, 0, ""},
+        {"GateOffline", {}, [](Gateway& g) { g.form->OfflineMode = true; }, confirm,
+         0, false, false, true, 0, 0, 0, 0, ""},
+        {"GateUserDisconnected", {}, [](Gateway& g) { g.form->UserDisconnected = true; }, confirm,
+         0, false, false, true, 0, 0, 0, 0, ""},
+        {"DialogCancelled", {}, none, [](Gateway&, TFrmSmsPromptSend_New& d) { press(d, Qt::Key_Escape); },
+         1, false, true, false, 1, 0, 1, 0, ""},
+        {"DisconnectWhileConfirming", {}, none, [](Gateway& g, TFrmSmsPromptSend_New&) { g.form->btnDisconnectClick(); },
+         0, false, false, true, 2, 0, 1, 0, ""},
+        {"DisconnectBetweenBatches", {},
+         [](Gateway& g) {
+             // Pressed while the pass lets events run after collecting the second batch.
+             TFrmMain* f = g.form.get();
+             atEventsWhen(g, [f] { return f->Gauge1->Position() > 2; }, [f] { f->btnDisconnectClick(); });
+         },
+         confirm, 0, false, false, true, 2, 4, 1, 1, ""},
+        {"RetryLimitAtResultTime", {}, none,
+         [](Gateway& g, TFrmSmsPromptSend_New&) { setTryNoOfFirstGroup(g, QStringLiteral("TryMax")); },
+         1, false, false, false, 1, 2, 1, 1, ""},
+        {"NoCredit", Answers({{"09120000001", "No Credit"}}), none, confirm,
+         1, false, true, true, 1, 2, 1, 1, kCreditBalloon},
+        {"ListExhausted", {}, none, confirm, 0, false, true, true, 2, 0, 1, 2, ""},
+        {"EmptyList", {}, [](Gateway& g) { g.db.exec(QStringLiteral("DELETE FROM Sms_Sms")); }, confirm,
+         0, false, true, true, 2, 0, 0, 0, ""},
+        // A row whose try count reads as no number makes qrLocateSMS fail.
+        {"UnexpectedFailureLocatingMessage", {}, none,
+         [](Gateway& g, TFrmSmsPromptSend_New&) { setTryNoOfFirstGroup(g, QStringLiteral("'x'")); },
+         0, true, true, true, 2, 0, 1, 1, kUnexpected},
+        {"UnexpectedFailureMarkingTimeOut", FailingSend("drop"),
+         [](Gateway& g) {
+             g.db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Sms_Sms WHEN NEW.Send_FeedBack = 10 "
+                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+         },
+         confirm, 0, true, true, true, 2, 0, 1, 1, kUnexpected},
+    };
+}
+}
+
+class PassEnds : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(PassEnds, WhatTheEndLeavesBehind)
+{
+    const EndCase& c = GetParam();
+    Gateway g(c.scenario);
+    AddLine(g);
+    for (int i = 1; i <= 4; ++i)
+        AddDue(g, QStringLiteral("0912000000%1").arg(i), i <= 2 ? 1 : 2);
+    Ready(g);
+    g.form->SendBusy = 7;
+    g.form->Gauge1->SetMaxValue(100);
+    g.form->Gauge1->SetPosition(42);
+    if (c.arrange)
+        c.arrange(g);
+    g.StopTimers();
+    int dialogs = 0;
+    TFrmSmsPromptSend_New::OnShown = [&](TFrmSmsPromptSend_New& d) {
+        ++dialogs;
+        if (c.onShown)
+            c.onShown(g, d);
+    };
+    const int listOpens = DMSmsServer->qrSmsList->Executions;
+
+    g.form->SendPendingMessages();
+
+    EXPECT_EQ(g.form->SendBusy, c.sendBusy);
+    EXPECT_EQ(g.form->TimerMain->Enabled(), c.timerMain);
+    EXPECT_EQ(g.form->TimerCheckWeb->Enabled(), c.timerCheckWeb);
+    EXPECT_EQ(g.form->TimerRecSms->Enabled(), c.timerRecSms);
+    EXPECT_EQ(DMSmsServer->qrSmsList->Executions - listOpens, c.listOpens);
+    EXPECT_EQ(g.form->Gauge1->Position(), c.gauge);
+    EXPECT_EQ(dialogs, c.dialogs);
+    EXPECT_EQ(SentCalls(g).size(), c.calls);
+    if (c.balloon.isEmpty()) {
+        EXPECT_TRUE(g.form->CoolTrayIcon1->Balloons().isEmpty());
+    } else {
+        ASSERT_EQ(g.form->CoolTrayIcon1->Balloons().size(), 1);
+        EXPECT_EQ(g.form->CoolTrayIcon1->LastBalloon().Text, c.balloon);
+        EXPECT_EQ(g.form->CoolTrayIcon1->LastBalloon().Icon, bitWarning);
+        EXPECT_EQ(g.form->CoolTrayIcon1->LastBalloon().Seconds, 10);
+    }
+    if (c.balloon == kUnexpected)
+        EXPECT_EQ(g.form->CoolTrayIcon1->LastBalloon().Title, QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, PassEnds, ::testing::ValuesIn(endCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PassEnds, RetryLimitWritesNothingForTheBatch)
+{
+    Gateway g;
+    AddLine(g);
+    const QList<int> ids{AddDue(g, "09120000001", 1), AddDue(g, "09120000002", 1)};
+    Ready(g);
+    TFrmSmsPromptSend_New::OnShown = [&](TFrmSmsPromptSend_New&) {
+        // Another program uses up the first message's tries while the pass runs.
+        g.db.exec(QStringLiteral("UPDATE Sms_Sms SET TryNo = TryMax WHERE Sms_Id = ?"), {ids[0]});
+    };
+    g.form->SendPendingMessages();
+    ASSERT_EQ(SentCalls(g).size(), 1);
+    ASSERT_EQ(SentCalls(g).first().checking.first(), ids[0]);
+    for (int id : ids) {
+        EXPECT_EQ(ReadRow(g, id).feedBack, 0);
+        EXPECT_TRUE(ReadRow(g, id).sendDate.isNull());
+    }
+}
+
+TEST(PassEnds, DisconnectBetweenBatchesKeepsTheSecondBatchDue)
+{
+    Gateway g;
+    AddLine(g);
+    const QList<int> first{AddDue(g, "09120000001", 1), AddDue(g, "09120000002", 1)};
+    const QList<int> second{AddDue(g, "09120000003", 2), AddDue(g, "09120000004", 2)};
+    Ready(g);
+    TFrmMain* f = g.form.get();
+    atEventsWhen(g, [f] { return f->Gauge1->Position() > 2; }, [f] { f->btnDisconnectClick(); });
+
+    g.form->SendPendingMessages();
+
+    for (int id : first)
+        EXPECT_EQ(ReadRow(g, id).feedBack, 2);
+    for (int id : second) {
+        EXPECT_EQ(ReadRow(g, id).feedBack, 0);
+        EXPECT_TRUE(ReadRow(g, id).sendDate.isNull());
+    }
+    EXPECT_TRUE(g.form->UserDisconnected);
+    EXPECT_EQ(g.Config(QStringLiteral("SMS_Status")), QStringLiteral("0"));
+}
+
+TEST(PassEnds, OutcomesWrittenBeforeAnUnexpectedFailureStand)
+{
+    Gateway g;
+    AddLine(g);
+    const int written = AddDue(g, "09120000001", 1);
+    const int failing = AddDue(g, "09120000002", 1);
+    Ready(g);
+    TFrmSmsPromptSend_New::OnShown = [&](TFrmSmsPromptSend_New&) {
+        g.db.exec(QStringLiteral("UPDATE Sms_Sms SET TryNo = 'x' WHERE Sms_Id = ?"), {failing});
+    };
+
+    g.form->SendPendingMessages();
+
+    ASSERT_EQ(SentCalls(g).size(), 1);
+    ASSERT_EQ(SentCalls(g).first().checking, (QList<qint64>{written, failing}));
+    EXPECT_EQ(g.form->CoolTrayIcon1->LastBalloon().Text, kUnexpected);
+    // Read through another connection: the first outcome was committed.
+    EXPECT_EQ(ReadRow(g, written).feedBack, 2);
+    EXPECT_EQ(ReadRow(g, written).refCode, QVariant(1000LL));
+    EXPECT_EQ(ReadRow(g, failing).feedBack, 0);
+}

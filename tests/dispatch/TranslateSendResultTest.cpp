@@ -1,0 +1,62 @@
+// Provider result texts into Persian, and their effect on ServiceDown and OfflineMode.
+#include "DispatchTexts.h"
+#include "app/TFrmMain.h"
+#include "common/Gateway.h"
+#include <gtest/gtest.h>
+
+namespace {
+struct TranslateCase {
+    std::string name;
+    QString given;
+    QString returned;
+    bool recognised;  // a recognised text sets ServiceDown and leaves OfflineMode alone
+};
+void PrintTo(const TranslateCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<TranslateCase> translateCases()
+{
+    std::vector<TranslateCase> cases;
+    for (const auto& [english, persian] : DispatchTexts::kProviderTexts) {
+        std::string name;
+        for (QChar ch : english)
+            if (ch.isLetterOrNumber())
+                name += char(ch.toLatin1());
+        cases.push_back({name, english, persian, true});
+    }
+    cases.push_back({"NoCreditInSmallLetters", "no credit", "no credit", false});
+    cases.push_back({"QuotaFullWithTrailingBlank", "Quota Full ", "Quota Full ", false});
+    cases.push_back({"CreditFigure", "2500000", "2500000", false});
+    cases.push_back({"EmptyText", "", "", false});
+    return cases;
+}
+}
+
+class TranslateSendResult : public ::testing::TestWithParam<TranslateCase> {
+protected:
+    static void SetUpTestSuite() { s_gateway = new Gateway(); }
+    static void TearDownTestSuite()
+    {
+        delete s_gateway;
+        s_gateway = nullptr;
+    }
+    static Gateway* s_gateway;
+};
+Gateway* TranslateSendResult::s_gateway = nullptr;
+
+TEST_P(TranslateSendResult, TextAndBothFlags)
+{
+    const TranslateCase c = GetParam();
+    TFrmMain& form = *s_gateway->form;
+    // Every starting combination of the two flags.
+    for (bool serviceDown : {false, true})
+        for (bool offline : {false, true}) {
+            form.ServiceDown = serviceDown;
+            form.OfflineMode = offline;
+            EXPECT_EQ(form.TranslateSendResult(c.given), c.returned);
+            EXPECT_EQ(form.ServiceDown, c.recognised) << "from serviceDown=" << serviceDown << " offline=" << offline;
+            EXPECT_EQ(form.OfflineMode, c.recognised && offline) << "from serviceDown=" << serviceDown << " offline=" << offline;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllTexts, TranslateSendResult, ::testing::ValuesIn(translateCases()),
+                         [](const auto& info) { return info.param.name; });
