@@ -1,5 +1,5 @@
 // One dispatch pass over 10,000 due messages in groups of 100, against the provider simulator
-// on 127.0.0.1 and the embedded database in its crash-safe mode (WAL, synchronous FULL, as the
+// on 127.0.0.1 and the embedded database in its crash-safe mode (WAL, synchronous NORMAL, as the
 // data layer opens it). Prints messages per second end to end, database statements per
 // message (executions of named statements during the pass) and the peak resident memory.
 //
@@ -86,10 +86,10 @@ int main(int argc, char** argv)
 
     std::printf("messages queued           %d (groups of %d)\n", count, groupSize);
     std::printf("messages accepted         %d in %d provider calls\n", accepted, calls);
-    std::printf("database journal          %s (synchronous FULL on the gateway's connection)\n", qPrintable(journal));
+    std::printf("database journal          %s (synchronous NORMAL on the gateway's connection)\n", qPrintable(journal));
     std::printf("pass time                 %.3f s\n", elapsedMs / 1000.0);
     std::printf("messages per second       %.0f\n", elapsedMs > 0 ? count * 1000.0 / elapsedMs : 0.0);
-    std::printf("statements per message    %.3f (%lld named statements; plus one BEGIN and one COMMIT per call)\n",
+    std::printf("statements per message    %.3f (%lld named statements)\n",
                 double(statements) / count, statements);
     std::printf("peak memory               %.1f MB\n", peakKilobytes() / 1024.0);
     return accepted == count ? 0 : 1;

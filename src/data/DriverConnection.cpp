@@ -247,7 +247,7 @@ void OpenEmbeddedFile(QSqlDatabase& db, const QString& connectionName, const QSt
             throw DatabaseError(QStringLiteral("cannot open %1: %2").arg(target.Describe(), error));
         sqlite3_busy_timeout(handle, kEmbeddedBusyTimeoutMs);
         QSqlQuery q(db);
-        for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
+        for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"}) {
             if (!q.exec(QString::fromLatin1(pragma)))
                 throw DatabaseError(QStringLiteral("cannot open %1: %2").arg(target.Describe(), sqlErrorText(q.lastError())));
         }

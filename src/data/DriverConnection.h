@@ -34,7 +34,7 @@ DriverConnection ToDriverConnection(const QString& adoText, const QString& odbcD
 
 // Opens db (re-created under connectionName with the driver the connection needs).
 // SQL Server: SQL_ATTR_LOGIN_TIMEOUT = loginTimeoutSeconds. Embedded: the file must exist
-// (it is never created here), WAL journal, synchronous FULL, busy time-out, and the server
+// (it is never created here), WAL journal, synchronous NORMAL (crash of the program safe), busy time-out, and the server
 // functions registered. Throws DatabaseError naming server and database.
 void OpenDriverConnection(QSqlDatabase& db, const QString& connectionName, const DriverConnection& target,
                           int loginTimeoutSeconds);

@@ -3,7 +3,6 @@
 #include "app/TGradProgress.h"
 #include "data/TDMMain.h"
 #include "data/TDMSmsServer.h"
-#include "dispatch/BatchWrites.h"
 #include "dispatch/TFrmSmsPromptSend_New.h"
 #include "provider/BoxServiceSoap.h"
 #include "provider/ProxyStep.h"
@@ -165,8 +164,6 @@ bool TFrmMain::SendPendingMessages()
                 answered = false;
             }
 
-            // The batch's outcomes are written in one transaction (committed on every way out).
-            BatchWrites writes(DMMain);
             if (!answered) {
                 for (const BatchMessage& m : batch) {
                     markTimedOut(m);
