@@ -2,6 +2,7 @@
 #include "app/TFrmMain.h"
 #include "data/TDMMain.h"
 #include "data/TDMSmsServer.h"
+#include "dispatch/SendOutcome.h"
 #include "provider/BoxServiceSoap.h"
 #include "provider/ProxyStep.h"
 #include "util/Errors.h"
@@ -9,21 +10,6 @@
 #include <limits>
 
 namespace {
-void writeOutcome(qint64 smsId, const QDateTime& now, const QVariant& tryNo, int feedBack, const QVariant& refCode,
-                  const QString& comment)
-{
-    TStatement* cm = DMSmsServer->cmUpdSms;
-    cm->ParamByName(QStringLiteral("Ar_SendDate")).setValue(now);
-    cm->ParamByName(QStringLiteral("Ar_TryNo")).setValue(tryNo);
-    cm->ParamByName(QStringLiteral("Ar_Send_FeedBack")).setValue(feedBack);
-    cm->ParamByName(QStringLiteral("Ar_Send_RefCode")).setValue(refCode);
-    cm->ParamByName(QStringLiteral("Ar_Comment")).setValue(comment);
-    cm->ParamByName(QStringLiteral("Ar_Sms_Ref")).setValue(smsId);
-    cm->Prepared = true;
-    cm->ExecSQL();
-    cm->Prepared = false;
-}
-
 // A re-check that settled nothing: the message rests like a polled one, so older timed-out
 // messages get their turn.
 void stampUnsettled(qint64 smsId)
@@ -69,9 +55,9 @@ void TFrmMain::CheckTimedOutMessages()
                                                 .arg(answer.left(40)).arg(smsId));
                 }
                 // An accepted send found by the re-check counts one more try, as in the dispatch.
-                writeOutcome(smsId, GetServerDate(DMMain, DMMain->QrDate), tryNo.AsInteger() + 1, 2, int(id), QString());
+                WriteSendOutcome(smsId, ServerNow(), tryNo.AsInteger() + 1, 2, int(id), QString());
             } else if (answer == QLatin1String("Wrong CheckingMessageSentID")) {
-                writeOutcome(smsId, GetServerDate(DMMain, DMMain->QrDate), tryNo.value, 6, QVariant(),
+                WriteSendOutcome(smsId, ServerNow(), tryNo.value, 6, QVariant(),
                              QStringLiteral("TimeOut Status"));
             } else {
                 stampUnsettled(smsId);

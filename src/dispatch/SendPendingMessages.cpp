@@ -3,6 +3,7 @@
 #include "app/TGradProgress.h"
 #include "data/TDMMain.h"
 #include "data/TDMSmsServer.h"
+#include "dispatch/SendOutcome.h"
 #include "dispatch/TFrmSmsPromptSend_New.h"
 #include "provider/BoxServiceSoap.h"
 #include "provider/ProxyStep.h"
@@ -27,38 +28,14 @@ QString groupText(TStatement* list)
 {
     return list->FieldByName(QStringLiteral("SMSGroup_Ref")).AsString();
 }
-
-// How one send result ends for the pass.
-enum class After { NextPosition, EndPass };
 }
 
 namespace {
-// Writes the outcome of one send through cmUpdSms.
-void writeSendOutcome(qint64 smsId, const QVariant& sendDate, const QVariant& tryNo, int feedBack,
-                      const QVariant& refCode, const QString& comment)
-{
-    TStatement* cm = DMSmsServer->cmUpdSms;
-    cm->ParamByName(QStringLiteral("Ar_SendDate")).setValue(sendDate);
-    cm->ParamByName(QStringLiteral("Ar_TryNo")).setValue(tryNo);
-    cm->ParamByName(QStringLiteral("Ar_Send_FeedBack")).setValue(feedBack);
-    cm->ParamByName(QStringLiteral("Ar_Send_RefCode")).setValue(refCode);
-    cm->ParamByName(QStringLiteral("Ar_Comment")).setValue(comment);
-    cm->ParamByName(QStringLiteral("Ar_Sms_Ref")).setValue(smsId);
-    cm->Prepared = true;
-    cm->ExecSQL();
-    cm->Prepared = false;
-}
-
-QDateTime serverNow()
-{
-    return GetServerDate(DMMain, DMMain->QrDate);
-}
-
 // A call without an answer: the row leaves the queue with code 10 and keeps its tries; the
 // time-out re-check settles it later by its checking ID.
 void markTimedOut(const BatchMessage& m)
 {
-    writeSendOutcome(m.smsId, serverNow(), m.tryNo, 10, QVariant(), QStringLiteral("Time Out Server"));
+    WriteSendOutcome(m.smsId, ServerNow(), m.tryNo, 10, QVariant(), QStringLiteral("Time Out Server"));
 }
 }
 
@@ -212,7 +189,7 @@ bool TFrmMain::SendPendingMessages()
                                 markTimedOut(m);
                                 continue;
                             }
-                            writeSendOutcome(m.smsId, serverNow(), tryNo + 1, 2, int(id), QString());
+                            WriteSendOutcome(m.smsId, ServerNow(), tryNo + 1, 2, int(id), QString());
                             PlayNotification(SoundSendOk);
                             if (!noCreditSeen) {
                                 NoCredit = false;
@@ -229,18 +206,18 @@ bool TFrmMain::SendPendingMessages()
                                     QStringLiteral("ميزان اعتبار خط شما کافي نيست !\r\nلطفا نسبت به شارژ حساب خود اقدام نماييد"),
                                     bitWarning, 10);
                             }
-                            const QDateTime now = serverNow();
+                            const QDateTime now = ServerNow();
                             const QString comment = TranslateSendResult(r) + QStringLiteral(" ") + ShamsiDateText(now) +
                                                     QStringLiteral(" ") + now.time().toString(QStringLiteral("HH:mm:ss"));
-                            writeSendOutcome(m.smsId, now, rowTryNo, 0, QVariant(), comment);
+                            WriteSendOutcome(m.smsId, now, rowTryNo, 0, QVariant(), comment);
                             PlayNotification(SoundSendFail);
                         } else if (r == QLatin1String("Mobile Number is Empty") ||
                                    r == QLatin1String("Mobile number is invalid or empty.")) {
-                            writeSendOutcome(m.smsId, serverNow(), tryMax, 1, QVariant(), QStringLiteral("شماره اشتباه"));
+                            WriteSendOutcome(m.smsId, ServerNow(), tryMax, 1, QVariant(), QStringLiteral("شماره اشتباه"));
                             SetStatusText(QStringLiteral("شماره اشتباه ") + phone);
                         } else {
                             const QString comment = TranslateSendResult(r);
-                            writeSendOutcome(m.smsId, serverNow(), tryMax, 1, QVariant(), comment);
+                            WriteSendOutcome(m.smsId, ServerNow(), tryMax, 1, QVariant(), comment);
                             SetStatusText(QStringLiteral("خطا در ارسال ") + phone);
                             PlayNotification(SoundSendFail);
                         }

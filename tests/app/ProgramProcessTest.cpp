@@ -1,5 +1,6 @@
 // The real program as a process: a start without settings, and a clean stop on SIGTERM.
 #include "common/ProviderSim.h"
+#include "common/ReadOnlyDb.h"
 #include "data/EmbeddedDatabase.h"
 #include "util/ProgramFolder.h"
 #include <gtest/gtest.h>
@@ -46,20 +47,7 @@ struct ProgramCopy {
 
 QString statusIn(const QString& dbFile)
 {
-    const QString name = QStringLiteral("process-test-reader");
-    QString value;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(dbFile);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(QStringLiteral("SELECT xDescription FROM Str_Config WHERE xValue = 'SMS_Status'")) && q.next())
-                value = q.value(0).toString();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return value;
+    return ReadOnlyScalar(dbFile, QStringLiteral("SELECT xDescription FROM Str_Config WHERE xValue = 'SMS_Status'"));
 }
 }
 

@@ -12,28 +12,15 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include "common/ReadOnlyDb.h"
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
 
 namespace {
-// One value read from the program's database on a read-only connection of its own.
 QString Read(const QString& dbFile, const QString& sql)
 {
-    const QString name = QStringLiteral("demo-run-reader");
-    QString value;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(dbFile);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(sql) && q.next())
-                value = q.value(0).toString();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return value;
+    return ReadOnlyScalar(dbFile, sql);
 }
 
 QJsonObject DemoScenario()

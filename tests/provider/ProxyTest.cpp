@@ -1,5 +1,6 @@
 // Calls through a real HTTP proxy (tinyproxy with basic authentication), and direct calls.
 #include "ChannelTestSupport.h"
+#include "common/EnvGuard.h"
 #include "common/Tinyproxy.h"
 
 #include "provider/BoxServiceSoap.h"
@@ -24,26 +25,6 @@ namespace {
 const char* const kProxyUser = "tessa";
 const char* const kProxyPassword = "Pr0xyPw";
 
-// Sets an environment variable for the length of a scope.
-class EnvGuard {
-public:
-    EnvGuard(const char* name, const QByteArray& value) : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~EnvGuard()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 class ProxyCalls : public ::testing::Test {
 protected:

@@ -12,7 +12,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        env = std::make_unique<utiltest::EnvGuard>("XDG_CONFIG_HOME", dir.path().toUtf8());
+        env = std::make_unique<EnvGuard>("XDG_CONFIG_HOME", dir.path().toUtf8());
     }
     static QString fileText(const QString& path)
     {
@@ -21,7 +21,7 @@ protected:
         return QString::fromUtf8(f.readAll());
     }
     QTemporaryDir dir;
-    std::unique_ptr<utiltest::EnvGuard> env;
+    std::unique_ptr<EnvGuard> env;
 };
 
 TEST_F(RunKeyTest, OpenCreatesTheAutostartFolder)
@@ -37,7 +37,7 @@ TEST_F(RunKeyTest, OpenFailsWhenTheFolderCannotBeMade)
     QFile plain(dir.filePath(QStringLiteral("plain")));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
-    utiltest::EnvGuard inner("XDG_CONFIG_HOME", plain.fileName().toUtf8());
+    EnvGuard inner("XDG_CONFIG_HOME", plain.fileName().toUtf8());
     EXPECT_FALSE(RunKey::Open());
     EXPECT_THROW(RunKey::WriteString(QStringLiteral("Tessaly"), QStringLiteral("/opt/Tessaly")), SettingsError);
 }

@@ -13,7 +13,7 @@ TEST(GetTempFolder, UsersTemporaryFolderWithSeparator)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString wanted = dir.path() + QStringLiteral("/made-on-demand");
-    utiltest::EnvGuard tmp("TMPDIR", wanted.toUtf8());
+    EnvGuard tmp("TMPDIR", wanted.toUtf8());
     const QString folder = GetTempFolder();
     EXPECT_EQ(folder, wanted + QLatin1Char('/'));
     EXPECT_TRUE(QFileInfo(wanted).isDir());  // created when missing
@@ -28,7 +28,7 @@ TEST(GetTempFolder, FallsBackWhenTheFolderCannotBeCreated)
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
-    utiltest::EnvGuard tmp("TMPDIR", (file + QStringLiteral("/tmp")).toUtf8());
+    EnvGuard tmp("TMPDIR", (file + QStringLiteral("/tmp")).toUtf8());
     ASSERT_TRUE(QFileInfo(QStringLiteral("/var/tmp")).isDir());
     const QString folder = GetTempFolder();
     EXPECT_EQ(folder, QStringLiteral("/var/tmp/"));

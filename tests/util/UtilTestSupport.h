@@ -1,4 +1,5 @@
 #pragma once
+#include "common/EnvGuard.h"
 // Small helpers of the util tests: waiting on the event loop, environment variables set for
 // one test, and key presses sent straight to a widget.
 #include <QCoreApplication>
@@ -21,26 +22,6 @@ inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 50
     }
     return true;
 }
-
-// Sets an environment variable for the life of the object, then puts the old value back.
-class EnvGuard {
-public:
-    EnvGuard(const char* name, const QByteArray& value) : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~EnvGuard()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 inline void sendKey(QWidget* w, int key, const QString& text, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {

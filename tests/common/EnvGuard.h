@@ -1,0 +1,23 @@
+#pragma once
+#include <QByteArray>
+#include <QtGlobal>
+
+// Sets an environment variable for the life of the object, then puts the old value back.
+class EnvGuard {
+public:
+    EnvGuard(const char* name, const QByteArray& value) : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~EnvGuard()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
