@@ -4,6 +4,7 @@
 #include "app/TStatusBar.h"
 #include "components/TNumericEdit.h"
 #include "components/TQlxBusy.h"
+#include "util/Environment.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -238,6 +239,8 @@ void TFrmMain::closeEvent(QCloseEvent* event)
 void TFrmMain::CoolTrayIcon1DblClick()
 {
     showNormal();
+    if (DisplaylessRun())
+        return;
     raise();
     activateWindow();
 }

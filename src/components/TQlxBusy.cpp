@@ -1,4 +1,5 @@
 #include "components/TQlxBusy.h"
+#include "util/Environment.h"
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
@@ -99,7 +100,8 @@ void TQlxBusy::Show()
     if (!m_dialog->isVisible() || !m_shownAt.isValid())
         m_shownAt.start();
     m_dialog->show();
-    m_dialog->raise();
+    if (!DisplaylessRun())
+        m_dialog->raise();
     QCoreApplication::processEvents();
 }
 

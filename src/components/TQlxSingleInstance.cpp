@@ -1,4 +1,5 @@
 #include "components/TQlxSingleInstance.h"
+#include "util/Environment.h"
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -115,6 +116,8 @@ void TQlxSingleInstance::BringWindowForward(QWidget* window)
     QWidget* target = window;
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window && modal->isVisible() && modal->isEnabled())
         target = modal;
+    if (DisplaylessRun())
+        return;
     target->raise();
     target->activateWindow();
 }

@@ -1,4 +1,5 @@
 #include "util/Dialogs.h"
+#include "util/Environment.h"
 #include "util/OperatorEcho.h"
 #include <QApplication>
 #include <QMessageBox>
@@ -58,12 +59,10 @@ QList<int> resultsOf(quint16 buttons)
     return r;
 }
 
+// No one can answer a dialog on a display-less run, unless a test asks to see real ones.
 bool headless()
 {
-    if (showWhenHeadless())
-        return false;
-    return QGuiApplication::platformName() == QLatin1String("offscreen") ||
-           QGuiApplication::platformName() == QLatin1String("minimal");
+    return !showWhenHeadless() && DisplaylessRun();
 }
 }
 

@@ -96,3 +96,9 @@ QString FileNameOfPath(const QString& path)
     const int i = std::max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
     return i < 0 ? path : path.mid(i + 1);
 }
+
+bool DisplaylessRun()
+{
+    const QString p = QGuiApplication::platformName();
+    return p == QLatin1String("offscreen") || p == QLatin1String("minimal");
+}

@@ -10,3 +10,5 @@ QString GetWindowsFolder();
 int TaskbarHeight();
 // The characters after the last path separator; the whole text when it has none.
 QString FileNameOfPath(const QString& path);
+// True on a run without a display (Qt's offscreen or minimal platform): no window can be raised.
+bool DisplaylessRun();
