@@ -29,7 +29,12 @@ TFrmSmsPromptSend_New::TFrmSmsPromptSend_New(QWidget* owner) : QDialog(owner)
     outer->setContentsMargins(4, 4, 4, 4);
     auto* panel2 = new QFrame(this);
     panel2->setFrameShape(QFrame::Box);
+    // Right to left: the picture stands at the right, then the sentence "you have N messages ...".
     auto* sentence = new QHBoxLayout(panel2);
+    Image1 = new QLabel(panel2);
+    Image1->setPixmap(QPixmap(QStringLiteral(":/icons/envelope.png")));
+    Image1->setFixedSize(35, 39);
+    sentence->addWidget(Image1, 0, Qt::AlignTop);
     Label1 = new QLabel(QStringLiteral("شما"), panel2);
     lbCountSMS = new QLabel(panel2);
     lbCountSMS->setObjectName(QStringLiteral("lbCountSMS"));
@@ -42,6 +47,7 @@ TFrmSmsPromptSend_New::TFrmSmsPromptSend_New(QWidget* owner) : QDialog(owner)
     lbCountSMS->setFont(countFont);
     lbCountSMS->setStyleSheet(QStringLiteral("color: maroon"));
     Label2 = new QLabel(QStringLiteral("پيام در صف ارسال داريد"), panel2);
+    Label2->setWordWrap(true);
     sentence->addWidget(Label1);
     sentence->addWidget(lbCountSMS);
     sentence->addWidget(Label2);

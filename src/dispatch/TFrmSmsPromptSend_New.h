@@ -16,6 +16,7 @@ public:
     int Tag = 0;
     QPushButton* BtnOk = nullptr;
     QPushButton* BtnCancel = nullptr;
+    QLabel* Image1 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* lbCountSMS = nullptr;
     QLabel* Label2 = nullptr;

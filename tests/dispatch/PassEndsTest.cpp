@@ -149,8 +149,9 @@ TEST_P(PassEnds, WhatTheEndLeavesBehind)
         EXPECT_EQ(g.form->CoolTrayIcon1->LastBalloon().Icon, bitWarning);
         EXPECT_EQ(g.form->CoolTrayIcon1->LastBalloon().Seconds, 10);
     }
-    if (c.balloon == kUnexpected)
+    if (c.balloon == kUnexpected) {
         EXPECT_EQ(g.form->CoolTrayIcon1->LastBalloon().Title, QString());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, PassEnds, ::testing::ValuesIn(endCases()),
