@@ -46,7 +46,7 @@ int RunProgram(int argc, char** argv)
 
     auto* mainWindow = new TFrmMain();
     QObject::connect(&guard, &TQlxSingleInstance::activateRequested, mainWindow, [mainWindow] {
-        mainWindow->CoolTrayIcon1DblClick();
+        TQlxSingleInstance::BringWindowForward(mainWindow);
     });
     try {
         mainWindow->FormCreate();

@@ -3,20 +3,8 @@
 #include <QGuiApplication>
 #include <cstdio>
 
-namespace {
-bool& forced()
-{
-    static bool f = false;
-    return f;
-}
-}
-
-void SetOperatorEchoForced(bool on) { forced() = on; }
-
 bool OperatorEchoActive()
 {
-    if (forced())
-        return true;
     if (qEnvironmentVariableIsSet("TESSALY_NO_ECHO"))
         return false;
     return QGuiApplication::platformName() == QLatin1String("offscreen");

@@ -3,7 +3,6 @@
 
 // On a display-less run (Qt's offscreen platform) every status text, balloon and dialog is
 // echoed to standard error, one timestamped line each, so an unattended gateway can be followed.
-// Elsewhere this does nothing unless forced on.
+// Elsewhere this does nothing.
 void EchoOperatorText(const QString& kind, const QString& text);
-void SetOperatorEchoForced(bool on);
 bool OperatorEchoActive();
