@@ -15,6 +15,16 @@ int viaProxy(Gateway& g, const QString& op)
             ++n;
     return n;
 }
+
+// One line, and the proxy stored with the given password.
+void storeLineAndProxy(Gateway& g, quint16 port, const QString& password)
+{
+    g.db.exec(QStringLiteral("INSERT INTO Sms_SmsNumber (SMSNumber, UserName, Password) VALUES ('3000', 'school', 'secret')"));
+    g.db.exec(QStringLiteral("INSERT INTO Sms_Setup (Proxy_Use, Proxy_IP, Proxy_Port, Proxy_UserName, Proxy_Password) "
+                             "VALUES (1, '127.0.0.1', ?, 'school', ?)"),
+              {int(port), password});
+    g.Connect();
+}
 }
 
 TEST(ProxyThroughButtons, StoredProxyIsUsedFromTheNextPressOn)
@@ -23,10 +33,7 @@ TEST(ProxyThroughButtons, StoredProxyIsUsedFromTheNextPressOn)
     if (!proxy.running)
         GTEST_SKIP() << "tinyproxy is not installed (Debian package tinyproxy-bin, see scripts/setup)";
     Gateway g;
-    g.db.exec(QStringLiteral("INSERT INTO Sms_SmsNumber (SMSNumber, UserName, Password) VALUES ('3000', 'school', 'secret')"));
-    g.db.exec(QStringLiteral("INSERT INTO Sms_Setup (Proxy_Use, Proxy_IP, Proxy_Port, Proxy_UserName, Proxy_Password) VALUES (1, '127.0.0.1', ?, 'school', 'pr0xy')"),
-              {int(proxy.port)});
-    g.Connect();
+    storeLineAndProxy(g, proxy.port, QStringLiteral("pr0xy"));
 
     g.form->UpdateChargeRecord();  // right after start-up: no proxy of its own yet
     EXPECT_EQ(g.sim.Requests(QStringLiteral("GetRemainingCredit")).size(), 1);
@@ -52,10 +59,7 @@ TEST(ProxyThroughButtons, WrongProxyPasswordMakesTheCallFailAsUnreachable)
     if (!proxy.running)
         GTEST_SKIP() << "tinyproxy is not installed";
     Gateway g;
-    g.db.exec(QStringLiteral("INSERT INTO Sms_SmsNumber (SMSNumber, UserName, Password) VALUES ('3000', 'school', 'secret')"));
-    g.db.exec(QStringLiteral("INSERT INTO Sms_Setup (Proxy_Use, Proxy_IP, Proxy_Port, Proxy_UserName, Proxy_Password) VALUES (1, '127.0.0.1', ?, 'school', 'wrong')"),
-              {int(proxy.port)});
-    g.Connect();
+    storeLineAndProxy(g, proxy.port, QStringLiteral("wrong"));
     g.form->btnConnectClick();
     g.StopTimers();
     g.form->UpdateChargeRecord();
