@@ -86,29 +86,30 @@ Credit CreditFromNode(const SoapNode& node)
     return c;
 }
 
-ArrayOfMessageReceived ReadMessageReceivedArray(const SoapNode* node)
+namespace {
+// One item per child element of an array, in document order.
+template <typename T, typename Convert>
+QList<T> readArray(const SoapNode* node, Convert convert)
 {
-    ArrayOfMessageReceived out;
+    QList<T> out;
     if (node)
         for (const SoapNode& c : node->children)
-            out.append(MessageReceivedFromNode(c));
+            out.append(convert(c));
     return out;
+}
+}
+
+ArrayOfMessageReceived ReadMessageReceivedArray(const SoapNode* node)
+{
+    return readArray<MessageReceived>(node, MessageReceivedFromNode);
 }
 
 ArrayOfCredit ReadCreditArray(const SoapNode* node)
 {
-    ArrayOfCredit out;
-    if (node)
-        for (const SoapNode& c : node->children)
-            out.append(CreditFromNode(c));
-    return out;
+    return readArray<Credit>(node, CreditFromNode);
 }
 
 ArrayOfMessageSentStatus ReadMessageSentStatusArray(const SoapNode* node)
 {
-    ArrayOfMessageSentStatus out;
-    if (node)
-        for (const SoapNode& c : node->children)
-            out.append(MessageSentStatusFromName(c.text));
-    return out;
+    return readArray<MessageSentStatus>(node, [](const SoapNode& c) { return MessageSentStatusFromName(c.text); });
 }
