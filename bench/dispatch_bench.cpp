@@ -7,7 +7,7 @@
 #include "common/Gateway.h"
 #include "app/TFrmMain.h"
 #include "data/TStatement.h"
-#include "dispatch/TFrmSmsPromptSend_New.h"
+#include "app/TFrmSmsPromptSend_New.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>

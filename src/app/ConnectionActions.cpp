@@ -1,6 +1,5 @@
 // The operator's actions of the main window: connect, disconnect, exit, help, about, update.
 #include "app/TFrmMain.h"
-#include "data/TDMSmsServer.h"
 #include "platform/HelpViewer.h"
 #include "platform/ProcessEnd.h"
 #include "util/Dialogs.h"
@@ -11,26 +10,17 @@
 
 void TFrmMain::btnConnectClick()
 {
-    LoadProxySettings();
-    UserDisconnected = false;
-    OfflineMode = false;
-    ConnectToService();
+    m_engine->btnConnectClick();
 }
 
 void TFrmMain::btnDisconnectClick()
 {
-    LoadProxySettings();
-    UserDisconnected = true;
-    SendBusy = 0;
-    cbSend->setChecked(false);
-    TimerCheckWeb->SetEnabled(false);
-    TimerMain->SetEnabled(false);
-    TimerRecSms->SetEnabled(false);
-    SetServerStatus(0);
-    OfflineMode = true;
-    btnConnect->show();
-    btnDisconnect->hide();
-    SetTrayLook(&ImgTry, false);
+    m_engine->btnDisconnectClick();
+}
+
+void TFrmMain::N4Click()
+{
+    m_engine->N4Click();
 }
 
 void TFrmMain::N1Click()
@@ -43,13 +33,7 @@ void TFrmMain::N1Click()
 
 void TFrmMain::ExitProgram()
 {
-    // The exit goes on whatever fails here: the database may be gone.
-    try {
-        btnDisconnectClick();
-        SaveSettings();
-        SetServerStatus(0);
-    } catch (...) {
-    }
+    m_engine->Shutdown([this] { SaveSettings(); });
     EndOwnProcess(0);
 }
 

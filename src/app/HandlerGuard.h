@@ -1,4 +1,5 @@
 #pragma once
+#include "gateway/HandlerGuard.h"
 #include <functional>
 
 // Runs an event handler so that no exception crosses the event loop: an error that escapes

@@ -50,15 +50,12 @@ void TFrmMain::SaveSettings()
 
 void TFrmMain::EdtReadSecChange()
 {
-    if (TimerRecSms->Enabled())
-        TimerRecSms->SetEnabled(false);
-    qint64 seconds = 0;
-    // An interval that does not fit a timer counts as no whole number, like a word does.
-    if (toInteger(EdtReadSec->GetText(), &seconds) && seconds * 1000 <= std::numeric_limits<int>::max() && seconds >= 0)
-        TimerRecSms->SetInterval(int(seconds * 1000));
-    else
-        EdtReadSec->SetText(QStringLiteral("20"));
-    TimerRecSms->SetEnabled(true);
+    m_engine->EdtReadSecChange(EdtReadSec->GetText());
+}
+
+void TFrmMain::cbSendClick()
+{
+    m_engine->cbSendClick(cbSend->isChecked());
 }
 
 void TFrmMain::cbStartClick()

@@ -1,5 +1,6 @@
 #include "app/ProgramEntry.h"
-#include "app/StopSignals.h"
+#include "app/HandlerGuard.h"
+#include "platform/StopSignals.h"
 #include "app/TFrmMain.h"
 #include "components/TFrmSMSHistory.h"
 #include "components/TQlxSingleInstance.h"
@@ -64,7 +65,7 @@ int RunProgram(int argc, char** argv)
     history->hide();
 
     // SIGTERM and SIGINT end the program the way the exit menu does once it is confirmed.
-    WatchStopSignals([mainWindow] { mainWindow->ExitProgram(); });
+    WatchStopSignals([mainWindow] { RunGuarded([mainWindow] { mainWindow->ExitProgram(); }); });
 
     EchoOperatorText(QStringLiteral("window"), QStringLiteral("main window shown"));
     mainWindow->show();

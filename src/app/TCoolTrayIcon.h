@@ -1,4 +1,5 @@
 #pragma once
+#include "gateway/Operator.h"
 #include <QIcon>
 #include <QList>
 #include <QObject>
@@ -13,8 +14,6 @@ struct TImageList {
     QString Name;
     QList<QIcon> Icons;
 };
-
-enum TBalloonHintIcon { bitNone, bitInfo, bitWarning, bitError };
 
 struct BalloonRecord {
     QString Title;

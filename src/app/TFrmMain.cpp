@@ -1,5 +1,6 @@
 #include "app/TFrmMain.h"
 #include "app/HandlerGuard.h"
+#include "app/TFrmSmsPromptSend_New.h"
 #include "app/TGradProgress.h"
 #include "app/TStatusBar.h"
 #include "components/TNumericEdit.h"
@@ -16,8 +17,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TFrmMain* FrmMain = nullptr;
-
 namespace {
 const int kClientWidth = 207;
 const int kClientHeight = 304;
@@ -29,10 +28,9 @@ static void initResources()
     Q_INIT_RESOURCE(resources);
 }
 
-TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent)
+TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent), m_engine(std::make_unique<GatewayEngine>(*this, m_receiptOutput))
 {
     initResources();
-    FrmMain = this;
     buildControls();
     qApp->installEventFilter(this);
 }
@@ -40,8 +38,6 @@ TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent)
 TFrmMain::~TFrmMain()
 {
     qApp->removeEventFilter(this);
-    if (FrmMain == this)
-        FrmMain = nullptr;
 }
 
 void TFrmMain::buildControls()
@@ -185,15 +181,11 @@ void TFrmMain::buildControls()
     CoolTrayIcon1->SetIconVisible(true);
     connect(CoolTrayIcon1, &TCoolTrayIcon::DblClick, this, [this] { RunGuarded([this] { CoolTrayIcon1DblClick(); }); });
 
-    // Timers, all disabled at design.
-    TimerMain = new TTimer(QStringLiteral("TimerMain"), 2000, this);
-    TimerCheckWeb = new TTimer(QStringLiteral("TimerCheckWeb"), 30000, this);
-    TimerRecSms = new TTimer(QStringLiteral("TimerRecSms"), 20000, this);
-    Timer_cbSend = new TTimer(QStringLiteral("Timer_cbSend"), 10000, this);
-    TimerMain->OnTimer = [this] { TimerMainTimer(); };
-    TimerCheckWeb->OnTimer = [this] { TimerCheckWebTimer(); };
-    TimerRecSms->OnTimer = [this] { TimerRecSmsTimer(); };
-    Timer_cbSend->OnTimer = [this] { Timer_cbSendTimer(); };
+    // The engine's timers, all disabled at design.
+    TimerMain = &m_engine->TimerMain;
+    TimerCheckWeb = &m_engine->TimerCheckWeb;
+    TimerRecSms = &m_engine->TimerRecSms;
+    Timer_cbSend = &m_engine->Timer_cbSend;
 
     // Buttons and switches; a change of a check box from code fires its handler too.
     connect(btnConnect, &QToolButton::clicked, this, [this] { RunGuarded([this] { btnConnectClick(); }); });
@@ -201,19 +193,6 @@ void TFrmMain::buildControls()
     connect(cbSend, &QCheckBox::toggled, this, [this] { RunGuarded([this] { cbSendClick(); }); });
     connect(cbStart, &QCheckBox::toggled, this, [this] { RunGuarded([this] { cbStartClick(); }); });
     connect(EdtReadSec, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { EdtReadSecChange(); }); });
-
-    ConfigureChannels();
-}
-
-bool TFrmMain::ConnectButtonShown() const
-{
-    return !btnConnect->isHidden();
-}
-
-void TFrmMain::SetStatusText(const QString& text)
-{
-    StatusBar1->SetPanelText(1, text);
-    StatusBar1->repaint();
 }
 
 void TFrmMain::SetTrayLook(TImageList* list, bool cycling)
@@ -221,12 +200,6 @@ void TFrmMain::SetTrayLook(TImageList* list, bool cycling)
     CoolTrayIcon1->SetIconList(list);
     CoolTrayIcon1->SetCycleIcons(cycling);
     CoolTrayIcon1->SetIconIndex(0);
-}
-
-void TFrmMain::ShowPendingCount(int count)
-{
-    LbSmsSafSend->setText(QStringLiteral("(%1)").arg(count));
-    LbSmsSafSend->repaint();
 }
 
 void TFrmMain::closeEvent(QCloseEvent* event)

@@ -1,10 +1,12 @@
 #pragma once
-// The main window: its controls, the shared state of the work cycle and the operations of
-// the cycle. Each operation's body lives in the folder of its subsystem
-// (src/dispatch/SendPendingMessages.cpp defines TFrmMain::SendPendingMessages, and so on).
+// The main window: its controls and the operator's actions. It shows what the work cycle
+// tells the operator (it is the cycle's Operator) and hands the operations of the cycle to
+// the engine (TFrmMain::SendPendingMessages runs GatewayEngine's dispatch pass, and so on).
 #include "app/TCoolTrayIcon.h"
-#include "app/TTimer.h"
-#include "provider/THTTPRIO.h"
+#include "printing/ReportReceiptOutput.h"
+#include "engine/GatewayEngine.h"
+#include "gateway/Operator.h"
+#include "gateway/TTimer.h"
 #include <QDateTime>
 #include <QWidget>
 #include <memory>
@@ -20,7 +22,7 @@ class TQlxBusy;
 class TQlxSingleInstance;
 class TStatusBar;
 
-class TFrmMain : public QWidget {
+class TFrmMain : public QWidget, public Operator {
     Q_OBJECT
 public:
     explicit TFrmMain(QWidget* parent = nullptr);
@@ -51,30 +53,16 @@ public:
     QAction* N3 = nullptr;  // about
     QAction* N5 = nullptr;  // software update
     QAction* N1 = nullptr;  // exit
+    // The engine's timers.
     TTimer* TimerMain = nullptr;
     TTimer* TimerCheckWeb = nullptr;
     TTimer* TimerRecSms = nullptr;
     TTimer* Timer_cbSend = nullptr;
-    THTTPRIO HTTPRIO1;
-    THTTPRIO HTTPRIORec;
-    THTTPRIO HTTPRIOConnect;
-    THTTPRIO HTTPRIOV8BoxSrv;
 
-    // ---- shared state ------------------------------------------------------------------
-    bool UserDisconnected = false;
-    bool OfflineMode = false;
-    bool ServiceDown = false;
-    int SendBusy = 0;
-    bool NoCredit = false;
-    int ProxyUse = 0;
-    QString ProxyHost;
-    QString ProxyPort;
-    QString ProxyUser;
-    QString ProxyPassword;
     QString HelpTopic;
-    QString SoundSendOk;
-    QString SoundSendFail;
-    QString SoundReceived;
+
+    // The work cycle: flags, timers, store, provider session and passes.
+    GatewayEngine& Engine() { return *m_engine; }
 
     // ---- start-up, buttons, menu ---------------------------------------------------------
     void FormCreate();
@@ -89,13 +77,13 @@ public:
     // Ends the program as the exit does once its question is answered yes (signals use it).
     void ExitProgram();
 
-    // ---- work cycle --------------------------------------------------------------------
-    void TimerMainTimer();
-    void TimerCheckWebTimer();
-    void TimerRecSmsTimer();
-    void Timer_cbSendTimer();
+    // ---- work cycle (the engine's) ----------------------------------------------------------
+    void TimerMainTimer() { m_engine->TimerMainTimer(); }
+    void TimerCheckWebTimer() { m_engine->TimerCheckWebTimer(); }
+    void TimerRecSmsTimer() { m_engine->TimerRecSmsTimer(); }
+    void Timer_cbSendTimer() { m_engine->Timer_cbSendTimer(); }
     void cbSendClick();
-    void SetServerStatus(int value);
+    void SetServerStatus(int value) { m_engine->SetServerStatus(value); }
 
     // ---- local settings and autostart ----------------------------------------------------
     void LoadSettings();
@@ -104,44 +92,48 @@ public:
     void cbStartClick();
     void EdtReadSecChange();
 
-    // ---- provider channels and the connection check ----------------------------------------
-    void LoadProxySettings();
-    bool ConnectToService();
-    void ApplyProxyStep(THTTPRIO& channel);
+    // ---- the connection check and the passes (the engine's) ---------------------------------
+    void LoadProxySettings() { m_engine->LoadProxySettings(); }
+    bool ConnectToService() { return m_engine->ConnectToService(); }
+    void PrintPendingReceipts() { m_engine->PrintPendingReceipts(); }
+    bool SendPendingMessages() { return m_engine->SendPendingMessages(); }
+    QString TranslateSendResult(const QString& providerText) { return m_engine->TranslateSendResult(providerText); }
+    void CheckTimedOutMessages() { m_engine->CheckTimedOutMessages(); }
+    void CheckDeliveryStatus() { m_engine->CheckDeliveryStatus(); }
+    QString QueryCredit(const QString& UserName, const QString& Password) { return m_engine->QueryCredit(UserName, Password); }
+    void UpdateChargeRecord() { m_engine->UpdateChargeRecord(); }
+    void ReceiveInbox() { m_engine->ReceiveInbox(); }
 
-    // ---- passes of the work cycle ----------------------------------------------------------
-    void PrintPendingReceipts();
-    bool SendPendingMessages();
-    QString TranslateSendResult(const QString& providerText);
-    void CheckTimedOutMessages();
-    void CheckDeliveryStatus();
-    QString QueryCredit(const QString& UserName, const QString& Password);
-    void UpdateChargeRecord();
-    void ReceiveInbox();
+    // ---- what the operator is told (Operator) ------------------------------------------------
+    void SetStatusText(const QString& text) override;
+    void SetProgressMax(int max) override;
+    void SetProgress(int position) override;
+    int Progress() const override;
+    void ShowPendingCount(int count) override;
+    void ShowBalloon(const QString& title, const QString& text, TBalloonHintIcon icon, int seconds) override;
+    void SetTrayLook(TrayLook look, bool cycling) override;
+    void PlayNotification(const QString& wavPath) override;
+    bool ConfirmSend(int pendingCount) override;
+    int MessageBox(const QString& caption, const QString& text, quint16 buttons, int icon) override;
+    void ShowErrorBox(const QString& text) override;
+    void ShowConnected(bool connected) override;
+    bool ConnectOffered() const override;
+    void ShowSendPaused(bool paused) override;
+    QString InboxIntervalText() const override;
+    void SetInboxIntervalText(const QString& text) override;
 
-    // ---- helpers -----------------------------------------------------------------------
-    // Writes status panel 1 and repaints the status bar at once.
-    void SetStatusText(const QString& text);
-    // Plays a notification sound synchronously when the sound switch is ticked.
-    void PlayNotification(const QString& wavPath);
     // Whether the operator's connect (or disconnect) button is the one shown.
-    bool ConnectButtonShown() const;
+    bool ConnectButtonShown() const { return ConnectOffered(); }
     // Puts the tray into one of its looks.
     void SetTrayLook(TImageList* list, bool cycling);
-    // Configures the four provider channels from the settings file.
-    void ConfigureChannels();
-    // The pending-count label after the queue list was opened.
-    void ShowPendingCount(int count);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    ReportReceiptOutput m_receiptOutput;
+    std::unique_ptr<GatewayEngine> m_engine;
     void buildControls();
     void placeWindow();
-    void writeStationAddressFile();
 };
-
-// The one main window of the program (set by its constructor).
-extern TFrmMain* FrmMain;

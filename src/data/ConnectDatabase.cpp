@@ -1,6 +1,5 @@
 // Opening the connection from the settings file, the server date and the station code.
 #include "data/TDMMain.h"
-#include "util/Dialogs.h"
 #include "util/Environment.h"
 #include "util/Errors.h"
 #include "util/IniFile.h"
@@ -38,7 +37,7 @@ QDateTime GetServerDate(TDMMain* dm, TStatement* QrDate)
     return QrDate->FieldByName(QStringLiteral("DateServer")).AsDateTime();
 }
 
-QString ReadStationCode()
+QString ReadStationCode(const std::function<void(const QString&)>& warn)
 {
     const QString path = GetTempFolder() + QStringLiteral("IpSt.txt");
     QFile f(path);
@@ -46,7 +45,7 @@ QString ReadStationCode()
         const QByteArray line = f.readLine();
         return QString::fromUtf8(line).trimmed();
     }
-    PersianMessageBox(QString(), QStringLiteral("کاربر گرامي : ") + QLatin1Char('\r') + QStringLiteral("کد دستگاه شما مشخص نيست. لطفا با مدير سيستم تماس بگيريد."),
-                      mbOK, mtWarning);
+    if (warn)
+        warn(QStringLiteral("کاربر گرامي : ") + QLatin1Char('\r') + QStringLiteral("کد دستگاه شما مشخص نيست. لطفا با مدير سيستم تماس بگيريد."));
     return QStringLiteral("0");
 }

@@ -41,7 +41,7 @@ const std::vector<StatementDef> kStatements = {
 // ------------------------------------------------------------------ connection module
 {"QrDate", K::Query, "", "DateServer datetime",
  R"sql(SELECT GETDATE() AS DateServer)sql",
- R"sql(SELECT GETDATE() AS DateServer)sql"},
+ SameText},
 
 {"QrFindUserSys", K::Query, "Ar_StationCode text",
  "System_Id int, BplPath text(255), RepPath text(255), ImagePath text(255), User_Ref int, "
@@ -54,13 +54,7 @@ INNER JOIN Lev_StationStat ON System_Id = System_Ref
 INNER JOIN Lev_User ON User_Ref = User_Id
 INNER JOIN Prs_Employment ON Employment_Id = Employment_Ref
 WHERE StationCode = :Ar_StationCode)sql",
- R"sql(SELECT System_Id, BplPath, RepPath, ImagePath, User_Ref, StationCode, PatientPicPath, PicPath1, PicPath2,
-       EmpName, EmpFamily
-FROM Str_System
-INNER JOIN Lev_StationStat ON System_Id = System_Ref
-INNER JOIN Lev_User ON User_Ref = User_Id
-INNER JOIN Prs_Employment ON Employment_Id = Employment_Ref
-WHERE StationCode = :Ar_StationCode)sql"},
+ SameText},
 
 {"SPGetNextID", K::StoredProc, "@TableName text, @MaxId int out", "",
  R"sql(EXEC GetNextId @TableName = :TableName, @MaxId = :MaxId)sql",
@@ -70,7 +64,7 @@ WHERE StationCode = :Ar_StationCode)sql"},
 {"qrSMSNumber", K::Query, "",
  "SMSNumber text(50), UserName text(50), Password text(50), SMSNumber_BlackList text(50)",
  R"sql(SELECT SMSNumber, UserName, Password, SMSNumber_BlackList FROM Sms_SmsNumber)sql",
- R"sql(SELECT SMSNumber, UserName, Password, SMSNumber_BlackList FROM Sms_SmsNumber)sql"},
+ SameText},
 
 // ------------------------------------------------------------------ outgoing queue
 {"cm_SetNumber", K::Command, "", "",
@@ -118,7 +112,7 @@ ORDER BY s.SMSGroup_Ref)sql"},
 
 {"qrLocateSMS", K::Query, "Ar_SMS_ID int", "TryNo int, TryMax int, Phone text(50)",
  R"sql(SELECT TryNo, TryMax, Phone FROM Sms_Sms WHERE SMS_ID = :Ar_SMS_ID)sql",
- R"sql(SELECT TryNo, TryMax, Phone FROM Sms_Sms WHERE SMS_ID = :Ar_SMS_ID)sql"},
+ SameText},
 
 {"cmUpdSms", K::Command,
  "Ar_SendDate datetime, Ar_TryNo int, Ar_Send_FeedBack int, Ar_Send_RefCode int, Ar_Comment text, Ar_Sms_Ref int", "",
@@ -126,10 +120,7 @@ ORDER BY s.SMSGroup_Ref)sql"},
 SET SendDate = :Ar_SendDate, TryNo = :Ar_TryNo, Send_FeedBack = :Ar_Send_FeedBack,
     Send_RefCode = :Ar_Send_RefCode, Comment = :Ar_Comment
 WHERE Sms_Id = :Ar_Sms_Ref)sql",
- R"sql(UPDATE Sms_Sms
-SET SendDate = :Ar_SendDate, TryNo = :Ar_TryNo, Send_FeedBack = :Ar_Send_FeedBack,
-    Send_RefCode = :Ar_Send_RefCode, Comment = :Ar_Comment
-WHERE Sms_Id = :Ar_Sms_Ref)sql"},
+ SameText},
 
 // ------------------------------------------------------------------ delivery
 {"qrListForDelivery", K::Query, "",
@@ -194,7 +185,7 @@ WHERE Send_RefCode = :Ar_Send_RefCode AND SMS_ID = :Ar_SMS_ID
 
 {"updDelivery", K::Command, "DeliveryFlag int, DeliveryDesc text, SMS_Id int", "",
  R"sql(UPDATE SMS_SMS SET DeliveryFlag = :DeliveryFlag, DeliveryDesc = :DeliveryDesc WHERE SMS_Id = :SMS_Id)sql",
- R"sql(UPDATE SMS_SMS SET DeliveryFlag = :DeliveryFlag, DeliveryDesc = :DeliveryDesc WHERE SMS_Id = :SMS_Id)sql"},
+ SameText},
 
 // A time-out re-check whose answer settled nothing: the message rests like a polled one.
 {"cmStampTimeOutCheck", K::Command, "Ar_SMS_ID int", "",
@@ -233,7 +224,7 @@ LIMIT 1)sql"},
 // ------------------------------------------------------------------ inbox
 {"qrMaxWebID", K::Query, "Ar_SMSNumber text", "xDescription text(300)",
  R"sql(SELECT xDescription FROM Str_Config WHERE xValue = :Ar_SMSNumber)sql",
- R"sql(SELECT xDescription FROM Str_Config WHERE xValue = :Ar_SMSNumber)sql"},
+ SameText},
 
 // Upsert of a line's last inbox ID: key and value are held as nvarchar(50).
 {"cmUpdateMaxWebID", K::Command, "Ar_SMSNumber text, Ar_Desc text", "",
@@ -280,7 +271,7 @@ UPDATE Str_Config SET xDescription = substr(CAST(:Ar_xValue AS TEXT), 1, 50) WHE
  "Balance float, Farsi float, English float, LastSMSID float, FirstSms text(1000), EndSms text(1000), "
  "ActiveSmsServer int, ActiveIVRServer int, ActiveAutoSms int, StatusRecive int, ISOFF int",
  R"sql(SELECT * FROM Sms_Setup)sql",
- R"sql(SELECT * FROM Sms_Setup)sql"},
+ SameText},
 
 {"spIOSMS", K::StoredProc, "", "",
  R"sql(EXEC IO_SMSGenerate)sql",
@@ -306,10 +297,7 @@ UPDATE Str_Config SET xDescription = substr(CAST(:Ar_xValue AS TEXT), 1, 50) WHE
 SELECT j.* FROM Ans_Jeton j
 INNER JOIN Ans_BoofeFishes f ON f.student_id = j.Student_Id AND f.FishDate = j.jetondate
 WHERE f.fish_id = :ar_fishid)sql",
- R"sql(UPDATE Ans_BoofeFishes SET xPrint = xPrint + 1 WHERE fish_id = :ar_fishid;
-SELECT j.* FROM Ans_Jeton j
-INNER JOIN Ans_BoofeFishes f ON f.student_id = j.Student_Id AND f.FishDate = j.jetondate
-WHERE f.fish_id = :ar_fishid)sql"},
+ SameText},
 };
 }
 

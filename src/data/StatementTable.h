@@ -10,13 +10,16 @@
 #include <QString>
 #include <vector>
 
+// In place of the SQLite text: the statement reads the same in both dialects.
+inline constexpr const char* SameText = nullptr;
+
 struct StatementDef {
     const char* name;
     TStatement::Kind kind;
     const char* params;
     const char* columns;
     const char* tsql;
-    const char* sqlite;
+    const char* sqlite;  // SameText when it equals tsql
     int commandTimeout = 500;
 };
 

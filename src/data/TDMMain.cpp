@@ -4,8 +4,6 @@
 #include <QSqlError>
 #include <atomic>
 
-TDMMain* DMMain = nullptr;
-
 namespace {
 QString newConnectionName()
 {
@@ -19,7 +17,7 @@ TDMMain::TDMMain() : m_connectionName(newConnectionName())
     QrDate = CreateStatement(QStringLiteral("QrDate"));
     QrFindUserSys = CreateStatement(QStringLiteral("QrFindUserSys"));
     SPGetNextID = CreateStatement(QStringLiteral("SPGetNextID"));
-    QrFindUserSys->BeforeOpen = [this] { QrFindUserSys->ParamByName(QStringLiteral("Ar_StationCode")).setValue(ReadStationCode()); };
+    QrFindUserSys->BeforeOpen = [this] { QrFindUserSys->ParamByName(QStringLiteral("Ar_StationCode")).setValue(ReadStationCode(OnStationCodeMissing)); };
     QrFindUserSys->AfterOpen = [this] { BplPath = QrFindUserSys->FieldByName(QStringLiteral("BplPath")).AsString().trimmed(); };
 }
 
@@ -66,6 +64,12 @@ void TDMMain::EnsureConnected()
 {
     if (!Connected())
         Open();
+}
+
+QSqlDatabase TDMMain::OpenedDatabase()
+{
+    EnsureConnected();
+    return IVRDB;
 }
 
 QString BuildConnectionString(const QString& server, const QString& type, const QString& user,

@@ -2,17 +2,19 @@
 // The data module of the connection: the single database connection IVRDB through which
 // every statement runs, the server date and the station lookup.
 #include "data/DriverConnection.h"
+#include "data/StatementConnection.h"
 #include "data/TStatement.h"
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
-class TDMMain {
+class TDMMain : public StatementConnection {
 public:
     TDMMain();
-    ~TDMMain();
+    ~TDMMain() override;
     TDMMain(const TDMMain&) = delete;
     TDMMain& operator=(const TDMMain&) = delete;
 
@@ -31,6 +33,8 @@ public:
 
     QString BplPath;          // trimmed BplPath of the station found by QrFindUserSys
     QString LastConnectError; // why the last Open() failed (never holds a password)
+    // Told (with the operator's warning text) when the station lookup finds no station code.
+    std::function<void(const QString& warning)> OnStationCodeMissing;
 
     // Opens the connection from ConnectionString; throws DatabaseError naming server and database.
     void Open();
@@ -38,7 +42,8 @@ public:
     bool Connected() const;
     // Statements call this: opens the connection first when it is closed.
     void EnsureConnected();
-    DatabaseBackend Backend() const { return m_target.backend; }
+    DatabaseBackend Backend() const override { return m_target.backend; }
+    QSqlDatabase OpenedDatabase() override;
     const QString& ConnectionName() const { return m_connectionName; }
     QString Describe() const { return m_target.Describe(); }
 
@@ -51,7 +56,6 @@ private:
     std::vector<std::unique_ptr<TStatement>> m_statements;
 };
 
-extern TDMMain* DMMain;
 
 // Configures the connection from the settings file (relative to the program folder) and opens
 // it; false when the file is missing or the connection does not open. Never throws for an
@@ -62,5 +66,6 @@ QString BuildConnectionString(const QString& server, const QString& type, const 
                               const QString& password, const QString& database);
 // Reopens the date query and returns its DateServer: the server's current time.
 QDateTime GetServerDate(TDMMain* dm, TStatement* QrDate);
-// The station code from "IpSt.txt" in the temporary folder, or "0" after a warning.
-QString ReadStationCode();
+// The station code from "IpSt.txt" in the temporary folder, or "0" after telling `warn` (when
+// set) the operator's warning text.
+QString ReadStationCode(const std::function<void(const QString& warning)>& warn = nullptr);

@@ -1,8 +1,6 @@
 #include "data/TDMSmsServer.h"
 #include "data/TDMMain.h"
 
-TDMSmsServer* DMSmsServer = nullptr;
-
 TDMSmsServer::TDMSmsServer(TDMMain* dm)
     : qrSMSNumber(dm->CreateStatement(QStringLiteral("qrSMSNumber"))),
       cm_SetNumber(dm->CreateStatement(QStringLiteral("cm_SetNumber"))),

@@ -46,4 +46,3 @@ private:
     void qrSmsListAfterOpen();
 };
 
-extern TDMSmsServer* DMSmsServer;

@@ -2,7 +2,7 @@
 #include "data/EmbeddedClock.h"
 #include "data/SqlText.h"
 #include "data/StatementTable.h"
-#include "data/TDMMain.h"
+#include "data/StatementConnection.h"
 #include "util/Errors.h"
 #include <QSqlDriver>
 #include <QSqlError>
@@ -193,9 +193,9 @@ QDateTime TField::AsDateTime() const
 
 qint64 TStatement::TotalExecutions = 0;
 
-TStatement::TStatement(TDMMain* connection, const StatementDef& def)
+TStatement::TStatement(StatementConnection* connection, const StatementDef& def)
     : Name(QString::fromLatin1(def.name)), kind(def.kind), CommandTimeout(def.commandTimeout),
-      m_connection(connection), m_tsql(QString::fromUtf8(def.tsql)), m_sqlite(QString::fromUtf8(def.sqlite))
+      m_connection(connection), m_tsql(QString::fromUtf8(def.tsql)), m_sqlite(def.sqlite ? QString::fromUtf8(def.sqlite) : m_tsql)
 {
     for (const TParameter& p : ParseParamDeclarations(QString::fromLatin1(def.params)))
         m_params.push_back(p);
@@ -312,9 +312,8 @@ void TStatement::ExecSQL()
 
 void TStatement::run(bool readRows)
 {
-    m_connection->EnsureConnected();
+    QSqlDatabase db = m_connection->OpenedDatabase();
     const DatabaseBackend backend = m_connection->Backend();
-    QSqlDatabase db = m_connection->IVRDB;
     m_rows.clear();
 
     // The statements to run, in order, each with its placeholders turned positional.

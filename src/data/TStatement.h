@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-class TDMMain;
+class StatementConnection;
 struct StatementDef;
 
 struct TField {
@@ -45,7 +45,7 @@ class TStatement {
 public:
     enum Kind { Query, Command, StoredProc, Table };
 
-    TStatement(TDMMain* connection, const StatementDef& def);
+    TStatement(StatementConnection* connection, const StatementDef& def);
 
     QString Name;
     Kind kind;
@@ -74,7 +74,6 @@ public:
     int Executions = 0;
     static qint64 TotalExecutions;
 
-    bool Prepared = false;
     std::function<void()> BeforeOpen;
     std::function<void()> AfterOpen;
     int CommandTimeout = 500;
@@ -89,7 +88,7 @@ private:
     void run(bool readRows);
     int columnIndex(const QString& name) const;
 
-    TDMMain* m_connection;
+    StatementConnection* m_connection;
     QString m_tsql;
     QString m_sqlite;
     std::deque<TParameter> m_params;

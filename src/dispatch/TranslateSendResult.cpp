@@ -1,5 +1,5 @@
 // Provider result texts and the Persian texts the system stores or shows for them.
-#include "app/TFrmMain.h"
+#include "dispatch/TranslateSendResult.h"
 #include <utility>
 
 namespace {
@@ -21,13 +21,20 @@ const std::pair<QString, QString> kProviderTexts[] = {
 };
 }
 
-QString TFrmMain::TranslateSendResult(const QString& providerText)
+std::optional<QString> KnownProviderText(const QString& providerText)
 {
-    ServiceDown = true;
     for (const auto& [english, persian] : kProviderTexts)
         if (providerText == english)
             return persian;
-    OfflineMode = false;
-    ServiceDown = false;
+    return std::nullopt;
+}
+
+QString TranslateSendResult(GatewayState& state, const QString& providerText)
+{
+    state.ServiceDown = true;
+    if (const std::optional<QString> persian = KnownProviderText(providerText))
+        return *persian;
+    state.OfflineMode = false;
+    state.ServiceDown = false;
     return providerText;
 }

@@ -49,16 +49,6 @@ QString platformCaption(quint16 bit)
     }
 }
 
-// Results of the buttons of a set, in bit order.
-QList<int> resultsOf(quint16 buttons)
-{
-    QList<int> r;
-    for (const ButtonInfo& b : kButtons)
-        if (buttons & b.bit)
-            r << b.result;
-    return r;
-}
-
 // No one can answer a dialog on a display-less run, unless a test asks to see real ones.
 bool headless()
 {
@@ -101,7 +91,7 @@ int PersianMessageBox(const QString& caption, const QString& text, quint16 butto
     rec.focusedButton = 0;
     DialogScript::history().append(rec);
 
-    const QList<int> results = resultsOf(buttons);
+    const QList<int> results = ButtonResults(buttons);
     if (responder())
         return responder()(rec);
     if (headless()) {

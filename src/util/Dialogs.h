@@ -1,20 +1,11 @@
 #pragma once
 // The operator's dialogs: the right-to-left Persian message box and the standard error box.
 // Tests (and unattended runs) answer them through a responder instead of a person.
+#include "util/DialogTypes.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
-
-enum MsgButton : quint16 {
-    mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8, mbAbort = 16, mbRetry = 32, mbIgnore = 64,
-    mbAll = 128, mbNoToAll = 256, mbYesToAll = 512, mbHelp = 1024
-};
-enum MsgIcon { mtWarning = 0, mtError = 1, mtInformation = 2, mtConfirmation = 3, mtCustom = 4 };
-enum ModalResult {
-    mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7,
-    mrAll = 8, mrNoToAll = 9, mrYesToAll = 10
-};
 
 struct DialogRecord {
     QString kind;             // "message" or "error"

@@ -38,7 +38,7 @@ const Look kDisconnected{true, "ImgTry", false, false, false, false, false, true
 // A channel whose description address is no URL: obtaining its binding fails.
 void breakConnectionCheck(Gateway& g)
 {
-    g.form->HTTPRIOConnect.WSDLLocation = QStringLiteral("not an address");
+    g.form->Engine().Session().HTTPRIOConnect.WSDLLocation = QStringLiteral("not an address");
 }
 }
 
@@ -58,7 +58,7 @@ TEST(ConnectionStates, NoCreditOrPausedShowsYellowYetEndsWithOne)
         Gateway g;
         g.Connect();
         if (variant == 0)
-            g.form->NoCredit = true;
+            g.form->Engine().NoCredit = true;
         else
             g.form->cbSend->setChecked(true);
         g.form->btnConnectClick();
@@ -91,7 +91,7 @@ TEST(ConnectionStates, DisconnectStopsTheWorkTimers)
     g.form->Timer_cbSend->SetEnabled(true);
     g.form->btnDisconnectClick();
     expectLook(g, kDisconnected);
-    EXPECT_EQ(g.form->SendBusy, 0);
+    EXPECT_EQ(g.form->Engine().SendBusy, 0);
     EXPECT_FALSE(g.form->cbSend->isChecked());
     EXPECT_TRUE(g.form->Timer_cbSend->Enabled()) << "the pause timer is not touched";
     EXPECT_EQ(g.StatusHistory().last(), QStringLiteral("0"));
@@ -101,11 +101,11 @@ TEST(ConnectionStates, UnreachableThenCheckSucceeds)
 {
     Gateway g;
     g.Connect();
-    const QString good = g.form->HTTPRIOConnect.WSDLLocation;
+    const QString good = g.form->Engine().Session().HTTPRIOConnect.WSDLLocation;
     breakConnectionCheck(g);
     g.form->btnConnectClick();
     expectLook(g, kUnreachable);
-    g.form->HTTPRIOConnect.WSDLLocation = good;
+    g.form->Engine().Session().HTTPRIOConnect.WSDLLocation = good;
     g.form->TimerCheckWebTimer();
     expectLook(g, kConnected);
 }
@@ -128,7 +128,7 @@ TEST(ConnectionStates, BusyPassKeepsTheMainTimerStopped)
 {
     Gateway g;
     g.Connect();
-    g.form->SendBusy = 1;
+    g.form->Engine().SendBusy = 1;
     g.form->btnConnectClick();
     EXPECT_FALSE(g.form->TimerMain->Enabled());
     EXPECT_TRUE(g.form->TimerRecSms->Enabled());
@@ -152,13 +152,13 @@ TEST(ConnectionStates, DisconnectHandledDuringTheCheckGoesOffline)
     g.form->btnConnectClick();
     // The operator's press waits in the event queue when the periodic check begins.
     QMetaObject::invokeMethod(g.form.get(), [&g] { g.form->btnDisconnectClick(); }, Qt::QueuedConnection);
-    g.form->UserDisconnected = false;  // the check itself starts while still connected
+    g.form->Engine().UserDisconnected = false;  // the check itself starts while still connected
     g.form->TimerCheckWeb->SetEnabled(true);
     // processEvents inside the check runs the queued disconnect, which sets both flags;
     // the check must then show the offline balloon and leave its timer stopped.
     g.form->ConnectToService();
-    EXPECT_TRUE(g.form->ServiceDown);
-    EXPECT_TRUE(g.form->OfflineMode);
+    EXPECT_TRUE(g.form->Engine().ServiceDown);
+    EXPECT_TRUE(g.form->Engine().OfflineMode);
     EXPECT_FALSE(g.form->TimerCheckWeb->Enabled());
     EXPECT_EQ(g.form->CoolTrayIcon1->LastBalloon().Text, QStringLiteral("ورود به صورت Offline"));
     EXPECT_TRUE(g.form->ConnectButtonShown());
@@ -170,17 +170,17 @@ TEST(ConnectionStates, ProxyIsReadOnlyWhenAButtonIsPressed)
     g.db.exec(QStringLiteral("INSERT INTO Sms_Setup (Proxy_Use, Proxy_IP, Proxy_Port, Proxy_UserName, Proxy_Password) "
                              "VALUES (1, '127.0.0.1', 3128, 'u', 'p')"));
     g.Connect();
-    EXPECT_EQ(g.form->ProxyUse, 0);
-    EXPECT_TRUE(g.form->ProxyHost.isEmpty());
+    EXPECT_EQ(g.form->Engine().ProxyUse, 0);
+    EXPECT_TRUE(g.form->Engine().ProxyHost.isEmpty());
     g.form->btnConnectClick();
-    EXPECT_EQ(g.form->ProxyUse, 1);
-    EXPECT_EQ(g.form->ProxyHost, QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(g.form->ProxyPort, QStringLiteral("3128"));
-    EXPECT_EQ(g.form->HTTPRIOConnect.Proxy, QStringLiteral("127.0.0.1:3128"));
+    EXPECT_EQ(g.form->Engine().ProxyUse, 1);
+    EXPECT_EQ(g.form->Engine().ProxyHost, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(g.form->Engine().ProxyPort, QStringLiteral("3128"));
+    EXPECT_EQ(g.form->Engine().Session().HTTPRIOConnect.Proxy, QStringLiteral("127.0.0.1:3128"));
     g.db.exec(QStringLiteral("UPDATE Sms_Setup SET Proxy_Use = NULL"));
     g.form->btnDisconnectClick();
-    EXPECT_EQ(g.form->ProxyUse, 0);
-    EXPECT_TRUE(g.form->ProxyPassword.isEmpty());
+    EXPECT_EQ(g.form->Engine().ProxyUse, 0);
+    EXPECT_TRUE(g.form->Engine().ProxyPassword.isEmpty());
 }
 
 TEST(ConnectionStates, CheckSucceedsWithTheProviderDown)

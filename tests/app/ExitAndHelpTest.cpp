@@ -31,7 +31,7 @@ TEST(Exit, AnsweredYesDisconnectsSavesAndEnds)
     g.form->N1Click();
     EXPECT_EQ(g.endedWith, 0);
     EXPECT_EQ(g.Config(QStringLiteral("SMS_Status")), QStringLiteral("0"));
-    EXPECT_TRUE(g.form->UserDisconnected);
+    EXPECT_TRUE(g.form->Engine().UserDisconnected);
     IniFile ini(g.db.folder() + QStringLiteral("InitPrg.ini"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("Quorvane"), QStringLiteral("ReadSec"), QString()), QStringLiteral("20"));
 }

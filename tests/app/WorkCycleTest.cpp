@@ -1,7 +1,7 @@
 // The main tick's gates and steps, the pause switch, and the inbox tick.
 #include "common/Gateway.h"
 #include "app/TFrmMain.h"
-#include "dispatch/TFrmSmsPromptSend_New.h"
+#include "app/TFrmSmsPromptSend_New.h"
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -40,8 +40,8 @@ TEST_P(MainTickGates, SendingAndRecheckOnlyWhenTheGateIsOpen)
     arrangeWork(g);
     g.Connect();
     g.form->cbSend->setChecked(c.paused);
-    g.form->ServiceDown = c.serviceDown;
-    g.form->OfflineMode = c.offline;
+    g.form->Engine().ServiceDown = c.serviceDown;
+    g.form->Engine().OfflineMode = c.offline;
     g.form->TimerMainTimer();
     const bool open = !c.paused && !c.serviceDown && !c.offline;
     EXPECT_EQ(g.sim.Requests(QStringLiteral("SendMessage")).size(), open ? 1 : 0);
@@ -74,7 +74,7 @@ TEST(WorkCycle, DeclinedConfirmationPausesSendingForOnePauseInterval)
     g.form->TimerMainTimer();
     EXPECT_TRUE(g.form->cbSend->isChecked());
     EXPECT_TRUE(g.form->Timer_cbSend->Enabled());
-    EXPECT_EQ(g.form->SendBusy, 1);
+    EXPECT_EQ(g.form->Engine().SendBusy, 1);
     EXPECT_EQ(g.sim.Requests(QStringLiteral("SendMessage")).size(), 0);
 
     TFrmSmsPromptSend_New::OnShown = nullptr;
@@ -118,11 +118,11 @@ TEST(WorkCycle, InboxTickRespectsItsGate)
     Gateway g;
     g.db.exec(QStringLiteral("INSERT INTO Sms_SmsNumber (SMSNumber, UserName, Password) VALUES ('3000', 'school', 'secret')"));
     g.Connect();
-    g.form->ServiceDown = true;
+    g.form->Engine().ServiceDown = true;
     g.form->TimerRecSmsTimer();
     EXPECT_EQ(g.sim.Requests(QStringLiteral("List")).size(), 0);
     EXPECT_TRUE(g.form->TimerRecSms->Enabled());
-    g.form->ServiceDown = false;
+    g.form->Engine().ServiceDown = false;
     g.form->TimerRecSmsTimer();
     EXPECT_EQ(g.sim.Requests(QStringLiteral("List")).size(), 1);
 }
@@ -134,7 +134,7 @@ TEST(WorkCycle, ErrorEscapingATickIsShownAndItsTimerStaysStopped)
     g.form->btnConnectClick();
     // The database loses the table of the server status: the check's failure path cannot write it.
     g.db.exec(QStringLiteral("DROP TABLE Str_Config"));
-    g.form->HTTPRIOConnect.WSDLLocation = QStringLiteral("not an address");
+    g.form->Engine().Session().HTTPRIOConnect.WSDLLocation = QStringLiteral("not an address");
     g.form->TimerCheckWeb->Fire();
     EXPECT_FALSE(g.form->TimerCheckWeb->Enabled());
     ASSERT_FALSE(DialogScript::history().isEmpty());

@@ -1,8 +1,6 @@
 #include "Gateway.h"
 #include "app/TFrmMain.h"
-#include "data/TDMMain.h"
-#include "data/TDMSmsServer.h"
-#include "dispatch/TFrmSmsPromptSend_New.h"
+#include "app/TFrmSmsPromptSend_New.h"
 #include "platform/HelpViewer.h"
 #include "platform/ProcessEnd.h"
 #include "platform/SoundPlayer.h"
@@ -38,10 +36,6 @@ Gateway::~Gateway()
     if (form)
         StopTimers();
     form.reset();
-    delete DMSmsServer;
-    DMSmsServer = nullptr;
-    delete DMMain;
-    DMMain = nullptr;
     DialogScript::clearResponder();
     SetProcessEndHandler(nullptr);
     TFrmSmsPromptSend_New::OnShown = nullptr;
@@ -50,13 +44,7 @@ Gateway::~Gateway()
 
 void Gateway::Connect()
 {
-    if (!DMMain)
-        DMMain = new TDMMain();
-    if (!DMSmsServer)
-        DMSmsServer = new TDMSmsServer(DMMain);
-    TFrmMain* f = form.get();
-    DMSmsServer->OnPendingCount = [f](int n) { f->ShowPendingCount(n); };
-    ASSERT_TRUE(ConnectDatabase(DMMain, QStringLiteral("InitPrg.ini"), QStringLiteral("DataBase")));
+    ASSERT_TRUE(form->Engine().OpenDatabase());
 }
 
 void Gateway::Start()

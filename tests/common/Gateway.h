@@ -17,8 +17,8 @@ public:
                      const QDateTime& now = EmbeddedDb::DefaultNow());
     ~Gateway();
 
-    // Creates the data modules and opens the database as the start-up does, without the rest
-    // of the start-up (no connection check, timers stopped).
+    // Opens the database as the start-up does, without the rest of the start-up (no
+    // connection check, timers stopped).
     void Connect();
     // Runs the whole start-up sequence.
     void Start();

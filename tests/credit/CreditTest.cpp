@@ -70,10 +70,10 @@ TEST_P(CreditRecord, StoresTheTranslatedAnswer)
     Gateway g(CreditAnswer(c.answer));
     AddLine(g, "3000", "school");
     g.Connect();
-    g.form->ServiceDown = !c.serviceDownAfter;
+    g.form->Engine().ServiceDown = !c.serviceDownAfter;
     g.form->UpdateChargeRecord();
     EXPECT_EQ(g.Config("SMS_Charj"), c.stored);
-    EXPECT_EQ(g.form->ServiceDown, c.serviceDownAfter);
+    EXPECT_EQ(g.form->Engine().ServiceDown, c.serviceDownAfter);
     const QList<QJsonObject> calls = g.sim.Requests(QStringLiteral("GetRemainingCredit"));
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].value("params").toObject().value("Username").toString(), QStringLiteral("school"));
@@ -116,12 +116,12 @@ TEST_P(CreditProviderDown, StoresErrorAndTheMenuShowsTheServerProblem)
     if (!*c.fail)
         g.sim.Stop();
     for (bool down : {false, true}) {  // a failed query changes neither flag
-        g.form->ServiceDown = down;
-        g.form->OfflineMode = down;
+        g.form->Engine().ServiceDown = down;
+        g.form->Engine().OfflineMode = down;
         g.form->UpdateChargeRecord();
         EXPECT_EQ(g.Config("SMS_Charj"), QStringLiteral("خطا"));
-        EXPECT_EQ(g.form->ServiceDown, down);
-        EXPECT_EQ(g.form->OfflineMode, down);
+        EXPECT_EQ(g.form->Engine().ServiceDown, down);
+        EXPECT_EQ(g.form->Engine().OfflineMode, down);
     }
     g.form->N4Click();
     ExpectServerProblemBox(g);
@@ -256,18 +256,18 @@ TEST(CreditTick, KnownErrorHoldsDispatchAndInboxUntilAnotherAnswer)
     g.form->TimerMainTimer();
     g.form->cbSend->setChecked(false);
     EXPECT_EQ(g.Config("SMS_Charj"), kWrongLogin);
-    EXPECT_TRUE(g.form->ServiceDown);
+    EXPECT_TRUE(g.form->Engine().ServiceDown);
 
     g.form->TimerMainTimer();
     g.form->TimerRecSmsTimer();
     EXPECT_TRUE(g.sim.Requests(QStringLiteral("SendMessage")).isEmpty());
     EXPECT_TRUE(g.sim.Requests(QStringLiteral("List")).isEmpty());
-    EXPECT_TRUE(g.form->ServiceDown);
+    EXPECT_TRUE(g.form->Engine().ServiceDown);
 
     g.sim.SetScenario(CreditAnswer("50000"));
     g.form->TimerMainTimer();  // this tick is still held; its credit answer opens the next
     EXPECT_TRUE(g.sim.Requests(QStringLiteral("SendMessage")).isEmpty());
-    EXPECT_FALSE(g.form->ServiceDown);
+    EXPECT_FALSE(g.form->Engine().ServiceDown);
     EXPECT_EQ(g.Config("SMS_Charj"), QStringLiteral("50000"));
 
     g.form->TimerRecSmsTimer();

@@ -48,7 +48,7 @@ TEST_P(Batching, CallsFollowGroupsAndTheBatchLimit)
                 ungrouped.insert(id);
         }
     Ready(g);
-    g.form->NoCredit = c.noCreditAtStart;
+    g.form->Engine().NoCredit = c.noCreditAtStart;
 
     g.form->SendPendingMessages();
 
@@ -76,7 +76,7 @@ TEST_P(Batching, CallsFollowGroupsAndTheBatchLimit)
             EXPECT_EQ(row.refCode, QVariant(nextId++));
         }
     }
-    EXPECT_FALSE(g.form->NoCredit) << "an accepted message ends the credit-exhausted mode";
+    EXPECT_FALSE(g.form->Engine().NoCredit) << "an accepted message ends the credit-exhausted mode";
     EXPECT_EQ(g.db.scalar(QStringLiteral("SELECT COUNT(*) FROM Sms_Sms WHERE Send_FeedBack = 0")).toInt(), 0);
 }
 

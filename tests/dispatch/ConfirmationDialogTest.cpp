@@ -1,9 +1,9 @@
 // The send confirmation of a pass: the countdown, the operator's keys and buttons, and what
 // the pass makes of the dialog's Tag.
 #include "DispatchFixture.h"
-#include "DispatchTexts.h"
+#include "common/DispatchTexts.h"
 #include "app/TFrmMain.h"
-#include "dispatch/TFrmSmsPromptSend_New.h"
+#include "app/TFrmSmsPromptSend_New.h"
 #include "app/TGradProgress.h"
 #include <gtest/gtest.h>
 #include <QCheckBox>
@@ -86,7 +86,7 @@ TEST_P(ConfirmationDialog, TagDecidesThePass)
     }
 
     if (!c.sent) {
-        EXPECT_EQ(g.form->SendBusy, 1);
+        EXPECT_EQ(g.form->Engine().SendBusy, 1);
         EXPECT_TRUE(g.form->TimerCheckWeb->Enabled());
         EXPECT_FALSE(g.form->TimerRecSms->Enabled());
         EXPECT_EQ(g.form->Gauge1->Position(), 0);

@@ -1,10 +1,10 @@
 // "No Credit": the credit-exhausted steps, the rest of the batch, and the end of the pass.
 #include "DispatchFixture.h"
-#include "DispatchTexts.h"
+#include "common/DispatchTexts.h"
 #include "app/TFrmMain.h"
 #include "app/TGradProgress.h"
 #include "data/TDMSmsServer.h"
-#include "dispatch/TFrmSmsPromptSend_New.h"
+#include "app/TFrmSmsPromptSend_New.h"
 #include "platform/SoundPlayer.h"
 #include "util/ShamsiDate.h"
 #include <gtest/gtest.h>
@@ -43,7 +43,7 @@ TEST_P(CreditExhausted, RestOfTheBatchIsRecordedAndThePassEnds)
         ids << AddDue(g, p, 1, {{"TryNo", 1}});
     const int nextBatch = AddDue(g, "09120000004", 2);
     Ready(g);
-    const int listOpens = DMSmsServer->qrSmsList->Executions;
+    const int listOpens = g.form->Engine().Store().Statements().qrSmsList->Executions;
 
     g.form->SendPendingMessages();
 
@@ -67,8 +67,8 @@ TEST_P(CreditExhausted, RestOfTheBatchIsRecordedAndThePassEnds)
     EXPECT_TRUE(ReadRow(g, nextBatch).sendDate.isNull());
 
     // The credit-exhausted steps, once.
-    EXPECT_TRUE(g.form->NoCredit);
-    EXPECT_TRUE(g.form->ServiceDown);
+    EXPECT_TRUE(g.form->Engine().NoCredit);
+    EXPECT_TRUE(g.form->Engine().ServiceDown);
     EXPECT_EQ(g.form->CoolTrayIcon1->IconList(), &g.form->ImgTryYellow);
     EXPECT_TRUE(g.form->CoolTrayIcon1->CycleIcons());
     EXPECT_EQ(g.form->CoolTrayIcon1->IconIndex(), 0);
@@ -82,12 +82,12 @@ TEST_P(CreditExhausted, RestOfTheBatchIsRecordedAndThePassEnds)
     EXPECT_EQ(SoundPlayer::played(), c.sounds);
 
     // The end of the pass.
-    EXPECT_EQ(g.form->SendBusy, 1);
+    EXPECT_EQ(g.form->Engine().SendBusy, 1);
     EXPECT_TRUE(g.form->TimerCheckWeb->Enabled());
     EXPECT_TRUE(g.form->TimerRecSms->Enabled());
     EXPECT_FALSE(g.form->TimerMain->Enabled());
     EXPECT_EQ(g.form->Gauge1->Position(), 3) << "the progress bar stays where it was";
-    EXPECT_EQ(DMSmsServer->qrSmsList->Executions - listOpens, 1) << "the list is not reopened";
+    EXPECT_EQ(g.form->Engine().Store().Statements().qrSmsList->Executions - listOpens, 1) << "the list is not reopened";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -111,17 +111,17 @@ TEST(CreditExhausted, NextPassSendsOneByOneAndTheFirstAcceptanceEndsTheMode)
     Ready(g);
 
     g.form->SendPendingMessages();
-    ASSERT_TRUE(g.form->NoCredit);
+    ASSERT_TRUE(g.form->Engine().NoCredit);
 
     g.sim.SetScenario(QJsonObject());  // the account is charged again
-    g.form->ServiceDown = false;       // as the credit record of the next tick leaves it
+    g.form->Engine().ServiceDown = false;       // as the credit record of the next tick leaves it
     g.form->SendPendingMessages();
 
     const QList<SentCall> calls = SentCalls(g);
     ASSERT_EQ(calls.size(), 4);
     for (int i = 1; i < 4; ++i)
         EXPECT_EQ(calls[i].mobiles.size(), 1) << "call " << i;
-    EXPECT_FALSE(g.form->NoCredit);
+    EXPECT_FALSE(g.form->Engine().NoCredit);
     EXPECT_EQ(g.StatusHistory().last(), QStringLiteral("1"));
     EXPECT_EQ(g.db.scalar("SELECT COUNT(*) FROM Sms_Sms WHERE Send_FeedBack = 2").toInt(), 3);
 }
@@ -143,8 +143,8 @@ TEST(CreditExhausted, RetryLimitLaterInTheBatchStillEndsAsNoCredit)
     ASSERT_EQ(SentCalls(g).first().checking, (QList<qint64>{first, second}));
     EXPECT_EQ(ReadRow(g, first).feedBack, 0);
     EXPECT_TRUE(ReadRow(g, second).sendDate.isNull()) << "nothing written after the retry limit";
-    EXPECT_TRUE(g.form->NoCredit);
-    EXPECT_EQ(g.form->SendBusy, 1);
+    EXPECT_TRUE(g.form->Engine().NoCredit);
+    EXPECT_EQ(g.form->Engine().SendBusy, 1);
     EXPECT_TRUE(g.form->TimerCheckWeb->Enabled());
     EXPECT_TRUE(g.form->TimerRecSms->Enabled());
 }

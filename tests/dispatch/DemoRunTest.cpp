@@ -18,7 +18,7 @@ TEST(DemoRun, QueuedDemoMessagesReachCodeTwoWithTheSimulatorsIds)
     Gateway g(scenario, true);
     g.Start();
     g.StopTimers();
-    ASSERT_FALSE(g.form->ServiceDown) << "the start-up's connection check reached the simulator";
+    ASSERT_FALSE(g.form->Engine().ServiceDown) << "the start-up's connection check reached the simulator";
 
     g.form->SendPendingMessages();  // the sending step of the first main tick
 

@@ -87,8 +87,8 @@ void Ready(Gateway& g)
     g.Connect();
     g.StopTimers();
     g.form->cbSound->setChecked(true);
-    g.form->SoundSendOk = QStringLiteral("pMedia/SendSMSOK.wav");
-    g.form->SoundSendFail = QStringLiteral("pMedia/SendSMSFail.wav");
+    g.form->Engine().SoundSendOk = QStringLiteral("pMedia/SendSMSOK.wav");
+    g.form->Engine().SoundSendFail = QStringLiteral("pMedia/SendSMSFail.wav");
     SoundPlayer::played().clear();
 }
 

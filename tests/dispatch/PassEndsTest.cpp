@@ -1,11 +1,11 @@
 // Every way a pass ends, and what each leaves behind: SendBusy, the timers, whether the queue
 // list was reopened, the progress bar, the calls made.
 #include "DispatchFixture.h"
-#include "DispatchTexts.h"
+#include "common/DispatchTexts.h"
 #include "app/TFrmMain.h"
 #include "app/TGradProgress.h"
 #include "data/TDMSmsServer.h"
-#include "dispatch/TFrmSmsPromptSend_New.h"
+#include "app/TFrmSmsPromptSend_New.h"
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -68,11 +68,11 @@ std::vector<EndCase> endCases()
     return {
         {"StopSwitch", {}, [](Gateway& g) { g.form->cbSend->setChecked(true); }, confirm,
          7, false, false, false, 0, 42, 0, 0, ""},
-        {"GateServiceDown", {}, [](Gateway& g) { g.form->ServiceDown = true; }, confirm,
+        {"GateServiceDown", {}, [](Gateway& g) { g.form->Engine().ServiceDown = true; }, confirm,
          0, false, false, true, 0, 0, 0, 0, ""},
-        {"GateOffline", {}, [](Gateway& g) { g.form->OfflineMode = true; }, confirm,
+        {"GateOffline", {}, [](Gateway& g) { g.form->Engine().OfflineMode = true; }, confirm,
          0, false, false, true, 0, 0, 0, 0, ""},
-        {"GateUserDisconnected", {}, [](Gateway& g) { g.form->UserDisconnected = true; }, confirm,
+        {"GateUserDisconnected", {}, [](Gateway& g) { g.form->Engine().UserDisconnected = true; }, confirm,
          0, false, false, true, 0, 0, 0, 0, ""},
         {"DialogCancelled", {}, none, [](Gateway&, TFrmSmsPromptSend_New& d) { press(d, Qt::Key_Escape); },
          1, false, true, false, 1, 0, 1, 0, ""},
@@ -117,7 +117,7 @@ TEST_P(PassEnds, WhatTheEndLeavesBehind)
     for (int i = 1; i <= 4; ++i)
         AddDue(g, QStringLiteral("0912000000%1").arg(i), i <= 2 ? 1 : 2);
     Ready(g);
-    g.form->SendBusy = 7;
+    g.form->Engine().SendBusy = 7;
     g.form->Gauge1->SetMaxValue(100);
     g.form->Gauge1->SetPosition(42);
     if (c.arrange)
@@ -129,15 +129,15 @@ TEST_P(PassEnds, WhatTheEndLeavesBehind)
         if (c.onShown)
             c.onShown(g, d);
     };
-    const int listOpens = DMSmsServer->qrSmsList->Executions;
+    const int listOpens = g.form->Engine().Store().Statements().qrSmsList->Executions;
 
     g.form->SendPendingMessages();
 
-    EXPECT_EQ(g.form->SendBusy, c.sendBusy);
+    EXPECT_EQ(g.form->Engine().SendBusy, c.sendBusy);
     EXPECT_EQ(g.form->TimerMain->Enabled(), c.timerMain);
     EXPECT_EQ(g.form->TimerCheckWeb->Enabled(), c.timerCheckWeb);
     EXPECT_EQ(g.form->TimerRecSms->Enabled(), c.timerRecSms);
-    EXPECT_EQ(DMSmsServer->qrSmsList->Executions - listOpens, c.listOpens);
+    EXPECT_EQ(g.form->Engine().Store().Statements().qrSmsList->Executions - listOpens, c.listOpens);
     EXPECT_EQ(g.form->Gauge1->Position(), c.gauge);
     EXPECT_EQ(dialogs, c.dialogs);
     EXPECT_EQ(SentCalls(g).size(), c.calls);
@@ -194,7 +194,7 @@ TEST(PassEnds, DisconnectBetweenBatchesKeepsTheSecondBatchDue)
         EXPECT_EQ(ReadRow(g, id).feedBack, 0);
         EXPECT_TRUE(ReadRow(g, id).sendDate.isNull());
     }
-    EXPECT_TRUE(g.form->UserDisconnected);
+    EXPECT_TRUE(g.form->Engine().UserDisconnected);
     EXPECT_EQ(g.Config(QStringLiteral("SMS_Status")), QStringLiteral("0"));
 }
 

@@ -1,7 +1,7 @@
 // What each provider result (or a call without an answer) writes to a message's row, shows
 // and plays.
 #include "DispatchFixture.h"
-#include "DispatchTexts.h"
+#include "common/DispatchTexts.h"
 #include "app/TFrmMain.h"
 #include "app/TStatusBar.h"
 #include "platform/SoundPlayer.h"
@@ -68,7 +68,7 @@ TEST_P(ResultHandling, RowStatusSoundAndFlags)
     AddLine(g);
     const int id = AddDue(g, P, QVariant(), {{"TryNo", 1}, {"Comment", "before"}});
     Ready(g);
-    g.form->NoCredit = true;
+    g.form->Engine().NoCredit = true;
 
     g.form->SendPendingMessages();
 
@@ -81,10 +81,10 @@ TEST_P(ResultHandling, RowStatusSoundAndFlags)
     EXPECT_EQ(row.sendDate.toString(), NowText(g));
     EXPECT_EQ(g.form->StatusBar1->PanelText(1), c.status);
     EXPECT_EQ(SoundPlayer::played(), c.sounds);
-    EXPECT_EQ(g.form->ServiceDown, c.serviceDown);
-    EXPECT_EQ(g.form->NoCredit, c.noCredit);
+    EXPECT_EQ(g.form->Engine().ServiceDown, c.serviceDown);
+    EXPECT_EQ(g.form->Engine().NoCredit, c.noCredit);
     EXPECT_EQ(g.StatusHistory(), c.serverStatus);
-    EXPECT_EQ(g.form->SendBusy, 0) << "the pass reached the end of the list";
+    EXPECT_EQ(g.form->Engine().SendBusy, 0) << "the pass reached the end of the list";
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, ResultHandling, ::testing::ValuesIn(resultCases()),
@@ -166,7 +166,7 @@ TEST(ResultHandling, FailedUpdateLeavesThatRowDueAndHandlingGoesOn)
     EXPECT_EQ(kept.tryNo.toInt(), 0);
     EXPECT_TRUE(kept.sendDate.isNull());
     EXPECT_EQ(ReadRow(g, next).feedBack, 2);
-    EXPECT_EQ(g.form->SendBusy, 0);
+    EXPECT_EQ(g.form->Engine().SendBusy, 0);
     EXPECT_TRUE(g.form->CoolTrayIcon1->Balloons().isEmpty()) << "not an unexpected failure";
 }
 
@@ -179,7 +179,7 @@ TEST(ResultHandling, QuotaFullStopsFurtherPassesButNotTheCurrentOne)
     Ready(g);
 
     g.form->SendPendingMessages();
-    EXPECT_TRUE(g.form->ServiceDown);
+    EXPECT_TRUE(g.form->Engine().ServiceDown);
     EXPECT_EQ(SentCalls(g).size(), 2) << "the current pass goes on with its remaining batches";
     EXPECT_EQ(ReadRow(g, later).feedBack, 2);
 

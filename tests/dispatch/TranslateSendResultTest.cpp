@@ -1,5 +1,5 @@
 // Provider result texts into Persian, and their effect on ServiceDown and OfflineMode.
-#include "DispatchTexts.h"
+#include "common/DispatchTexts.h"
 #include "app/TFrmMain.h"
 #include "common/Gateway.h"
 #include <gtest/gtest.h>

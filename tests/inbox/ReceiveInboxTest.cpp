@@ -63,7 +63,7 @@ TEST(ReceiveInbox, EmptyAnswerWritesNothingAndPlaysNothing)
     AddLine(g, "3000");
     g.Connect();
     g.form->cbSound->setChecked(true);
-    g.form->SoundReceived = QStringLiteral("pMedia/RecSMS.wav");
+    g.form->Engine().SoundReceived = QStringLiteral("pMedia/RecSMS.wav");
     g.form->ReceiveInbox();
     EXPECT_EQ(g.sim.Requests(QStringLiteral("List")).size(), 1);
     EXPECT_EQ(ConfigRows(g, "3000"), 0);
@@ -140,7 +140,7 @@ TEST(ReceiveInbox, TwoLinesEachWithItsOwnResumePointAndSound)
     g.db.exec("INSERT INTO Str_Config (xValue, xDescription) VALUES ('4000', '500')");
     g.Connect();
     g.form->cbSound->setChecked(true);
-    g.form->SoundReceived = QStringLiteral("pMedia/RecSMS.wav");
+    g.form->Engine().SoundReceived = QStringLiteral("pMedia/RecSMS.wav");
     g.form->ReceiveInbox();
 
     EXPECT_EQ(AskedFrom(g), (QStringList{"3000:0", "4000:500"}));

@@ -59,8 +59,8 @@ TEST_F(PrintPendingReceipts, NoPendingReceiptOpensTheQueryAndPrintsNothing)
 
     g.form->PrintPendingReceipts();
 
-    EXPECT_TRUE(DMSmsServer->qrFishBoofe->Active());
-    EXPECT_TRUE(DMSmsServer->qrFishBoofe->Eof());
+    EXPECT_TRUE(g.form->Engine().Store().Statements().qrFishBoofe->Active());
+    EXPECT_TRUE(g.form->Engine().Store().Statements().qrFishBoofe->Eof());
     EXPECT_EQ(PrintCount(printed), 1);
     EXPECT_FALSE(QFileInfo::exists(OutFolder()));
 }
@@ -82,8 +82,8 @@ TEST_F(PrintPendingReceipts, ThreeReceiptsAreThreeJobsInQueryOrderAndCounted)
 
     for (int id : ids)
         EXPECT_EQ(PrintCount(id), 1) << "fish " << id;
-    EXPECT_TRUE(DMSmsServer->qrFishBoofe->Active());
-    EXPECT_TRUE(DMSmsServer->qrFishBoofe->Eof());
+    EXPECT_TRUE(g.form->Engine().Store().Statements().qrFishBoofe->Active());
+    EXPECT_TRUE(g.form->Engine().Store().Statements().qrFishBoofe->Eof());
     const QStringList pdfs = Pdfs(OutFolder());
     ASSERT_EQ(pdfs.size(), 3);
     for (int i = 0; i < 3; ++i) {

@@ -59,7 +59,7 @@ public:
     // The fish_id of each pending receipt, in the order in which the receipt query returns them.
     std::vector<int> QueryOrder()
     {
-        TStatement* q = DMSmsServer->qrFishBoofe;
+        TStatement* q = g.form->Engine().Store().Statements().qrFishBoofe;
         q->Open();
         std::vector<int> ids;
         for (q->First(); !q->Eof(); q->Next())

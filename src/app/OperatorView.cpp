@@ -1,0 +1,101 @@
+// What the work cycle tells the operator, shown with the window's controls.
+#include "app/TFrmMain.h"
+#include "app/TFrmSmsPromptSend_New.h"
+#include "app/TGradProgress.h"
+#include "app/TStatusBar.h"
+#include "components/TNumericEdit.h"
+#include "platform/SoundPlayer.h"
+#include "util/Dialogs.h"
+#include <QCheckBox>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QToolButton>
+
+void TFrmMain::SetStatusText(const QString& text)
+{
+    StatusBar1->SetPanelText(1, text);
+    StatusBar1->repaint();
+}
+
+void TFrmMain::SetProgressMax(int max)
+{
+    Gauge1->SetMaxValue(max);
+}
+
+void TFrmMain::SetProgress(int position)
+{
+    Gauge1->SetPosition(position);
+}
+
+int TFrmMain::Progress() const
+{
+    return Gauge1->Position();
+}
+
+void TFrmMain::ShowPendingCount(int count)
+{
+    LbSmsSafSend->setText(QStringLiteral("(%1)").arg(count));
+    LbSmsSafSend->repaint();
+}
+
+void TFrmMain::ShowBalloon(const QString& title, const QString& text, TBalloonHintIcon icon, int seconds)
+{
+    CoolTrayIcon1->ShowBalloonHint(title, text, icon, seconds);
+}
+
+void TFrmMain::SetTrayLook(TrayLook look, bool cycling)
+{
+    SetTrayLook(look == TrayLook::Yellow ? &ImgTryYellow : &ImgTry, cycling);
+}
+
+void TFrmMain::PlayNotification(const QString& wavPath)
+{
+    if (cbSound->isChecked())
+        SoundPlayer::PlaySync(wavPath);
+}
+
+bool TFrmMain::ConfirmSend(int pendingCount)
+{
+    TFrmSmsPromptSend_New prompt(this);
+    prompt.PendingCount = pendingCount;
+    prompt.exec();
+    return prompt.Tag != -1;
+}
+
+int TFrmMain::MessageBox(const QString& caption, const QString& text, quint16 buttons, int icon)
+{
+    return PersianMessageBox(caption, text, buttons, icon);
+}
+
+void TFrmMain::ShowErrorBox(const QString& text)
+{
+    ShowStandardErrorBox(text);
+}
+
+void TFrmMain::ShowConnected(bool connected)
+{
+    btnConnect->setHidden(connected);
+    btnDisconnect->setHidden(!connected);
+}
+
+bool TFrmMain::ConnectOffered() const
+{
+    return !btnConnect->isHidden();
+}
+
+void TFrmMain::ShowSendPaused(bool paused)
+{
+    // The engine has already acted on the change; the switch only shows it.
+    const QSignalBlocker quiet(cbSend);
+    cbSend->setChecked(paused);
+}
+
+QString TFrmMain::InboxIntervalText() const
+{
+    return EdtReadSec->GetText();
+}
+
+void TFrmMain::SetInboxIntervalText(const QString& text)
+{
+    EdtReadSec->SetText(text);
+}

@@ -1,0 +1,57 @@
+#include "credit/CreditPass.h"
+#include "data/SmsStore.h"
+#include "dispatch/TranslateSendResult.h"
+#include "provider/ProviderSession.h"
+#include "util/Errors.h"
+#include "util/NumberWords.h"
+#include <QCoreApplication>
+
+QString CreditPass::QueryCredit(const QString& UserName, const QString& Password)
+{
+    try {
+        SmsService2Soap service = c.session.Credit();
+        return TranslateSendResult(c.state, service.GetRemainingCredit(UserName, Password));
+    } catch (const TessalyError&) {
+        return QStringLiteral("خطا");
+    }
+}
+
+void CreditPass::UpdateChargeRecord()
+{
+    c.op.SetTrayLook(TrayLook::Normal, true);
+    try {
+        for (const DedicatedLine& line : c.store.DedicatedLines())
+            c.store.WriteCharge(QueryCredit(line.UserName, line.Password));
+    } catch (const TessalyError&) {
+        // A database failure ends the record silently; the lines before it are written.
+    }
+}
+
+void CreditPass::ReportCredit()
+{
+    QCoreApplication::processEvents();
+    try {
+        SmsService2Soap service = c.session.Credit();
+        const QList<DedicatedLine> lines = c.store.DedicatedLines();
+        if (lines.isEmpty()) {
+            c.op.ShowBalloon(QStringLiteral("Qalix SMS"), QStringLiteral("خط اختصاصي شما در نرمافزار تنظيم نشده"), bitInfo, 10);
+            return;
+        }
+        QString report;
+        for (const DedicatedLine& line : lines) {
+            const QString answer = TranslateSendResult(c.state, service.GetRemainingCredit(line.UserName, line.Password));
+            report += line.SMSNumber + QStringLiteral("=>") + answer + QStringLiteral(" ريال ") + QStringLiteral("\r\n");
+            if (IsAllDigits(answer)) {
+                bool ok = false;
+                const qint64 amount = answer.toLongLong(&ok, 10);
+                if (!ok)
+                    throw ProviderCallError(QStringLiteral("credit answer '%1' of line %2 is not a number").arg(answer.left(40), line.SMSNumber));
+                report += NumberToWords(double(amount)) + QStringLiteral(" ريال ") + QStringLiteral("\r\n");
+            }
+        }
+        c.op.ShowBalloon(QStringLiteral("Qalix SMS"), QStringLiteral("اعتبار خط اختصاصي شما : ") + QStringLiteral("\r\n") + report,
+                         bitInfo, 20);
+    } catch (const TessalyError&) {
+        c.op.MessageBox(QStringLiteral("حساب"), QStringLiteral("مشكل در برقراري ارتباط با سرور"), mbOK, mtInformation);
+    }
+}

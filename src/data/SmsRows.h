@@ -1,0 +1,103 @@
+#pragma once
+// The rows the work cycle reads from and writes to the SMS store, as plain values.
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <utility>
+
+// A queued message that is due, with the account of the school's first line.
+struct QueuedMessage {
+    qint64 Sms_Id = 0;
+    QString Phone;
+    QString Msg;
+    QString Flash;         // null for NULL, else the trimmed type text
+    QString SMSNumber;     // the row's own line
+    QString UserName;
+    QString Password;
+    QString SMSGroup_Ref;  // empty without a group
+    QVariant TryNo;        // as stored (null for NULL)
+};
+
+// A message's tries as stored now; NULLs read as 0.
+struct MessageTries {
+    QVariant StoredTryNo;  // as stored (null for NULL)
+    int TryNo = 0;
+    int TryMax = 0;
+    QString Phone;
+};
+
+// What one send (or its re-check) leaves in the message's row: all five columns are written,
+// a null value writing NULL.
+struct SendOutcome {
+    qint64 Sms_Id = 0;
+    QVariant SendDate;
+    QVariant TryNo;
+    int Send_FeedBack = 0;
+    QVariant Send_RefCode;
+    QString Comment;
+};
+
+// A dedicated line of the school.
+struct DedicatedLine {
+    QString SMSNumber;
+    QString UserName;
+    QString Password;
+    QString SMSNumber_BlackList;
+};
+
+// An accepted message whose delivery is still open.
+struct DeliveryCandidate {
+    qint64 Sms_Id = 0;
+    QVariant Send_RefCode;  // as stored
+    QString RefCodeText;    // as sent to the provider
+    QDateTime SendDate;     // to the whole second
+    int Send_FeedBack = 0;
+    QString UserName;
+    QString Password;
+};
+
+// A delivery answer to write back.
+struct DeliveryUpdate {
+    qint64 Sms_Id = 0;
+    QVariant Send_RefCode;
+    int Send_FeedBack = 0;
+    QDateTime SendDate;
+    QString SMSNumberBlackList;
+    int BlackListSendWithPublicNumber = 0;
+};
+
+// A message whose send call got no answer, due for its re-check.
+struct TimedOutMessage {
+    qint64 Sms_Id = 0;
+    QString Phone;
+    QString UserName;
+    QString Password;
+};
+
+// A received message handed to the database's analysis procedure.
+struct InboxMessage {
+    QString Msg;
+    QString Time;
+    QString Phone;
+    QString SMSNumber;
+    qint32 Web_ID = 0;
+    qint32 CharCount = 0;
+    bool Unicode = false;
+};
+
+// The proxy columns of the setup row (Proxy_Use 0 when there is no row).
+struct ProxySetup {
+    int Proxy_Use = 0;
+    QString Proxy_IP;
+    QString Proxy_Port;
+    QString Proxy_UserName;
+    QString Proxy_Password;
+};
+
+// An unprinted buffet receipt: its ID and every column of the receipt query as text, in the
+// query's order.
+struct ReceiptRow {
+    int fish_id = 0;
+    QList<std::pair<QString, QString>> Fields;
+};

@@ -1,0 +1,256 @@
+#include "data/SmsStore.h"
+#include "data/TDMMain.h"
+#include "data/TDMSmsServer.h"
+
+namespace {
+QString text(const TStatement* s, const char* field)
+{
+    return s->FieldByName(QLatin1String(field)).AsString();
+}
+
+void execute(TStatement* s)
+{
+    s->ExecSQL();
+}
+}
+
+SmsStore::SmsStore(TDMMain& connection)
+    : m_connection(connection), m_statements(std::make_unique<TDMSmsServer>(&connection))
+{
+    m_statements->OnPendingCount = [this](int n) {
+        if (OnPendingCount)
+            OnPendingCount(n);
+    };
+}
+
+SmsStore::~SmsStore() = default;
+
+QDateTime SmsStore::ServerNow()
+{
+    return GetServerDate(&m_connection, m_connection.QrDate);
+}
+
+void SmsStore::SetServerStatus(int value)
+{
+    TStatement* cm = m_statements->cmServer;
+    cm->ParamByName(QStringLiteral("Ar_Active")).setValue(value);
+    execute(cm);
+}
+
+void SmsStore::RunGenerator()
+{
+    execute(m_statements->spIOSMS);
+}
+
+ProxySetup SmsStore::ReadProxySetup()
+{
+    TStatement* t = m_statements->tSmsSetup;
+    t->Close();
+    t->Open();
+    ProxySetup setup;
+    if (t->IsEmpty())
+        return setup;
+    setup.Proxy_Use = t->FieldByName(QStringLiteral("Proxy_Use")).AsInteger();
+    setup.Proxy_IP = text(t, "Proxy_IP");
+    setup.Proxy_Port = text(t, "Proxy_Port");
+    setup.Proxy_UserName = text(t, "Proxy_UserName");
+    setup.Proxy_Password = text(t, "Proxy_Password");
+    return setup;
+}
+
+QList<DedicatedLine> SmsStore::DedicatedLines()
+{
+    TStatement* q = m_statements->qrSMSNumber;
+    q->Close();
+    q->Open();
+    QList<DedicatedLine> lines;
+    for (q->First(); !q->Eof(); q->Next())
+        lines.append({text(q, "SMSNumber"), text(q, "UserName"), text(q, "Password"), text(q, "SMSNumber_BlackList")});
+    return lines;
+}
+
+void SmsStore::AssignLines()
+{
+    execute(m_statements->cm_SetNumber);
+}
+
+QList<QueuedMessage> SmsStore::DueMessages()
+{
+    TStatement* list = m_statements->qrSmsList;
+    list->Close();
+    list->Open();
+    QList<QueuedMessage> due;
+    for (list->First(); !list->Eof(); list->Next()) {
+        QueuedMessage m;
+        m.Sms_Id = list->FieldByName(QStringLiteral("Sms_Id")).AsInt64();
+        m.Phone = text(list, "Phone");
+        m.Msg = text(list, "Msg");
+        const TField flash = list->FieldByName(QStringLiteral("Flash"));
+        m.Flash = flash.IsNull() ? QString() : flash.AsString().trimmed();
+        m.SMSNumber = text(list, "SMSNumber");
+        m.UserName = text(list, "UserName");
+        m.Password = text(list, "Password");
+        m.SMSGroup_Ref = text(list, "SMSGroup_Ref");
+        m.TryNo = list->FieldByName(QStringLiteral("TryNo")).value;
+        due.append(m);
+    }
+    return due;
+}
+
+void SmsStore::CountDueMessages()
+{
+    m_statements->qrSmsList->Open();
+    m_statements->qrSmsList->Close();
+}
+
+MessageTries SmsStore::LocateMessage(qint64 smsId)
+{
+    TStatement* locate = m_statements->qrLocateSMS;
+    locate->Close();
+    locate->ParamByName(QStringLiteral("Ar_SMS_ID")).setValue(smsId);
+    locate->Open();
+    MessageTries t;
+    t.StoredTryNo = locate->FieldByName(QStringLiteral("TryNo")).value;
+    t.TryNo = locate->FieldByName(QStringLiteral("TryNo")).AsInteger();
+    t.TryMax = locate->FieldByName(QStringLiteral("TryMax")).AsInteger();
+    t.Phone = text(locate, "Phone");
+    return t;
+}
+
+void SmsStore::WriteSendOutcome(const SendOutcome& o)
+{
+    TStatement* cm = m_statements->cmUpdSms;
+    cm->ParamByName(QStringLiteral("Ar_SendDate")).setValue(o.SendDate);
+    cm->ParamByName(QStringLiteral("Ar_TryNo")).setValue(o.TryNo);
+    cm->ParamByName(QStringLiteral("Ar_Send_FeedBack")).setValue(o.Send_FeedBack);
+    cm->ParamByName(QStringLiteral("Ar_Send_RefCode")).setValue(o.Send_RefCode);
+    cm->ParamByName(QStringLiteral("Ar_Comment")).setValue(o.Comment);
+    cm->ParamByName(QStringLiteral("Ar_Sms_Ref")).setValue(o.Sms_Id);
+    execute(cm);
+}
+
+QList<DeliveryCandidate> SmsStore::MessagesForDelivery()
+{
+    TStatement* listing = m_statements->qrListForDelivery;
+    listing->Close();
+    listing->Open();
+    QList<DeliveryCandidate> open;
+    for (listing->First(); !listing->Eof(); listing->Next()) {
+        DeliveryCandidate m;
+        const TField ref = listing->FieldByName(QStringLiteral("Send_RefCode"));
+        m.Send_RefCode = ref.value;
+        m.RefCodeText = ref.AsString();
+        m.Sms_Id = listing->FieldByName(QStringLiteral("SMS_ID")).AsInt64();
+        QDateTime sent = listing->FieldByName(QStringLiteral("SendDate")).AsDateTime();
+        sent.setTime(QTime(sent.time().hour(), sent.time().minute(), sent.time().second()));
+        m.SendDate = sent;
+        m.Send_FeedBack = listing->FieldByName(QStringLiteral("Send_FeedBack")).AsInteger();
+        m.UserName = text(listing, "UserName");
+        m.Password = text(listing, "Password");
+        open.append(m);
+    }
+    return open;
+}
+
+void SmsStore::WriteDelivery(const DeliveryUpdate& u)
+{
+    TStatement* cm = m_statements->cmUpdateDelivery;
+    cm->ParamByName(QStringLiteral("SMSNumberBlackList")).setValue(u.SMSNumberBlackList);
+    cm->ParamByName(QStringLiteral("BlackListSendWithPublicNumber")).setValue(u.BlackListSendWithPublicNumber);
+    cm->ParamByName(QStringLiteral("Ar_Send_RefCode")).setValue(u.Send_RefCode);
+    cm->ParamByName(QStringLiteral("Ar_SMS_ID")).setValue(u.Sms_Id);
+    cm->ParamByName(QStringLiteral("Ar_Send_FeedBack")).setValue(u.Send_FeedBack);
+    cm->ParamByName(QStringLiteral("Ar_SendDate")).setValue(u.SendDate);
+    execute(cm);
+}
+
+void SmsStore::EndDeliveryFollowUp(qint64 smsId, const QString& description)
+{
+    TStatement* upd = m_statements->updDelivery;
+    upd->ParamByName(QStringLiteral("DeliveryFlag")).setValue(0);
+    upd->ParamByName(QStringLiteral("DeliveryDesc")).setValue(description);
+    upd->ParamByName(QStringLiteral("SMS_Id")).setValue(smsId);
+    execute(upd);
+}
+
+QList<TimedOutMessage> SmsStore::TimedOutMessages()
+{
+    TStatement* listing = m_statements->qrListTimeOut;
+    listing->Close();
+    listing->Open();
+    QList<TimedOutMessage> due;
+    for (listing->First(); !listing->Eof(); listing->Next())
+        due.append({listing->FieldByName(QStringLiteral("SMS_ID")).AsInt64(), text(listing, "Phone"),
+                    text(listing, "UserName"), text(listing, "Password")});
+    return due;
+}
+
+void SmsStore::StampTimeOutCheck(qint64 smsId)
+{
+    TStatement* cm = m_statements->cmStampTimeOutCheck;
+    cm->ParamByName(QStringLiteral("Ar_SMS_ID")).setValue(smsId);
+    execute(cm);
+}
+
+std::optional<QString> SmsStore::LastInboxId(const QString& line)
+{
+    TStatement* q = m_statements->qrMaxWebID;
+    q->Close();
+    q->ParamByName(QStringLiteral("Ar_SMSNumber")).setValue(line);
+    q->Open();
+    if (q->IsEmpty())
+        return std::nullopt;
+    return text(q, "xDescription");
+}
+
+void SmsStore::WriteLastInboxId(const QString& line, const QString& id)
+{
+    TStatement* cm = m_statements->cmUpdateMaxWebID;
+    cm->ParamByName(QStringLiteral("Ar_SMSNumber")).setValue(line);
+    cm->ParamByName(QStringLiteral("Ar_Desc")).setValue(id);
+    execute(cm);
+}
+
+void SmsStore::AnalyzeReceived(const InboxMessage& m)
+{
+    TStatement* sp = m_statements->Sp_Sms_AnalyzSMS;
+    sp->ParamByName(QStringLiteral("@Msg")).setValue(m.Msg);
+    sp->ParamByName(QStringLiteral("@Ar_Time")).setValue(m.Time);
+    sp->ParamByName(QStringLiteral("@Ar_Phone")).setValue(m.Phone);
+    sp->ParamByName(QStringLiteral("@Ar_SMSNumber")).setValue(m.SMSNumber);
+    sp->ParamByName(QStringLiteral("@Ar_Web_ID")).setValue(m.Web_ID);
+    sp->ParamByName(QStringLiteral("@Ar_CharCount")).setValue(m.CharCount);
+    sp->ParamByName(QStringLiteral("@Ar_UnicodeMsg")).setValue(m.Unicode ? 1 : 0);
+    sp->ParamByName(QStringLiteral("@Ar_RecKind")).setValue(1);
+    execute(sp);
+}
+
+void SmsStore::WriteCharge(const QString& credit)
+{
+    TStatement* cm = m_statements->cmUpdateCharj;
+    cm->ParamByName(QStringLiteral("Ar_xValue")).setValue(credit);
+    execute(cm);
+}
+
+QList<ReceiptRow> SmsStore::PendingReceipts()
+{
+    TStatement* q = m_statements->qrFishBoofe;
+    q->Close();
+    q->Open();
+    QList<ReceiptRow> receipts;
+    for (q->First(); !q->Eof(); q->Next()) {
+        ReceiptRow r;
+        for (const TColumnDef& c : q->Columns())
+            r.Fields.append({c.name, q->FieldByName(c.name).AsString()});
+        r.fish_id = q->FieldByName(QStringLiteral("fish_id")).AsInteger();
+        receipts.append(r);
+    }
+    return receipts;
+}
+
+void SmsStore::CountReceiptPrinted(int fishId)
+{
+    TStatement* cm = m_statements->updateFish;
+    cm->ParamByName(QStringLiteral("ar_fishid")).setValue(fishId);
+    execute(cm);
+}

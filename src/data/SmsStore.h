@@ -1,0 +1,62 @@
+#pragma once
+// The SMS store as the work cycle uses it: each call runs named statements of TDMSmsServer
+// and returns plain values, so no caller walks a shared cursor or names a column.
+#include "data/SmsRows.h"
+#include <functional>
+#include <memory>
+#include <optional>
+
+class TDMMain;
+class TDMSmsServer;
+
+class SmsStore {
+public:
+    explicit SmsStore(TDMMain& connection);
+    ~SmsStore();
+    SmsStore(const SmsStore&) = delete;
+    SmsStore& operator=(const SmsStore&) = delete;
+
+    TDMMain& Connection() { return m_connection; }
+    TDMSmsServer& Statements() { return *m_statements; }
+
+    // Told the number of due messages whenever the queue list (or the time-out listing) has
+    // been read: the count of the queue list as last read, 0 while it is closed.
+    std::function<void(int)> OnPendingCount;
+
+    // ---- server
+    QDateTime ServerNow();                          // QrDate
+    void SetServerStatus(int value);                // cmServer
+    void RunGenerator();                            // spIOSMS
+    ProxySetup ReadProxySetup();                    // tSmsSetup
+    QList<DedicatedLine> DedicatedLines();          // qrSMSNumber, in the server's order
+
+    // ---- outgoing queue
+    void AssignLines();                             // cm_SetNumber
+    QList<QueuedMessage> DueMessages();             // qrSmsList reread; it stays open
+    void CountDueMessages();                        // qrSmsList opened and closed again
+    MessageTries LocateMessage(qint64 smsId);       // qrLocateSMS
+    void WriteSendOutcome(const SendOutcome& outcome);  // cmUpdSms
+
+    // ---- delivery
+    QList<DeliveryCandidate> MessagesForDelivery();  // qrListForDelivery
+    void WriteDelivery(const DeliveryUpdate& update);  // cmUpdateDelivery
+    void EndDeliveryFollowUp(qint64 smsId, const QString& description);  // updDelivery, flag 0
+    QList<TimedOutMessage> TimedOutMessages();      // qrListTimeOut
+    void StampTimeOutCheck(qint64 smsId);           // cmStampTimeOutCheck
+
+    // ---- inbox
+    std::optional<QString> LastInboxId(const QString& line);  // qrMaxWebID; nullopt without a row
+    void WriteLastInboxId(const QString& line, const QString& id);  // cmUpdateMaxWebID
+    void AnalyzeReceived(const InboxMessage& message);          // Sp_Sms_AnalyzSMS
+
+    // ---- credit
+    void WriteCharge(const QString& credit);        // cmUpdateCharj
+
+    // ---- receipts
+    QList<ReceiptRow> PendingReceipts();            // qrFishBoofe
+    void CountReceiptPrinted(int fishId);           // updateFish
+
+private:
+    TDMMain& m_connection;
+    std::unique_ptr<TDMSmsServer> m_statements;
+};

@@ -1,0 +1,118 @@
+// The proxy settings of the provider channels, the connection check, connect and disconnect.
+#include "engine/GatewayEngine.h"
+#include "gateway/SendPause.h"
+#include <QCoreApplication>
+#include <limits>
+
+void GatewayEngine::LoadProxySettings()
+{
+    const ProxySetup setup = m_store.ReadProxySetup();
+    if (setup.Proxy_Use != 1) {
+        ProxyUse = 0;
+        ProxyHost.clear();
+        ProxyPort.clear();
+        ProxyUser.clear();
+        ProxyPassword.clear();
+    } else {
+        ProxyUse = setup.Proxy_Use;
+        ProxyHost = setup.Proxy_IP;
+        ProxyPort = setup.Proxy_Port;
+        ProxyUser = setup.Proxy_UserName;
+        ProxyPassword = setup.Proxy_Password;
+    }
+    m_session.ApplyProxy({ProxyUse, ProxyHost, ProxyPort, ProxyUser, ProxyPassword});
+}
+
+bool GatewayEngine::ConnectToService()
+{
+    if (UserDisconnected)
+        return false;
+    QCoreApplication::processEvents();
+    TimerCheckWeb.SetEnabled(false);
+
+    if (OfflineMode) {
+        m_op.ShowBalloon(QStringLiteral("Qalix SMS"), QStringLiteral("ورود به صورت Offline"), bitError, 10);
+        ServiceDown = true;
+        OfflineMode = true;
+        m_op.SetTrayLook(TrayLook::Normal, false);
+        m_op.ShowConnected(false);
+        return false;
+    }
+
+    bool connected = false;
+    try {
+        // Obtaining the binding checks the channel's configuration; the provider is not called.
+        (void)m_session.Check();
+        ServiceDown = false;
+        OfflineMode = false;
+        if (NoCredit || SendPaused) {
+            m_op.SetTrayLook(TrayLook::Yellow, true);
+            SetServerStatus(2);
+        } else {
+            m_op.SetTrayLook(TrayLook::Normal, true);
+            SetServerStatus(1);
+        }
+        m_op.ShowConnected(true);
+        if (SendBusy == 0)
+            TimerMain.SetEnabled(true);
+        try {
+            bool ok = false;
+            const qint64 seconds = m_op.InboxIntervalText().toLongLong(&ok, 10);
+            if (!ok || seconds < 0 || seconds * 1000 > std::numeric_limits<int>::max())
+                m_op.SetInboxIntervalText(QStringLiteral("20"));
+            else
+                TimerRecSms.SetInterval(int(seconds * 1000));
+        } catch (...) {
+            m_op.SetInboxIntervalText(QStringLiteral("20"));
+        }
+        TimerRecSms.SetEnabled(true);
+        SetServerStatus(1);
+        connected = true;
+    } catch (...) {
+        m_op.SetTrayLook(TrayLook::Normal, false);
+        m_op.ShowBalloon(QStringLiteral("Qalix SMS"),
+                         QStringLiteral("ارتباط با سرويس برقرار نمي باشد\r\nلطفا اتصال به اينترنت را بررسي نماييد"), bitError, 10);
+        ServiceDown = true;
+        m_op.ShowConnected(false);
+        SetServerStatus(0);
+        TimerMain.SetEnabled(false);
+        TimerRecSms.SetEnabled(false);
+    }
+    TimerCheckWeb.SetEnabled(true);
+    return connected;
+}
+
+void GatewayEngine::btnConnectClick()
+{
+    LoadProxySettings();
+    UserDisconnected = false;
+    OfflineMode = false;
+    ConnectToService();
+}
+
+void GatewayEngine::btnDisconnectClick()
+{
+    LoadProxySettings();
+    UserDisconnected = true;
+    SendBusy = 0;
+    SetSendPaused(*this, *this, m_op, false);
+    TimerCheckWeb.SetEnabled(false);
+    TimerMain.SetEnabled(false);
+    TimerRecSms.SetEnabled(false);
+    SetServerStatus(0);
+    OfflineMode = true;
+    m_op.ShowConnected(false);
+    m_op.SetTrayLook(TrayLook::Normal, false);
+}
+
+void GatewayEngine::Shutdown(const std::function<void()>& saveSettings)
+{
+    // The exit goes on whatever fails here: the database may be gone.
+    try {
+        btnDisconnectClick();
+        if (saveSettings)
+            saveSettings();
+        SetServerStatus(0);
+    } catch (...) {
+    }
+}

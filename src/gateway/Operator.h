@@ -1,0 +1,45 @@
+#pragma once
+// Everything the work cycle tells the operator or asks of them. The main window implements
+// it with its controls, the service program as timestamped log lines, tests with a recorder.
+#include "util/DialogTypes.h"
+#include <QString>
+
+enum TBalloonHintIcon { bitNone, bitInfo, bitWarning, bitError };
+
+// The tray's icon pairs: ImgTry (normal) and ImgTryYellow (credit exhausted or paused).
+enum class TrayLook { Normal, Yellow };
+
+class Operator {
+public:
+    virtual ~Operator() = default;
+
+    // Status panel 1, repainted at once.
+    virtual void SetStatusText(const QString& text) = 0;
+    // The progress bar Gauge1.
+    virtual void SetProgressMax(int max) = 0;
+    virtual void SetProgress(int position) = 0;
+    virtual int Progress() const = 0;
+    // The pending-count label, "(n)".
+    virtual void ShowPendingCount(int count) = 0;
+    // A tray balloon (seconds: how long it shows).
+    virtual void ShowBalloon(const QString& title, const QString& text, TBalloonHintIcon icon, int seconds) = 0;
+    // The tray's icon pair, cycling or not, from its first icon.
+    virtual void SetTrayLook(TrayLook look, bool cycling) = 0;
+    // Plays a notification sound to its end when the operator's sound switch is on.
+    virtual void PlayNotification(const QString& wavPath) = 0;
+    // The send confirmation for `pendingCount` due messages: false when the operator held
+    // the sending back.
+    virtual bool ConfirmSend(int pendingCount) = 0;
+    // The Persian message box; returns the ModalResult of the answer.
+    virtual int MessageBox(const QString& caption, const QString& text, quint16 buttons, int icon) = 0;
+    // The standard error box for an error that escaped a handler.
+    virtual void ShowErrorBox(const QString& text) = 0;
+    // Which of connect / disconnect the operator is offered.
+    virtual void ShowConnected(bool connected) = 0;
+    virtual bool ConnectOffered() const = 0;
+    // The pause switch (cbSend) as the cycle set it.
+    virtual void ShowSendPaused(bool paused) = 0;
+    // The inbox interval in seconds as the operator set it (text as entered), and its reset.
+    virtual QString InboxIntervalText() const = 0;
+    virtual void SetInboxIntervalText(const QString& text) = 0;
+};

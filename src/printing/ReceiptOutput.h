@@ -1,0 +1,15 @@
+#pragma once
+// Where the receipt pass prints: a receipt template loaded from its file, and one print job
+// per receipt row. The report library implements it.
+#include "data/SmsRows.h"
+#include <QString>
+
+class ReceiptOutput {
+public:
+    virtual ~ReceiptOutput() = default;
+    // Loads the template afresh; false when the file does not exist. Throws for a template
+    // that cannot be read or used.
+    virtual bool Load(const QString& templatePath) = 0;
+    // Prints one receipt, filled from the row, as one print job.
+    virtual void Print(const ReceiptRow& row) = 0;
+};

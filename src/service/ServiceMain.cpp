@@ -1,0 +1,62 @@
+// tessaly-service: the gateway without a window, for a server without a desktop. The work
+// cycle runs as in the window program; what the operator would see is written to standard
+// error; SIGTERM or SIGINT ends it the way the exit menu does.
+#include "engine/GatewayEngine.h"
+#include "platform/StationAddressFile.h"
+#include "platform/StopSignals.h"
+#include "printing/ReportReceiptOutput.h"
+#include "service/ConsoleOperator.h"
+#include "gateway/HandlerGuard.h"
+#include "util/Errors.h"
+#include "util/IniFile.h"
+#include "util/OperatorLine.h"
+#include "util/ProgramFolder.h"
+#include <QGuiApplication>
+#include <cstdlib>
+
+namespace {
+int startUpFailed(const QString& what)
+{
+    WriteOperatorLine(QStringLiteral("error"), QStringLiteral("start-up failed: %1").arg(what));
+    return 1;
+}
+}
+
+int main(int argc, char** argv)
+{
+    // Receipts are laid out with Qt Gui; no display is needed for that.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("tessaly-service"));
+
+    ConsoleOperator op;
+    ReportReceiptOutput receipts;
+    GatewayEngine engine(op, receipts);
+    op.OnInboxIntervalChanged = [&engine](const QString& text) { engine.EdtReadSecChange(text); };
+    const auto showError = [&op](const QString& text) { op.ShowErrorBox(text); };
+
+    try {
+        engine.PrepareStartUp();
+        WriteStationAddressFile();
+        if (!engine.OpenDatabase())
+            WriteOperatorLine(QStringLiteral("error"),
+                              QStringLiteral("the database did not open: %1").arg(engine.DMMain().LastConnectError));
+        engine.ConnectAtStartUp([&op] {
+            const IniFile ini(ProgramFolder() + QStringLiteral("InitPrg.ini"));
+            op.SetInboxIntervalText(ini.ReadString(QStringLiteral("Quorvane"), QStringLiteral("ReadSec"), QStringLiteral("60")));
+        });
+    } catch (const TessalyError& e) {
+        return startUpFailed(e.text());
+    } catch (const std::exception& e) {
+        return startUpFailed(QString::fromLocal8Bit(e.what()));
+    }
+    WriteOperatorLine(QStringLiteral("service"), QStringLiteral("running"));
+
+    WatchStopSignals([&] {
+        RunGuarded([&] { engine.Shutdown(nullptr); }, showError);
+        WriteOperatorLine(QStringLiteral("service"), QStringLiteral("stopped"));
+        QCoreApplication::exit(0);
+    });
+    return app.exec();
+}

@@ -1,0 +1,78 @@
+#pragma once
+// An operator for engine tests: records what the work cycle tells it and answers the send
+// confirmation and message boxes as a test says.
+#include "gateway/Operator.h"
+#include <QList>
+#include <QStringList>
+#include <functional>
+
+class FakeOperator : public Operator {
+public:
+    struct Balloon {
+        QString title;
+        QString text;
+        TBalloonHintIcon icon = bitNone;
+        int seconds = 0;
+    };
+
+    QStringList statusTexts;  // every text written, the empty ones included
+    QList<Balloon> balloons;
+    QList<std::pair<TrayLook, bool>> trayLooks;
+    QStringList sounds;
+    QList<int> confirmations;  // the pending count of each send confirmation
+    QStringList messageBoxes;
+    QStringList errorBoxes;
+    QList<int> pendingCounts;
+    int progress = 0;
+    int progressMax = 0;
+    bool connected = false;
+    bool sendPaused = false;
+    QString inboxInterval = QStringLiteral("20");
+
+    bool confirmAnswer = true;
+    int messageBoxAnswer = mrOk;
+    std::function<void(const QString&)> onInboxIntervalChanged;
+
+    void SetStatusText(const QString& text) override { statusTexts << text; }
+    void SetProgressMax(int max) override { progressMax = max; }
+    void SetProgress(int position) override { progress = position; }
+    int Progress() const override { return progress; }
+    void ShowPendingCount(int count) override { pendingCounts << count; }
+    void ShowBalloon(const QString& title, const QString& text, TBalloonHintIcon icon, int seconds) override
+    {
+        balloons.append({title, text, icon, seconds});
+    }
+    void SetTrayLook(TrayLook look, bool cycling) override { trayLooks.append({look, cycling}); }
+    void PlayNotification(const QString& wavPath) override { sounds << wavPath; }
+    bool ConfirmSend(int pendingCount) override
+    {
+        confirmations << pendingCount;
+        return confirmAnswer;
+    }
+    int MessageBox(const QString& caption, const QString& text, quint16, int) override
+    {
+        messageBoxes << (caption.isEmpty() ? text : caption + QStringLiteral(": ") + text);
+        return messageBoxAnswer;
+    }
+    void ShowErrorBox(const QString& text) override { errorBoxes << text; }
+    void ShowConnected(bool on) override { connected = on; }
+    bool ConnectOffered() const override { return !connected; }
+    void ShowSendPaused(bool paused) override { sendPaused = paused; }
+    QString InboxIntervalText() const override { return inboxInterval; }
+    void SetInboxIntervalText(const QString& text) override
+    {
+        inboxInterval = text;
+        if (onInboxIntervalChanged)
+            onInboxIntervalChanged(text);
+    }
+};
+
+// Prints nothing and remembers the receipts it was asked to print.
+#include "printing/ReceiptOutput.h"
+class FakeReceiptOutput : public ReceiptOutput {
+public:
+    bool templatePresent = true;
+    QList<int> printed;
+    bool Load(const QString&) override { return templatePresent; }
+    void Print(const ReceiptRow& row) override { printed << row.fish_id; }
+};
