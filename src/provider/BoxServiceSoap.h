@@ -1,6 +1,6 @@
 #pragma once
 // Binding of the provider's BoxService (published under V8): sending and delivery follow-up.
-#include "provider/ProviderTypes.h"
+#include "provider/soap/ProviderTypes.h"
 
 class THTTPRIO;
 

@@ -1,6 +1,6 @@
 #pragma once
 // Binding of the provider's InboxService: the received messages of a line.
-#include "provider/ProviderTypes.h"
+#include "provider/soap/ProviderTypes.h"
 
 class THTTPRIO;
 

@@ -1,6 +1,6 @@
 #pragma once
 // Binding of the provider's SmsService2 (credit queries and the connection check).
-#include "provider/ProviderTypes.h"
+#include "provider/soap/ProviderTypes.h"
 
 class THTTPRIO;
 

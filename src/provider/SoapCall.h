@@ -1,6 +1,6 @@
 #pragma once
 // One operation call over a channel, shared by the four service bindings.
-#include "provider/SoapCodec.h"
+#include "provider/soap/SoapCodec.h"
 
 class THTTPRIO;
 

@@ -1,6 +1,6 @@
 #pragma once
 // Binding of the provider's WebService (registered; no channel of the gateway serves it).
-#include "provider/ProviderTypes.h"
+#include "provider/soap/ProviderTypes.h"
 
 class THTTPRIO;
 

@@ -5,7 +5,7 @@
 #include "provider/BoxServiceSoap.h"
 #include "provider/ServiceRegistry.h"
 #include "provider/SmsService2Soap.h"
-#include "provider/SoapCodec.h"
+#include "provider/soap/SoapCodec.h"
 #include "util/Errors.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "provider/InboxServiceSoap.h"
 #include "provider/ProviderChannels.h"
 #include "provider/SmsService2Soap.h"
-#include "provider/SoapCodec.h"
+#include "provider/soap/SoapCodec.h"
 #include "provider/THTTPRIO.h"
 #include "util/Errors.h"
 
