@@ -1,31 +1,6 @@
 #include "provider/BoxServiceSoap.h"
 
-#include "provider/ServiceRegistry.h"
-#include "provider/SoapCall.h"
-#include "provider/THTTPRIO.h"
-
-BoxServiceSoap::BoxServiceSoap(THTTPRIO& rio) : BoxServiceSoap(rio, RegisteredBoxNamespace()) {}
-
-BoxServiceSoap::BoxServiceSoap(THTTPRIO& rio, const QString& ns) : m_rio(&rio), m_ns(ns)
-{
-    rio.CheckDescriptionAddress();
-}
-
-BoxServiceSoap GetBoxServiceSoap(THTTPRIO& rio)
-{
-    return BoxServiceSoap(rio);
-}
-
-SoapNode BoxServiceSoap::call(const SoapNode& request)
-{
-    return InvokeSoapOperation(*m_rio, m_ns, "BoxServiceSoap", request);
-}
-
-ArrayOfString BoxServiceSoap::callForStrings(const SoapNode& request)
-{
-    const SoapNode result = call(request);
-    return ReadStringArray(&result);
-}
+BoxServiceSoap::BoxServiceSoap(THTTPRIO& rio, const QString& ns) : SoapBinding(rio, ns, "BoxServiceSoap") {}
 
 ArrayOfString BoxServiceSoap::SendMessage(const QString& Username, const QString& Password, const QString& Number,
                                           const ArrayOfString& Mobile, const QString& Message_, const QString& Type_,

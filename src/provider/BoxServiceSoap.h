@@ -1,15 +1,11 @@
 #pragma once
 // Binding of the provider's BoxService (published under V8): sending and delivery follow-up.
-#include "provider/ProviderTypes.h"
+#include "provider/SoapBinding.h"
 
-class THTTPRIO;
-
-class BoxServiceSoap {
+class BoxServiceSoap : public SoapBinding {
 public:
-    // Obtaining the binding does not contact the provider; it throws ProviderCallError when the
-    // channel's description address is not an http/https URL with a host. The binding uses the
-    // channel by reference: the channel must outlive it.
-    explicit BoxServiceSoap(THTTPRIO& rio);
+    // `ns`: the namespace of the service (SoapBinding). Throws ProviderCallError for a
+    // malformed description address; the channel must outlive the binding.
     BoxServiceSoap(THTTPRIO& rio, const QString& ns);
 
     ArrayOfString SendMessage(const QString& Username, const QString& Password, const QString& Number,
@@ -37,12 +33,8 @@ public:
     ArrayOfString GetMessagesStatus(const QString& Username, const QString& Password, const ArrayOfString& SmsID);
     QString GetRemainingCredit(const QString& Username, const QString& Password);
     ArrayOfCredit ListCredit(const QString& Username, const QString& Password);
-
-private:
-    ArrayOfString callForStrings(const SoapNode& request);
-    SoapNode call(const SoapNode& request);
-    THTTPRIO* m_rio;
-    QString m_ns;
 };
 
+// The binding over `rio` in the namespace set by RegisterServiceNamespaces (ServiceRegistry.h).
+// Kept for the callers that own their channels; ProviderSession passes its own namespace.
 BoxServiceSoap GetBoxServiceSoap(THTTPRIO& rio);

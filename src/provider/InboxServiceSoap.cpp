@@ -1,25 +1,6 @@
 #include "provider/InboxServiceSoap.h"
 
-#include "provider/ServiceRegistry.h"
-#include "provider/SoapCall.h"
-#include "provider/THTTPRIO.h"
-
-InboxServiceSoap::InboxServiceSoap(THTTPRIO& rio) : InboxServiceSoap(rio, RegisteredSmsNamespace()) {}
-
-InboxServiceSoap::InboxServiceSoap(THTTPRIO& rio, const QString& ns) : m_rio(&rio), m_ns(ns)
-{
-    rio.CheckDescriptionAddress();
-}
-
-InboxServiceSoap GetInboxServiceSoap(THTTPRIO& rio)
-{
-    return InboxServiceSoap(rio);
-}
-
-SoapNode InboxServiceSoap::call(const SoapNode& request)
-{
-    return InvokeSoapOperation(*m_rio, m_ns, "InboxServiceSoap", request);
-}
+InboxServiceSoap::InboxServiceSoap(THTTPRIO& rio, const QString& ns) : SoapBinding(rio, ns, "InboxServiceSoap") {}
 
 MessageReceived InboxServiceSoap::Get(const QString& Username, const QString& Password, qint32 ID)
 {

@@ -1,14 +1,11 @@
 #pragma once
 // Binding of the provider's InboxService: the received messages of a line.
-#include "provider/ProviderTypes.h"
+#include "provider/SoapBinding.h"
 
-class THTTPRIO;
-
-class InboxServiceSoap {
+class InboxServiceSoap : public SoapBinding {
 public:
-    // As the other bindings: no contact; throws ProviderCallError for a malformed description
-    // address; the channel must outlive the binding.
-    explicit InboxServiceSoap(THTTPRIO& rio);
+    // `ns`: the namespace of the service (SoapBinding). Throws ProviderCallError for a
+    // malformed description address; the channel must outlive the binding.
     InboxServiceSoap(THTTPRIO& rio, const QString& ns);
 
     MessageReceived Get(const QString& Username, const QString& Password, qint32 ID);
@@ -19,11 +16,8 @@ public:
     qint32 GetCount(const QString& Username, const QString& Password, const QString& To_, qint32 ID);
     ArrayOfMessageReceived List(const QString& Username, const QString& Password, const QString& To_, qint32 ID,
                                 qint32 Count);
-
-private:
-    SoapNode call(const SoapNode& request);
-    THTTPRIO* m_rio;
-    QString m_ns;
 };
 
+// The binding over `rio` in the namespace set by RegisterServiceNamespaces (ServiceRegistry.h).
+// Kept for the callers that own their channels; ProviderSession passes its own namespace.
 InboxServiceSoap GetInboxServiceSoap(THTTPRIO& rio);

@@ -1,34 +1,28 @@
 #include "provider/ProviderConfig.h"
 
-#include "provider/ServiceRegistry.h"
 #include "util/IniFile.h"
-#include "util/ProgramFolder.h"
+#include "util/SettingsTable.h"
 
-namespace {
-
-QString readKey(const IniFile& ini, const char* key, const QString& def)
+ProviderConfig::ProviderConfig()
+    : Host(SettingOf(Setting::ProviderHost).defaultValue),
+      SmsNamespace(SettingOf(Setting::ProviderSmsNamespace).defaultValue),
+      BoxNamespace(SettingOf(Setting::ProviderBoxNamespace).defaultValue)
 {
-    const QString v = ini.ReadString("Provider", key, QString()).trimmed();
-    return v.isEmpty() ? def : v;
 }
-
-}  // namespace
-
-ProviderConfig::ProviderConfig() : SmsNamespace(kDefaultSmsNamespace), BoxNamespace(kDefaultBoxNamespace) {}
 
 ProviderConfig ProviderConfig::Load()
 {
-    return LoadFrom(ProgramFolder() + "InitPrg.ini");
+    return LoadFrom(SettingsFilePath());
 }
 
 ProviderConfig ProviderConfig::LoadFrom(const QString& iniPath)
 {
     const IniFile ini(iniPath);
     ProviderConfig c;
-    c.Host = readKey(ini, "Host", c.Host);
+    c.Host = ReadSetting(ini, Setting::ProviderHost);
     while (c.Host.endsWith('/'))
         c.Host.chop(1);
-    c.SmsNamespace = readKey(ini, "SmsNamespace", c.SmsNamespace);
-    c.BoxNamespace = readKey(ini, "BoxNamespace", c.BoxNamespace);
+    c.SmsNamespace = ReadSetting(ini, Setting::ProviderSmsNamespace);
+    c.BoxNamespace = ReadSetting(ini, Setting::ProviderBoxNamespace);
     return c;
 }

@@ -2,18 +2,23 @@
 
 #include "provider/THTTPRIO.h"
 
-void ApplyProxyStep(THTTPRIO& rio, int ProxyUse, const QString& ProxyHost, const QString& ProxyPort,
-                    const QString& ProxyUser, const QString& ProxyPassword)
+void ApplyProxyStep(THTTPRIO& rio, const ProxySettings& proxy)
 {
-    if (ProxyUse == 1) {
-        rio.Proxy = ProxyHost + ":" + ProxyPort;
-        rio.UserName = ProxyUser;
-        rio.Password = ProxyPassword;
+    if (proxy.ProxyUse == 1) {
+        rio.Proxy = proxy.ProxyHost + ":" + proxy.ProxyPort;
+        rio.UserName = proxy.ProxyUser;
+        rio.Password = proxy.ProxyPassword;
     } else {
         rio.Proxy.clear();
         rio.UserName.clear();
         rio.Password.clear();
     }
+}
+
+void ApplyProxyStep(THTTPRIO& rio, int ProxyUse, const QString& ProxyHost, const QString& ProxyPort,
+                    const QString& ProxyUser, const QString& ProxyPassword)
+{
+    ApplyProxyStep(rio, ProxySettings{ProxyUse, ProxyHost, ProxyPort, ProxyUser, ProxyPassword});
 }
 
 void ApplyTimeoutStep(THTTPRIO& rio, int ms)

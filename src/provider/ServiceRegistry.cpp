@@ -1,8 +1,14 @@
 #include "provider/ServiceRegistry.h"
 
+#include "provider/BoxServiceSoap.h"
+#include "provider/InboxServiceSoap.h"
+#include "provider/SmsService2Soap.h"
+#include "provider/WebServiceSoap.h"
+#include "util/SettingsTable.h"
+
 namespace {
-QString g_smsNamespace = kDefaultSmsNamespace;
-QString g_boxNamespace = kDefaultBoxNamespace;
+QString g_smsNamespace = SettingOf(Setting::ProviderSmsNamespace).defaultValue;
+QString g_boxNamespace = SettingOf(Setting::ProviderBoxNamespace).defaultValue;
 }  // namespace
 
 void RegisterServiceNamespaces(const QString& smsNamespace, const QString& boxNamespace)
@@ -19,4 +25,24 @@ QString RegisteredSmsNamespace()
 QString RegisteredBoxNamespace()
 {
     return g_boxNamespace;
+}
+
+SmsService2Soap GetSmsService2Soap(THTTPRIO& rio)
+{
+    return SmsService2Soap(rio, g_smsNamespace);
+}
+
+BoxServiceSoap GetBoxServiceSoap(THTTPRIO& rio)
+{
+    return BoxServiceSoap(rio, g_boxNamespace);
+}
+
+InboxServiceSoap GetInboxServiceSoap(THTTPRIO& rio)
+{
+    return InboxServiceSoap(rio, g_smsNamespace);
+}
+
+WebServiceSoap GetWebServiceSoap(THTTPRIO& rio)
+{
+    return WebServiceSoap(rio, g_smsNamespace);
 }

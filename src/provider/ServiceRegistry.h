@@ -1,12 +1,9 @@
 #pragma once
-// The namespaces under which the provider's services are registered, once, at program start
-// (before any channel is used). SmsService2Soap, InboxServiceSoap and WebServiceSoap share one
-// namespace; BoxServiceSoap has its own. The SOAPAction of an operation is its service's
-// namespace immediately followed by the operation name.
+// One process-wide pair of namespaces for the callers that still own their channels and obtain
+// their bindings with Get*Soap(THTTPRIO&). ProviderSession does not use it: each session hands
+// its own namespaces to its bindings. SmsService2Soap, InboxServiceSoap and WebServiceSoap share
+// the SMS namespace; BoxServiceSoap has its own. Both start as the defaults of the settings table.
 #include <QString>
-
-inline constexpr const char* kDefaultSmsNamespace = "http://tempuri.org/";
-inline constexpr const char* kDefaultBoxNamespace = "http://tempuri.org/BoxService/";
 
 void RegisterServiceNamespaces(const QString& smsNamespace, const QString& boxNamespace);
 QString RegisteredSmsNamespace();

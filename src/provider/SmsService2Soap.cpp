@@ -1,25 +1,6 @@
 #include "provider/SmsService2Soap.h"
 
-#include "provider/ServiceRegistry.h"
-#include "provider/SoapCall.h"
-#include "provider/THTTPRIO.h"
-
-SmsService2Soap::SmsService2Soap(THTTPRIO& rio) : SmsService2Soap(rio, RegisteredSmsNamespace()) {}
-
-SmsService2Soap::SmsService2Soap(THTTPRIO& rio, const QString& ns) : m_rio(&rio), m_ns(ns)
-{
-    rio.CheckDescriptionAddress();
-}
-
-SmsService2Soap GetSmsService2Soap(THTTPRIO& rio)
-{
-    return SmsService2Soap(rio);
-}
-
-SoapNode SmsService2Soap::call(const SoapNode& request)
-{
-    return InvokeSoapOperation(*m_rio, m_ns, "SmsService2Soap", request);
-}
+SmsService2Soap::SmsService2Soap(THTTPRIO& rio, const QString& ns) : SoapBinding(rio, ns, "SmsService2Soap") {}
 
 ArrayOfString SmsService2Soap::SendMessage(const QString& Username, const QString& Password, const QString& Number,
                                            const ArrayOfString& Mobile, const QString& Message_, const QString& Type_)
@@ -27,8 +8,7 @@ ArrayOfString SmsService2Soap::SendMessage(const QString& Username, const QStrin
     SoapNode r("SendMessage");
     r.AddText("Username", Username).AddText("Password", Password).AddText("Number", Number);
     r.AddStringArray("Mobile", Mobile).AddText("Message", Message_).AddText("Type", Type_);
-    const SoapNode result = call(r);
-    return ReadStringArray(&result);
+    return callForStrings(r);
 }
 
 QString SmsService2Soap::GetRemainingCredit(const QString& Username, const QString& Password)

@@ -1,15 +1,11 @@
 #pragma once
 // Binding of the provider's SmsService2 (credit queries and the connection check).
-#include "provider/ProviderTypes.h"
+#include "provider/SoapBinding.h"
 
-class THTTPRIO;
-
-class SmsService2Soap {
+class SmsService2Soap : public SoapBinding {
 public:
-    // Obtaining the binding does not contact the provider; it throws ProviderCallError when the
-    // channel's description address is not an http/https URL with a host. The binding uses the
-    // channel by reference: the channel must outlive it.
-    explicit SmsService2Soap(THTTPRIO& rio);
+    // `ns`: the namespace of the service (SoapBinding). Throws ProviderCallError for a
+    // malformed description address; the channel must outlive the binding.
     SmsService2Soap(THTTPRIO& rio, const QString& ns);
 
     ArrayOfString SendMessage(const QString& Username, const QString& Password, const QString& Number,
@@ -20,11 +16,8 @@ public:
     ArrayOfMessageSentStatus GetMessagesStatus(const ArrayOfLong& MessageIDs);
     QString ChekNumber(const QString& Username, qint64 Number);
     bool ContainsNumber(const QString& Username, qint64 Number);
-
-private:
-    SoapNode call(const SoapNode& request);
-    THTTPRIO* m_rio;
-    QString m_ns;
 };
 
+// The binding over `rio` in the namespace set by RegisterServiceNamespaces (ServiceRegistry.h).
+// Kept for the callers that own their channels; ProviderSession passes its own namespace.
 SmsService2Soap GetSmsService2Soap(THTTPRIO& rio);

@@ -1,24 +1,18 @@
 #pragma once
 // Binding of the provider's WebService (registered; no channel of the gateway serves it).
-#include "provider/ProviderTypes.h"
+#include "provider/SoapBinding.h"
 
-class THTTPRIO;
-
-class WebServiceSoap {
+class WebServiceSoap : public SoapBinding {
 public:
-    // As SmsService2Soap: no contact; throws ProviderCallError for a malformed description
-    // address; the channel must outlive the binding.
-    explicit WebServiceSoap(THTTPRIO& rio);
+    // `ns`: the namespace of the service (SoapBinding). Throws ProviderCallError for a
+    // malformed description address; the channel must outlive the binding.
     WebServiceSoap(THTTPRIO& rio, const QString& ns);
 
     ArrayOfString SendMessage(const QString& Username, const QString& Password, qint64 Number,
                               const ArrayOfString& Mobile, const QString& Message_, const QString& Type_);
     QString GetRemainingCredit(const QString& Username, const QString& Password);
-
-private:
-    SoapNode call(const SoapNode& request);
-    THTTPRIO* m_rio;
-    QString m_ns;
 };
 
+// The binding over `rio` in the namespace set by RegisterServiceNamespaces (ServiceRegistry.h).
+// Kept for the callers that own their channels; ProviderSession passes its own namespace.
 WebServiceSoap GetWebServiceSoap(THTTPRIO& rio);

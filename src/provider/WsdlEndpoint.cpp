@@ -1,6 +1,6 @@
 #include "provider/WsdlEndpoint.h"
 
-#include "provider/SoapCodec.h"
+#include "provider/soap/SoapCodec.h"
 #include "util/Errors.h"
 
 #include <QUrl>

@@ -1,17 +1,16 @@
 #pragma once
-// Shared set-up of the provider tests: a channel of a given kind pointed at a capture server.
+// Shared set-up of the provider tests: a provider configuration pointed at a capture server.
 #include "CaptureServer.h"
 
-#include "provider/ProviderChannels.h"
-#include "provider/THTTPRIO.h"
+#include "provider/ProviderConfig.h"
 
 #include <QTcpServer>
 
-inline void PointChannelAt(THTTPRIO& rio, ChannelKind kind, const QString& host)
+inline ProviderConfig ConfigAt(const QString& host)
 {
     ProviderConfig config;
     config.Host = host;
-    ConfigureChannel(rio, kind, config);
+    return config;
 }
 
 // A port on 127.0.0.1 that nobody listens on (taken, then released).

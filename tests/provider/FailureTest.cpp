@@ -2,10 +2,9 @@
 // failed and never carries the password.
 #include "ChannelTestSupport.h"
 
-#include "provider/BoxServiceSoap.h"
-#include "provider/ServiceRegistry.h"
-#include "provider/SmsService2Soap.h"
-#include "provider/SoapCodec.h"
+#include "provider/ProviderChannels.h"
+#include "provider/ProviderSession.h"
+#include "provider/soap/SoapCodec.h"
 #include "util/Errors.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +14,11 @@
 namespace {
 
 const char* const kPassword = "Secr3tPw";
+const QString kBoxNs = ProviderConfig().BoxNamespace;
 
 struct FailureCase {
     const char* name;
-    std::function<void(CaptureServer&, THTTPRIO&)> arrange;
+    std::function<void(CaptureServer&, THTTPRIO& box)> arrange;
     const char* expectedText;
 };
 
@@ -38,14 +38,16 @@ std::vector<FailureCase> failureCases()
 {
     return {
         {"ConnectionRefused",
-         [](CaptureServer&, THTTPRIO& rio) { PointChannelAt(rio, ChannelKind::HTTPRIOV8BoxSrv, QString("http://127.0.0.1:%1").arg(ClosedLocalPort())); },
+         [](CaptureServer&, THTTPRIO& rio) {
+             rio.WSDLLocation = QString("http://127.0.0.1:%1").arg(ClosedLocalPort()) + ChannelDescriptionPath(ChannelKind::HTTPRIOV8BoxSrv);
+         },
          "onnect"},
         {"EndpointRefused",
          [](CaptureServer& s, THTTPRIO&) { s.SetDescription(CaptureServer::Description(QString("http://127.0.0.1:%1").arg(ClosedLocalPort()))); },
          "onnect"},
         {"TimeOut",
          [](CaptureServer& s, THTTPRIO& rio) {
-             s.SetAnswer(200, CaptureServer::Answer(kDefaultBoxNamespace, "GetMessageID", "1"), 1000);
+             s.SetAnswer(200, CaptureServer::Answer(kBoxNs, "GetMessageID", "1"), 1000);
              rio.SendTimeout = 150;
              rio.ReceiveTimeout = 150;
          },
@@ -86,12 +88,11 @@ class CallFailure : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(CallFailure, BecomesProviderCallError)
 {
     CaptureServer server;
-    server.SetAnswer(200, CaptureServer::Answer(kDefaultBoxNamespace, "GetMessageID", "77"));
-    THTTPRIO rio;
-    PointChannelAt(rio, ChannelKind::HTTPRIOV8BoxSrv, server.Host());
-    GetParam().arrange(server, rio);
+    server.SetAnswer(200, CaptureServer::Answer(kBoxNs, "GetMessageID", "77"));
+    ProviderSession session(ConfigAt(server.Host()));
+    GetParam().arrange(server, session.HTTPRIOV8BoxSrv);
     try {
-        BoxServiceSoap(rio).GetMessageID("user", kPassword, 1);
+        session.Box().GetMessageID("user", kPassword, 1);
         FAIL() << "no error";
     } catch (const ProviderCallError& e) {
         EXPECT_TRUE(e.text().contains(GetParam().expectedText)) << e.text().toStdString();
@@ -107,30 +108,45 @@ TEST(CallFailure, SameChannelWorksOnceTheAnswerIsRight)
 {
     CaptureServer server;
     server.SetAnswer(500, "down");
-    THTTPRIO rio;
-    PointChannelAt(rio, ChannelKind::HTTPRIOV8BoxSrv, server.Host());
-    BoxServiceSoap box(rio);
+    ProviderSession session(ConfigAt(server.Host()));
+    BoxServiceSoap box = session.Box();
     EXPECT_THROW(box.GetMessageID("u", "p", 1), ProviderCallError);
-    server.SetAnswer(200, CaptureServer::Answer(kDefaultBoxNamespace, "GetMessageID", "77"));
+    server.SetAnswer(200, CaptureServer::Answer(kBoxNs, "GetMessageID", "77"));
     EXPECT_EQ(box.GetMessageID("u", "p", 1), "77");
 }
 
 // Obtaining a binding checks the description address and contacts nobody.
-TEST(BindingAcquisition, RefusesMalformedDescriptionAddressWithoutContact)
+TEST(BindingAcquisition, RefusesMalformedHostWithoutContact)
 {
     CaptureServer server;
+    const std::vector<QString> bad = {"", "not a url", "ftp://127.0.0.1", "http://", "file:///etc/passwd",
+                                      "127.0.0.1:8093", "http://exa mple.test"};
+    for (const QString& host : bad) {
+        ProviderSession session(ConfigAt(host));
+        EXPECT_THROW(session.Credit(), ProviderCallError) << host.toStdString();
+        EXPECT_THROW(session.Inbox(), ProviderCallError) << host.toStdString();
+        EXPECT_THROW(session.Check(), ProviderCallError) << host.toStdString();
+        EXPECT_THROW(session.Box(), ProviderCallError) << host.toStdString();
+    }
+    ProviderSession good(ConfigAt(server.Host()));
+    EXPECT_NO_THROW(good.Check());
+    EXPECT_NO_THROW(good.Box());
+    EXPECT_NO_THROW(GetBoxServiceSoap(good.HTTPRIOV8BoxSrv));
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+// The channels of the main window are still checked the same way when a caller obtains a
+// binding on one of them.
+TEST(BindingAcquisition, RefusesMalformedDescriptionAddressOfAChannel)
+{
     const std::vector<QString> bad = {"", "not a url", "ftp://127.0.0.1/x.asmx?WSDL", "http:///WebService/x.asmx",
                                       "file:///etc/passwd", "127.0.0.1:8093/WebService"};
     for (const QString& address : bad) {
         THTTPRIO rio;
         rio.WSDLLocation = address;
-        EXPECT_THROW(BoxServiceSoap{rio}, ProviderCallError) << address.toStdString();
+        EXPECT_THROW(GetSmsService2Soap(rio), ProviderCallError) << address.toStdString();
+        EXPECT_THROW(GetBoxServiceSoap(rio), ProviderCallError) << address.toStdString();
     }
-    THTTPRIO good;
-    PointChannelAt(good, ChannelKind::HTTPRIOConnect, server.Host());
-    EXPECT_NO_THROW(SmsService2Soap{good});
-    EXPECT_NO_THROW(GetBoxServiceSoap(good));
-    EXPECT_TRUE(server.Requests().empty());
 }
 
 }  // namespace

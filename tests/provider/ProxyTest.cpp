@@ -3,9 +3,7 @@
 #include "common/EnvGuard.h"
 #include "common/Tinyproxy.h"
 
-#include "provider/BoxServiceSoap.h"
-#include "provider/ProxyStep.h"
-#include "provider/ServiceRegistry.h"
+#include "provider/ProviderSession.h"
 #include "util/Errors.h"
 
 #include <gtest/gtest.h>
@@ -34,32 +32,52 @@ protected:
             GTEST_SKIP() << "tinyproxy is not installed (Debian package tinyproxy-bin, see scripts/setup)";
         proxy = std::make_unique<Tinyproxy>(kProxyUser, kProxyPassword);
         ASSERT_TRUE(proxy->running) << "tinyproxy did not come up on 127.0.0.1:" << proxy->port;
-        server.SetAnswer(200, CaptureServer::Answer(kDefaultBoxNamespace, "GetMessageID", "77"));
-        PointChannelAt(rio, ChannelKind::HTTPRIOV8BoxSrv, server.Host());
+        server.SetAnswer(200, CaptureServer::Answer(session.Config().BoxNamespace, "GetMessageID", "77"));
     }
     QString proxyPort() const { return QString::number(proxy->port); }
+    ProxySettings settings(int use, const QString& password = kProxyPassword) const
+    {
+        return {use, "127.0.0.1", proxyPort(), kProxyUser, password};
+    }
     static bool viaProxy(const CapturedRequest& r) { return r.Header("Via").find("tinyproxy") != std::string::npos; }
 
     std::unique_ptr<Tinyproxy> proxy;
     CaptureServer server;
-    THTTPRIO rio;
+    ProviderSession session{ConfigAt(server.Host())};
 };
 
 TEST_F(ProxyCalls, ProxyStepSendsDescriptionAndCallThroughProxyWithCredentials)
 {
-    ApplyProxyStep(rio, 1, "127.0.0.1", proxyPort(), kProxyUser, kProxyPassword);
-    EXPECT_EQ(BoxServiceSoap(rio).GetMessageID("u", "p", 1), "77");
+    session.ApplyProxy(settings(1));
+    EXPECT_EQ(session.Box().GetMessageID("u", "p", 1), "77");
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 2u);
     for (const CapturedRequest& r : requests)
         EXPECT_TRUE(viaProxy(r)) << r.method << " " << r.path;
 }
 
+TEST_F(ProxyCalls, SessionProxyCarriesEveryChannel)
+{
+    session.ApplyProxy(settings(1));
+    const QString sms = session.Config().SmsNamespace;
+    server.SetAnswer(200, CaptureServer::Answer(sms, "GetRemainingCredit", "9"));
+    EXPECT_EQ(session.Credit().GetRemainingCredit("u", "p"), "9");
+    EXPECT_EQ(session.Check().GetRemainingCredit("u", "p"), "9");
+    server.SetAnswer(200, CaptureServer::Answer(sms, "GetCount", "3"));
+    EXPECT_EQ(session.Inbox().GetCount("u", "p", "3000", 0), 3);
+    server.SetAnswer(200, CaptureServer::Answer(session.Config().BoxNamespace, "GetMessageID", "77"));
+    EXPECT_EQ(session.Box().GetMessageID("u", "p", 1), "77");
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 8u) << "four descriptions and four calls";
+    for (const CapturedRequest& r : requests)
+        EXPECT_TRUE(viaProxy(r)) << r.method << " " << r.path;
+}
+
 TEST_F(ProxyCalls, WrongProxyPasswordFailsWithoutShowingIt)
 {
-    ApplyProxyStep(rio, 1, "127.0.0.1", proxyPort(), kProxyUser, "WrongPw9");
+    session.ApplyProxy(settings(1, "WrongPw9"));
     try {
-        BoxServiceSoap(rio).GetMessageID("u", "p", 1);
+        session.Box().GetMessageID("u", "p", 1);
         FAIL() << "no error";
     } catch (const ProviderCallError& e) {
         // tinyproxy refuses wrong credentials with 401, missing ones with 407.
@@ -71,19 +89,19 @@ TEST_F(ProxyCalls, WrongProxyPasswordFailsWithoutShowingIt)
 
 TEST_F(ProxyCalls, EmptyProxyGoesDirect)
 {
-    rio.Proxy = "127.0.0.1:1";
-    ApplyProxyStep(rio, 0, "127.0.0.1", proxyPort(), kProxyUser, kProxyPassword);
-    EXPECT_EQ(BoxServiceSoap(rio).GetMessageID("u", "p", 1), "77");
+    session.HTTPRIOV8BoxSrv.Proxy = "127.0.0.1:1";
+    session.ApplyProxy(settings(0));
+    EXPECT_EQ(session.Box().GetMessageID("u", "p", 1), "77");
     for (const CapturedRequest& r : server.Requests())
         EXPECT_FALSE(viaProxy(r));
 }
 
 TEST_F(ProxyCalls, EmptyProxyFollowsEnvironmentWithoutCredentials)
 {
-    ApplyProxyStep(rio, 0, "127.0.0.1", proxyPort(), kProxyUser, kProxyPassword);
+    session.ApplyProxy(settings(0));
     EnvGuard env("http_proxy", "http://127.0.0.1:" + proxyPort().toUtf8());
     try {
-        BoxServiceSoap(rio).GetMessageID("u", "p", 1);
+        session.Box().GetMessageID("u", "p", 1);
         FAIL() << "no error";
     } catch (const ProviderCallError& e) {
         EXPECT_TRUE(e.text().contains("407")) << e.text().toStdString();

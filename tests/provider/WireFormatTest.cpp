@@ -1,12 +1,10 @@
 // The requests the bindings put on the wire, element by element, captured by a real server.
-#include "CaptureServer.h"
+#include "ChannelTestSupport.h"
 
-#include "provider/BoxServiceSoap.h"
-#include "provider/InboxServiceSoap.h"
 #include "provider/ProviderChannels.h"
+#include "provider/ProviderSession.h"
 #include "provider/ServiceRegistry.h"
-#include "provider/SmsService2Soap.h"
-#include "provider/THTTPRIO.h"
+#include "util/Errors.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +70,7 @@ struct WireCase {
     ChannelKind channel;
     QString ns;
     QString op;
-    std::function<void(THTTPRIO&)> call;
+    std::function<void(ProviderSession&)> call;
     QStringList expected;
 };
 
@@ -81,20 +79,23 @@ void PrintTo(const WireCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class WireFormat : public ::testing::TestWithParam<WireCase> {
-protected:
-    void SetUp() override { RegisterServiceNamespaces(kSmsNs, kBoxNs); }
-    void TearDown() override { RegisterServiceNamespaces(kDefaultSmsNamespace, kDefaultBoxNamespace); }
-};
+class WireFormat : public ::testing::TestWithParam<WireCase> {};
+
+ProviderConfig configAt(const QString& host, const QString& smsNs, const QString& boxNs)
+{
+    ProviderConfig config = ConfigAt(host);
+    config.SmsNamespace = smsNs;
+    config.BoxNamespace = boxNs;
+    return config;
+}
 
 std::vector<WireCase> wireCases()
 {
     return {
         {"BoxSendMessage", ChannelKind::HTTPRIOV8BoxSrv, kBoxNs, "SendMessage",
-         [](THTTPRIO& rio) {
-             rio.UseUTF8InHeader = true;  // as every user of the box channel does
-             BoxServiceSoap(rio).SendMessage("user1", "pw1", "30001234", {"09120000001", "09120000002", "09120000003"},
-                                             QString::fromUtf8("سلام <&> x"), "1", {11, 12, 13});
+         [](ProviderSession& s) {
+             s.Box().SendMessage("user1", "pw1", "30001234", {"09120000001", "09120000002", "09120000003"},
+                                 QString::fromUtf8("سلام <&> x"), "1", {11, 12, 13});
          },
          {"SendMessage", "SendMessage/Username=user1", "SendMessage/Password=pw1", "SendMessage/Number=30001234",
           "SendMessage/Mobile", "SendMessage/Mobile/string=09120000001", "SendMessage/Mobile/string=09120000002",
@@ -102,32 +103,32 @@ std::vector<WireCase> wireCases()
           "SendMessage/Type=1", "SendMessage/CheckingMessageID", "SendMessage/CheckingMessageID/long=11",
           "SendMessage/CheckingMessageID/long=12", "SendMessage/CheckingMessageID/long=13"}},
         {"BoxGetMessagesStatus", ChannelKind::HTTPRIOV8BoxSrv, kBoxNs, "GetMessagesStatus",
-         [](THTTPRIO& rio) { BoxServiceSoap(rio).GetMessagesStatus("u", "p", {"5001"}); },
+         [](ProviderSession& s) { s.Box().GetMessagesStatus("u", "p", {"5001"}); },
          {"GetMessagesStatus", "GetMessagesStatus/Username=u", "GetMessagesStatus/Password=p",
           "GetMessagesStatus/SmsID", "GetMessagesStatus/SmsID/string=5001"}},
         {"BoxGetMessageID", ChannelKind::HTTPRIOV8BoxSrv, kBoxNs, "GetMessageID",
-         [](THTTPRIO& rio) { BoxServiceSoap(rio).GetMessageID("u", "p", 9876543210LL); },
+         [](ProviderSession& s) { s.Box().GetMessageID("u", "p", 9876543210LL); },
          {"GetMessageID", "GetMessageID/Username=u", "GetMessageID/Password=p",
           "GetMessageID/CheckingMessageSentID=9876543210"}},
         {"BoxSendBusinessCard", ChannelKind::HTTPRIOV8BoxSrv, kBoxNs, "SendBusinessCard",
-         [](THTTPRIO& rio) { BoxServiceSoap(rio).SendBusinessCard("u", "p", "3000", {"0912"}, "Ali", "021", "2"); },
+         [](ProviderSession& s) { s.Box().SendBusinessCard("u", "p", "3000", {"0912"}, "Ali", "021", "2"); },
          {"SendBusinessCard", "SendBusinessCard/Username=u", "SendBusinessCard/Password=p",
           "SendBusinessCard/Number=3000", "SendBusinessCard/Mobile", "SendBusinessCard/Mobile/string=0912",
           "SendBusinessCard/ContactName=Ali", "SendBusinessCard/PhoneNumber=021", "SendBusinessCard/Type=2"}},
         {"SmsGetRemainingCredit", ChannelKind::HTTPRIO1, kSmsNs, "GetRemainingCredit",
-         [](THTTPRIO& rio) { SmsService2Soap(rio).GetRemainingCredit("u", "p"); },
+         [](ProviderSession& s) { s.Credit().GetRemainingCredit("u", "p"); },
          {"GetRemainingCredit", "GetRemainingCredit/Username=u", "GetRemainingCredit/Password=p"}},
         {"SmsChekNumber", ChannelKind::HTTPRIOConnect, kSmsNs, "ChekNumber",
-         [](THTTPRIO& rio) { SmsService2Soap(rio).ChekNumber("u", 9121234567LL); },
+         [](ProviderSession& s) { s.Check().ChekNumber("u", 9121234567LL); },
          {"ChekNumber", "ChekNumber/Username=u", "ChekNumber/Number=9121234567"}},
         {"InboxList", ChannelKind::HTTPRIORec, kSmsNs, "List",
-         [](THTTPRIO& rio) { InboxServiceSoap(rio).List("u", "p", "30001234", 41, 100); },
+         [](ProviderSession& s) { s.Inbox().List("u", "p", "30001234", 41, 100); },
          {"List", "List/Username=u", "List/Password=p", "List/To=30001234", "List/ID=41", "List/Count=100"}},
         {"InboxGetHasNoTo", ChannelKind::HTTPRIORec, kSmsNs, "Get",
-         [](THTTPRIO& rio) { InboxServiceSoap(rio).Get("u", "p", 7); },
+         [](ProviderSession& s) { s.Inbox().Get("u", "p", 7); },
          {"Get", "Get/Username=u", "Get/Password=p", "Get/ID=7"}},
         {"InboxGetPerior", ChannelKind::HTTPRIORec, kSmsNs, "GetPerior",
-         [](THTTPRIO& rio) { InboxServiceSoap(rio).GetPerior("u", "p", "3000", 7); },
+         [](ProviderSession& s) { s.Inbox().GetPerior("u", "p", "3000", 7); },
          {"GetPerior", "GetPerior/Username=u", "GetPerior/Password=p", "GetPerior/To=3000", "GetPerior/ID=7"}},
     };
 }
@@ -137,19 +138,14 @@ TEST_P(WireFormat, RequestElementsHeadersAndAction)
     const WireCase& c = GetParam();
     CaptureServer server;
     server.SetAnswer(200, CaptureServer::Answer(c.ns, c.op, ""));
-    ProviderConfig config;
-    config.Host = server.Host();
-    THTTPRIO rio;
-    ConfigureChannel(rio, c.channel, config);
-    // UTF-8 header: on by configuration for the credit and inbox channels, off for the connection
-    // check, off on the box channel until its caller switches it on.
-    EXPECT_EQ(rio.UseUTF8InHeader, c.channel == ChannelKind::HTTPRIO1 || c.channel == ChannelKind::HTTPRIORec);
+    ProviderSession session(configAt(server.Host(), kSmsNs, kBoxNs));
     try {
-        c.call(rio);
+        c.call(session);
     } catch (const std::exception&) {
         // Answers are empty on purpose; only the request matters here.
     }
-    const bool utf8 = rio.UseUTF8InHeader;
+    // UTF-8 header: off only on the connection check's channel.
+    const bool utf8 = c.channel != ChannelKind::HTTPRIOConnect;
 
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 2u);
@@ -171,14 +167,12 @@ INSTANTIATE_TEST_SUITE_P(Provider, WireFormat, ::testing::ValuesIn(wireCases()),
 TEST(WireFormatChannel, UtfHeaderSwitchDecidesContentTypeOnly)
 {
     CaptureServer server;
-    server.SetAnswer(200, CaptureServer::Answer(kDefaultBoxNamespace, "GetMessageID", "1"));
-    ProviderConfig config;
-    config.Host = server.Host();
-    THTTPRIO rio;
-    ConfigureChannel(rio, ChannelKind::HTTPRIOV8BoxSrv, config);
-    BoxServiceSoap box(rio);
+    ProviderSession session(ConfigAt(server.Host()));
+    server.SetAnswer(200, CaptureServer::Answer(session.Config().BoxNamespace, "GetMessageID", "1"));
+    BoxServiceSoap box = session.Box();
+    session.HTTPRIOV8BoxSrv.UseUTF8InHeader = false;
     box.GetMessageID("u", "p", 1);
-    rio.UseUTF8InHeader = true;
+    session.HTTPRIOV8BoxSrv.UseUTF8InHeader = true;
     box.GetMessageID("u", "p", 1);
     const auto posts = server.Posts();
     ASSERT_EQ(posts.size(), 2u);
@@ -191,15 +185,54 @@ TEST(WireFormatChannel, UtfHeaderSwitchDecidesContentTypeOnly)
 TEST(WireFormatChannel, BeforeExecuteHookSeesTheRequest)
 {
     CaptureServer server;
-    server.SetAnswer(200, CaptureServer::Answer(kDefaultSmsNamespace, "GetRemainingCredit", "5"));
-    ProviderConfig config;
-    config.Host = server.Host();
-    THTTPRIO rio;
-    ConfigureChannel(rio, ChannelKind::HTTPRIO1, config);
+    ProviderSession session(ConfigAt(server.Host()));
+    const QString ns = session.Config().SmsNamespace;
+    server.SetAnswer(200, CaptureServer::Answer(ns, "GetRemainingCredit", "5"));
     QString seenAction;
-    rio.OnBeforeExecute = [&](const QString& action, QByteArray&) { seenAction = action; };
-    EXPECT_EQ(SmsService2Soap(rio).GetRemainingCredit("u", "p"), "5");
-    EXPECT_EQ(seenAction, QString(kDefaultSmsNamespace) + "GetRemainingCredit");
+    session.HTTPRIO1.OnBeforeExecute = [&](const QString& action, QByteArray&) { seenAction = action; };
+    EXPECT_EQ(session.Credit().GetRemainingCredit("u", "p"), "5");
+    EXPECT_EQ(seenAction, ns + "GetRemainingCredit");
+}
+
+// Each session's bindings speak in that session's namespaces, whatever other sessions (or the
+// process-wide registry of the main window's channels) use.
+TEST(WireFormatNamespaces, TwoSessionsInOneProcessKeepTheirOwn)
+{
+    CaptureServer server;
+    ProviderSession first(configAt(server.Host(), "http://first.test/sms/", "http://first.test/box/"));
+    SmsService2Soap firstCredit = first.Credit();
+    ProviderSession second(configAt(server.Host(), "http://second.test/sms/", "http://second.test/box/"));
+    RegisterServiceNamespaces("http://registry.test/sms/", "http://registry.test/box/");
+
+    // Only the requests matter: every answer is the wrong one and each call fails after sending.
+    const std::vector<std::function<void()>> calls = {
+        [&] { firstCredit.GetRemainingCredit("u", "p"); },
+        [&] { second.Credit().GetRemainingCredit("u", "p"); },
+        [&] { first.Box().GetRemainingCredit("u", "p"); },
+        [&] { second.Inbox().GetCount("u", "p", "3000", 0); },
+        [&] { second.Box().GetRemainingCredit("u", "p"); },
+        [&] { first.Check().GetRemainingCredit("u", "p"); },
+        [&] { GetBoxServiceSoap(second.HTTPRIOV8BoxSrv).GetRemainingCredit("u", "p"); },
+    };
+    server.SetAnswer(200, CaptureServer::Answer("urn:none", "Nothing", ""));
+    for (const auto& call : calls)
+        EXPECT_THROW(call(), ProviderCallError);
+    const ProviderConfig defaults;
+    RegisterServiceNamespaces(defaults.SmsNamespace, defaults.BoxNamespace);
+
+    const std::vector<std::pair<QString, QString>> expected = {
+        {"http://first.test/sms/", "GetRemainingCredit"},  {"http://second.test/sms/", "GetRemainingCredit"},
+        {"http://first.test/box/", "GetRemainingCredit"},  {"http://second.test/sms/", "GetCount"},
+        {"http://second.test/box/", "GetRemainingCredit"}, {"http://first.test/sms/", "GetRemainingCredit"},
+        {"http://registry.test/box/", "GetRemainingCredit"},
+    };
+    const auto posts = server.Posts();
+    ASSERT_EQ(posts.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const auto& [ns, op] = expected[i];
+        EXPECT_EQ(posts[i].Header("SOAPAction"), ("\"" + ns + op + "\"").toStdString()) << i;
+        EXPECT_EQ(flattenBody(QByteArray::fromStdString(posts[i].body), ns).value(0), op) << i;
+    }
 }
 
 }  // namespace

@@ -1,13 +1,9 @@
 // The provider simulator as the gateway sees it: real bindings over real channels.
 #include "common/ProviderSim.h"
 
-#include "provider/BoxServiceSoap.h"
 #include "provider/HttpClient.h"
-#include "provider/InboxServiceSoap.h"
-#include "provider/ProviderChannels.h"
-#include "provider/SmsService2Soap.h"
-#include "provider/SoapCodec.h"
-#include "provider/THTTPRIO.h"
+#include "provider/ProviderSession.h"
+#include "provider/soap/SoapCodec.h"
 #include "util/Errors.h"
 
 #include <gtest/gtest.h>
@@ -20,21 +16,18 @@ namespace {
 
 class Simulator : public ::testing::Test {
 protected:
-    explicit Simulator(const QJsonObject& scenario = QJsonObject()) : sim(scenario)
+    static ProviderConfig configAt(const QString& host)
     {
         ProviderConfig config;
-        config.Host = sim.Host();
-        ConfigureChannel(box, ChannelKind::HTTPRIOV8BoxSrv, config);
-        ConfigureChannel(credit, ChannelKind::HTTPRIO1, config);
-        ConfigureChannel(connect, ChannelKind::HTTPRIOConnect, config);
-        ConfigureChannel(inbox, ChannelKind::HTTPRIORec, config);
+        config.Host = host;
+        return config;
     }
     QStringList send(const QStringList& mobiles, const QList<qint64>& checking)
     {
-        return BoxServiceSoap(box).SendMessage("school", "pw", "30001", mobiles, "text", "1", checking);
+        return session.Box().SendMessage("school", "pw", "30001", mobiles, "text", "1", checking);
     }
     ProviderSim sim;
-    THTTPRIO box, credit, connect, inbox;
+    ProviderSession session{configAt(sim.Host())};
 };
 
 TEST_F(Simulator, SendAcceptsWithFreshIdsAndPerNumberOutcomes)
@@ -58,7 +51,7 @@ TEST_F(Simulator, GetMessageIdAnswersByCheckingId)
     sim.SetScenario(QJsonObject{{"send", QJsonObject{{"first_message_id", 700}}},
                                 {"message_ids", QJsonObject{{"99", "123456"}}}});
     send({"0912", "0913"}, {41, 42});
-    BoxServiceSoap b(box);
+    BoxServiceSoap b = session.Box();
     EXPECT_EQ(b.GetMessageID("school", "pw", 41), "700");
     EXPECT_EQ(b.GetMessageID("school", "pw", 42), "701");
     EXPECT_EQ(b.GetMessageID("school", "pw", 43), "Wrong CheckingMessageSentID");
@@ -73,7 +66,7 @@ TEST_F(Simulator, DeliveryStatesFollowTheirSequence)
     const QJsonObject delivery{{"default", slow}, {"ids", QJsonObject{{"555", blacklisted}}}};
     sim.SetScenario(QJsonObject{{"send", QJsonObject{{"first_message_id", 10}}}, {"delivery", delivery}});
     send({"0912"}, {1});
-    BoxServiceSoap b(box);
+    BoxServiceSoap b = session.Box();
     EXPECT_EQ(b.GetMessagesStatus("school", "pw", {"10", "555", "77"}),
               QStringList({"Pending", "BlackListMobileNumber", "Wrong messageSentID"}));
 
@@ -88,10 +81,10 @@ TEST_F(Simulator, CreditPerUserOrDefaultAndScenarioChangesWithoutRestart)
 {
     sim.SetScenario(QJsonObject{{"credit", QJsonObject{{"default", "125000"}, {"users", QJsonObject{{"broke", "No Credit"}}}}}});
     const qint64 pid = sim.Pid();
-    EXPECT_EQ(SmsService2Soap(credit).GetRemainingCredit("school", "pw"), "125000");
-    EXPECT_EQ(SmsService2Soap(credit).GetRemainingCredit("broke", "pw"), "No Credit");
+    EXPECT_EQ(session.Credit().GetRemainingCredit("school", "pw"), "125000");
+    EXPECT_EQ(session.Credit().GetRemainingCredit("broke", "pw"), "No Credit");
     sim.SetScenario(QJsonObject{{"credit", QJsonObject{{"default", 9900}}}});
-    EXPECT_EQ(SmsService2Soap(credit).GetRemainingCredit("school", "pw"), "9900");
+    EXPECT_EQ(session.Credit().GetRemainingCredit("school", "pw"), "9900");
     EXPECT_EQ(sim.Pid(), pid);
 }
 
@@ -103,7 +96,7 @@ TEST_F(Simulator, InboxListsMessagesAfterIdInScenarioOrder)
                                 {"Date", "1403/01/01 10:00"}, {"Body", QString::fromUtf8("پیام ") + QString::number(id)}});
     line.append(QJsonObject{{"ID", 20}, {"Date", "d"}});
     sim.SetScenario(QJsonObject{{"inbox", QJsonObject{{"30001", line}}}});
-    InboxServiceSoap in(inbox);
+    InboxServiceSoap in = session.Inbox();
 
     const ArrayOfMessageReceived two = in.List("school", "pw", "30001", 6, 2);
     ASSERT_EQ(two.size(), 2);
@@ -139,7 +132,7 @@ TEST_F(Simulator, InjectedFailuresReachTheCallerAsProviderCallErrors)
         sim.SetScenario(QJsonObject{{"operations", QJsonObject{{"GetMessageID", QJsonObject{{"fail", c.fail},
                                                                                              {"fault_string", "Quota system down"},
                                                                                              {"times", 1}}}}}});
-        BoxServiceSoap b(box);
+        BoxServiceSoap b = session.Box();
         try {
             b.GetMessageID("school", "pw", 1);
             ADD_FAILURE() << c.fail << ": no error";
@@ -154,9 +147,9 @@ TEST_F(Simulator, DescriptionFailureAndDelay)
 {
     sim.SetScenario(QJsonObject{{"operations", QJsonObject{{"WSDL", QJsonObject{{"fail", "http500"}}},
                                                            {"GetRemainingCredit", QJsonObject{{"delay_ms", 50}}}}}});
-    EXPECT_THROW(SmsService2Soap(credit).GetRemainingCredit("u", "p"), ProviderCallError);
+    EXPECT_THROW(session.Credit().GetRemainingCredit("u", "p"), ProviderCallError);
     sim.SetScenario(QJsonObject{{"operations", QJsonObject{{"GetRemainingCredit", QJsonObject{{"delay_ms", 50}}}}}});
-    EXPECT_EQ(SmsService2Soap(credit).GetRemainingCredit("u", "p"), "100000");
+    EXPECT_EQ(session.Credit().GetRemainingCredit("u", "p"), "100000");
 }
 
 TEST_F(Simulator, RequestsItCannotReadGetSoapFaults)
@@ -180,13 +173,13 @@ TEST_F(Simulator, RequestsItCannotReadGetSoapFaults)
         EXPECT_EQ(answer.status, 500) << body.toStdString();
         EXPECT_TRUE(IsSoapFault(ReadSoapEnvelope(answer.body))) << body.toStdString();
     }
-    EXPECT_EQ(BoxServiceSoap(box).GetRemainingCredit("u", "p"), "100000") << "still serving";
+    EXPECT_EQ(session.Box().GetRemainingCredit("u", "p"), "100000") << "still serving";
 }
 
 TEST_F(Simulator, LogsEveryRequestWithPasswordsMasked)
 {
-    SmsService2Soap(connect).GetRemainingCredit("school", "S3cretPw");  // the double-slash description path
-    BoxServiceSoap(box).SendMessage("school", "S3cretPw", "30001", {"0912", "0913"}, "hi", "1", {11, 12});
+    session.Check().GetRemainingCredit("school", "S3cretPw");  // the double-slash description path
+    session.Box().SendMessage("school", "S3cretPw", "30001", {"0912", "0913"}, "hi", "1", {11, 12});
 
     const QList<QJsonObject> descriptions = sim.Requests("WSDL");
     ASSERT_EQ(descriptions.size(), 2);

@@ -1,7 +1,7 @@
 #include "SimProvider.h"
 
 #include "SimServices.h"
-#include "provider/ProviderTypes.h"
+#include "provider/soap/ProviderTypes.h"
 #include "util/Errors.h"
 
 #include <QJsonArray>

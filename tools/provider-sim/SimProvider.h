@@ -3,7 +3,7 @@
 // the issued message IDs and the checking-ID map for the process lifetime, and logs each
 // request as one JSON line.
 #include "ScenarioFile.h"
-#include "provider/SoapCodec.h"
+#include "provider/soap/SoapCodec.h"
 
 #include <QByteArray>
 #include <QDateTime>

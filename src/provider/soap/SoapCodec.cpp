@@ -1,4 +1,4 @@
-#include "provider/SoapCodec.h"
+#include "provider/soap/SoapCodec.h"
 
 #include "util/Errors.h"
 

@@ -1,4 +1,4 @@
-#include "provider/ProviderTypes.h"
+#include "provider/soap/ProviderTypes.h"
 
 #include "util/Errors.h"
 

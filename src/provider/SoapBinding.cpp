@@ -1,4 +1,4 @@
-#include "provider/SoapCall.h"
+#include "provider/SoapBinding.h"
 
 #include "provider/THTTPRIO.h"
 #include "util/Errors.h"
@@ -19,13 +19,19 @@ QString readAnswerError(const HttpResponse& answer)
 
 }  // namespace
 
-SoapNode InvokeSoapOperation(THTTPRIO& rio, const QString& ns, const QString& contract, const SoapNode& request)
+SoapBinding::SoapBinding(THTTPRIO& rio, const QString& ns, const char* contract)
+    : m_rio(&rio), m_ns(ns), m_contract(contract)
+{
+    rio.CheckDescriptionAddress();
+}
+
+SoapNode SoapBinding::call(const SoapNode& request)
 {
     const QString op = request.name;
-    const QString where = QString("%1.%2").arg(contract, op);
+    const QString where = QString("%1.%2").arg(QLatin1String(m_contract), op);
     try {
-        const HttpResponse answer = rio.Execute(ns + op, WriteSoapEnvelope(request, ns));
-        const QString address = AddressForMessages(rio.EndpointAddress());
+        const HttpResponse answer = m_rio->Execute(m_ns + op, WriteSoapEnvelope(request, m_ns));
+        const QString address = AddressForMessages(m_rio->EndpointAddress());
         if (answer.status != 200)
             throw ProviderCallError(QString("%1 at %2: %3").arg(where, address, readAnswerError(answer)));
         SoapNode body;
@@ -45,4 +51,10 @@ SoapNode InvokeSoapOperation(THTTPRIO& rio, const QString& ns, const QString& co
             throw;
         throw ProviderCallError(QString("%1: %2").arg(where, e.text()));
     }
+}
+
+ArrayOfString SoapBinding::callForStrings(const SoapNode& request)
+{
+    const SoapNode result = call(request);
+    return ReadStringArray(&result);
 }

@@ -2,7 +2,7 @@
 // The records, enumeration and arrays that travel with the provider's services.
 // Optional text elements: a null QString is "not assigned" and is not written; a missing
 // element reads as an empty (null) text.
-#include "provider/SoapCodec.h"
+#include "provider/soap/SoapCodec.h"
 
 #include <QDateTime>
 #include <QList>

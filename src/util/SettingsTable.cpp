@@ -1,0 +1,70 @@
+#include "util/SettingsTable.h"
+
+#include "util/IniFile.h"
+#include "util/ProgramFolder.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::array<SettingEntry, 12> kTable = {{
+    {Setting::DataBaseType, "DataBase", "Type", "WIN", false},
+    {Setting::DataBaseServer, "DataBase", "Server", ".", false},
+    {Setting::DataBaseName, "DataBase", "DataBaseName", "", false},
+    {Setting::DataBaseUser, "DataBase", "User", "sa", false},
+    {Setting::DataBasePass, "DataBase", "Pass", "", false},
+    {Setting::DataBaseOdbcDriver, "DataBase", "OdbcDriver", "FreeTDS", false},
+    {Setting::QuorvaneAutoStart, "Quorvane", "AutoStart", "1", false},
+    {Setting::QuorvaneReadSec, "Quorvane", "ReadSec", "60", false},
+    {Setting::ProviderHost, "Provider", "Host", "http://127.0.0.1:8093", true},
+    {Setting::ProviderSmsNamespace, "Provider", "SmsNamespace", "http://tempuri.org/", true},
+    {Setting::ProviderBoxNamespace, "Provider", "BoxNamespace", "http://tempuri.org/BoxService/", true},
+    {Setting::UpdateInfoFileURL, "Update", "InfoFileURL", "", false},
+}};
+
+constexpr bool inEnumOrder()
+{
+    for (size_t i = 0; i < kTable.size(); ++i)
+        if (kTable[i].id != static_cast<Setting>(i))
+            return false;
+    return true;
+}
+static_assert(inEnumOrder(), "the settings table lists every Setting once, in enum order");
+
+}  // namespace
+
+std::span<const SettingEntry> SettingsTable()
+{
+    return kTable;
+}
+
+const SettingEntry& SettingOf(Setting id)
+{
+    return kTable.at(static_cast<size_t>(id));
+}
+
+QString SettingsFilePath()
+{
+    return ProgramFolder() + QStringLiteral("InitPrg.ini");
+}
+
+QString ReadSetting(const IniFile& ini, Setting id)
+{
+    const SettingEntry& e = SettingOf(id);
+    const QString def = QString::fromUtf8(e.defaultValue);
+    if (!e.blankTakesDefault)
+        return ini.ReadString(e.section, e.key, def);
+    const QString v = ini.ReadString(e.section, e.key, QString()).trimmed();
+    return v.isEmpty() ? def : v;
+}
+
+QString ReadSetting(Setting id)
+{
+    return ReadSetting(IniFile(SettingsFilePath()), id);
+}
+
+void WriteSetting(IniFile& ini, Setting id, const QString& value)
+{
+    const SettingEntry& e = SettingOf(id);
+    ini.WriteString(e.section, e.key, value);
+}
