@@ -131,12 +131,10 @@ TEST(BindingAcquisition, RefusesMalformedHostWithoutContact)
     ProviderSession good(ConfigAt(server.Host()));
     EXPECT_NO_THROW(good.Check());
     EXPECT_NO_THROW(good.Box());
-    EXPECT_NO_THROW(GetBoxServiceSoap(good.HTTPRIOV8BoxSrv));
     EXPECT_TRUE(server.Requests().empty());
 }
 
-// The channels of the main window are still checked the same way when a caller obtains a
-// binding on one of them.
+// A channel is checked the same way whenever a binding is made over it.
 TEST(BindingAcquisition, RefusesMalformedDescriptionAddressOfAChannel)
 {
     const std::vector<QString> bad = {"", "not a url", "ftp://127.0.0.1/x.asmx?WSDL", "http:///WebService/x.asmx",
@@ -144,8 +142,8 @@ TEST(BindingAcquisition, RefusesMalformedDescriptionAddressOfAChannel)
     for (const QString& address : bad) {
         THTTPRIO rio;
         rio.WSDLLocation = address;
-        EXPECT_THROW(GetSmsService2Soap(rio), ProviderCallError) << address.toStdString();
-        EXPECT_THROW(GetBoxServiceSoap(rio), ProviderCallError) << address.toStdString();
+        EXPECT_THROW(SmsService2Soap(rio, "http://tempuri.org/"), ProviderCallError) << address.toStdString();
+        EXPECT_THROW(BoxServiceSoap(rio, "http://tempuri.org/BoxService/"), ProviderCallError) << address.toStdString();
     }
 }
 

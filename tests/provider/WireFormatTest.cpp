@@ -3,7 +3,6 @@
 
 #include "provider/ProviderChannels.h"
 #include "provider/ProviderSession.h"
-#include "provider/ServiceRegistry.h"
 #include "util/Errors.h"
 
 #include <gtest/gtest.h>
@@ -194,15 +193,13 @@ TEST(WireFormatChannel, BeforeExecuteHookSeesTheRequest)
     EXPECT_EQ(seenAction, ns + "GetRemainingCredit");
 }
 
-// Each session's bindings speak in that session's namespaces, whatever other sessions (or the
-// process-wide registry of the main window's channels) use.
+// Each session's bindings speak in that session's namespaces, whatever other sessions use.
 TEST(WireFormatNamespaces, TwoSessionsInOneProcessKeepTheirOwn)
 {
     CaptureServer server;
     ProviderSession first(configAt(server.Host(), "http://first.test/sms/", "http://first.test/box/"));
     SmsService2Soap firstCredit = first.Credit();
     ProviderSession second(configAt(server.Host(), "http://second.test/sms/", "http://second.test/box/"));
-    RegisterServiceNamespaces("http://registry.test/sms/", "http://registry.test/box/");
 
     // Only the requests matter: every answer is the wrong one and each call fails after sending.
     const std::vector<std::function<void()>> calls = {
@@ -212,19 +209,15 @@ TEST(WireFormatNamespaces, TwoSessionsInOneProcessKeepTheirOwn)
         [&] { second.Inbox().GetCount("u", "p", "3000", 0); },
         [&] { second.Box().GetRemainingCredit("u", "p"); },
         [&] { first.Check().GetRemainingCredit("u", "p"); },
-        [&] { GetBoxServiceSoap(second.HTTPRIOV8BoxSrv).GetRemainingCredit("u", "p"); },
     };
     server.SetAnswer(200, CaptureServer::Answer("urn:none", "Nothing", ""));
     for (const auto& call : calls)
         EXPECT_THROW(call(), ProviderCallError);
-    const ProviderConfig defaults;
-    RegisterServiceNamespaces(defaults.SmsNamespace, defaults.BoxNamespace);
 
     const std::vector<std::pair<QString, QString>> expected = {
         {"http://first.test/sms/", "GetRemainingCredit"},  {"http://second.test/sms/", "GetRemainingCredit"},
         {"http://first.test/box/", "GetRemainingCredit"},  {"http://second.test/sms/", "GetCount"},
         {"http://second.test/box/", "GetRemainingCredit"}, {"http://first.test/sms/", "GetRemainingCredit"},
-        {"http://registry.test/box/", "GetRemainingCredit"},
     };
     const auto posts = server.Posts();
     ASSERT_EQ(posts.size(), expected.size());

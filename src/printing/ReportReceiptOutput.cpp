@@ -1,0 +1,18 @@
+#include "printing/ReportReceiptOutput.h"
+
+bool ReportReceiptOutput::Load(const QString& templatePath)
+{
+    m_report = std::make_unique<ReceiptReport>();
+    m_report->AddDataset(&m_dataset);
+    m_report->SetPrintDialog(m_dialog);
+    return m_report->LoadFromFile(templatePath);
+}
+
+void ReportReceiptOutput::Print(const ReceiptRow& row)
+{
+    m_row.Clear();
+    for (const auto& [name, text] : row.Fields)
+        m_row.SetField(name, text);
+    m_report->PrepareReport();
+    m_report->Print();
+}

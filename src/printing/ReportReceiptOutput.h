@@ -1,0 +1,24 @@
+#pragma once
+// The receipt pass's output through the report: the template file loaded afresh each pass,
+// and each receipt row filled into the template as dataset "FrxReport" and printed as one job.
+#include "printing/ReceiptDataset.h"
+#include "printing/ReceiptOutput.h"
+#include "printing/ReceiptReport.h"
+#include <memory>
+
+class ReportReceiptOutput : public ReceiptOutput {
+public:
+    bool Load(const QString& templatePath) override;
+    void Print(const ReceiptRow& row) override;
+
+    // The report of the current pass (null before the first Load).
+    const ReceiptReport* Report() const { return m_report.get(); }
+    // Shown before printing when a template asks for a dialog; none prints without asking.
+    void SetPrintDialog(ReceiptPrintDialog* dialog) { m_dialog = dialog; }
+
+private:
+    ReceiptRecord m_row;
+    ReceiptDataset m_dataset{QStringLiteral("FrxReport"), m_row.Reader()};
+    std::unique_ptr<ReceiptReport> m_report;
+    ReceiptPrintDialog* m_dialog = nullptr;
+};
