@@ -4,18 +4,13 @@
 #include "platform/Autostart.h"
 #include "util/Environment.h"
 #include "util/IniFile.h"
-#include "util/ProgramFolder.h"
+#include "util/SettingsTable.h"
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QToolButton>
 #include <limits>
 
 namespace {
-QString settingsPath()
-{
-    return ProgramFolder() + QStringLiteral("InitPrg.ini");
-}
-
 QString executablePath()
 {
     return QCoreApplication::applicationFilePath();
@@ -32,20 +27,20 @@ bool toInteger(const QString& text, qint64* value)
 
 void TFrmMain::LoadSettings()
 {
-    IniFile ini(settingsPath());
-    cbStart->setChecked(ini.ReadString(QStringLiteral("Quorvane"), QStringLiteral("AutoStart"), QStringLiteral("1")) == QLatin1String("1"));
-    EdtReadSec->SetText(ini.ReadString(QStringLiteral("Quorvane"), QStringLiteral("ReadSec"), QStringLiteral("60")));
+    const IniFile ini(SettingsFilePath());
+    cbStart->setChecked(ReadSetting(ini, Setting::QuorvaneAutoStart) == QLatin1String("1"));
+    EdtReadSec->SetText(ReadSetting(ini, Setting::QuorvaneReadSec));
     EdtReadSecChange();
 }
 
 void TFrmMain::SaveSettings()
 {
-    IniFile ini(settingsPath());
-    ini.WriteString(QStringLiteral("Quorvane"), QStringLiteral("AutoStart"), cbStart->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    IniFile ini(SettingsFilePath());
+    WriteSetting(ini, Setting::QuorvaneAutoStart, cbStart->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     qint64 seconds = 0;
     if (!toInteger(EdtReadSec->GetText(), &seconds))
         seconds = 60;
-    ini.WriteString(QStringLiteral("Quorvane"), QStringLiteral("ReadSec"), QString::number(seconds));
+    WriteSetting(ini, Setting::QuorvaneReadSec, QString::number(seconds));
 }
 
 void TFrmMain::EdtReadSecChange()

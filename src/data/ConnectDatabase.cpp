@@ -4,6 +4,7 @@
 #include "util/Errors.h"
 #include "util/IniFile.h"
 #include "util/ProgramFolder.h"
+#include "util/SettingsTable.h"
 #include <QFile>
 #include <QFileInfo>
 
@@ -13,13 +14,18 @@ bool ConnectDatabase(TDMMain* dm, const QString& iniFileName, const QString& sec
     if (!QFileInfo::exists(path))
         return false;
     const IniFile ini(path);
-    const QString server = ini.ReadString(section, QStringLiteral("Server"), QStringLiteral("."));
+    // The keys and defaults of the settings table, read from the given section.
+    const auto read = [&](Setting id) {
+        const SettingEntry& e = SettingOf(id);
+        return ini.ReadString(section, QLatin1String(e.key), QLatin1String(e.defaultValue));
+    };
+    const QString server = read(Setting::DataBaseServer);
     dm->Close();
-    const QString password = ini.ReadString(section, QStringLiteral("Pass"), QString());
-    const QString database = ini.ReadString(section, QStringLiteral("DataBaseName"), QString());
-    const QString user = ini.ReadString(section, QStringLiteral("User"), QStringLiteral("sa"));
-    const QString type = ini.ReadString(section, QStringLiteral("Type"), QStringLiteral("WIN"));
-    dm->OdbcDriver = ini.ReadString(section, QStringLiteral("OdbcDriver"), QStringLiteral("FreeTDS"));
+    const QString password = read(Setting::DataBasePass);
+    const QString database = read(Setting::DataBaseName);
+    const QString user = read(Setting::DataBaseUser);
+    const QString type = read(Setting::DataBaseType);
+    dm->OdbcDriver = read(Setting::DataBaseOdbcDriver);
     dm->ConnectionString = BuildConnectionString(server, type, user, password, database);
     try {
         dm->Open();

@@ -8,9 +8,8 @@
 #include "service/ConsoleOperator.h"
 #include "gateway/HandlerGuard.h"
 #include "util/Errors.h"
-#include "util/IniFile.h"
 #include "util/OperatorLine.h"
-#include "util/ProgramFolder.h"
+#include "util/SettingsTable.h"
 #include <QGuiApplication>
 #include <cstdlib>
 
@@ -42,10 +41,7 @@ int main(int argc, char** argv)
         if (!engine.OpenDatabase())
             WriteOperatorLine(QStringLiteral("error"),
                               QStringLiteral("the database did not open: %1").arg(engine.DMMain().LastConnectError));
-        engine.ConnectAtStartUp([&op] {
-            const IniFile ini(ProgramFolder() + QStringLiteral("InitPrg.ini"));
-            op.SetInboxIntervalText(ini.ReadString(QStringLiteral("Quorvane"), QStringLiteral("ReadSec"), QStringLiteral("60")));
-        });
+        engine.ConnectAtStartUp([&op] { op.SetInboxIntervalText(ReadSetting(Setting::QuorvaneReadSec)); });
     } catch (const TessalyError& e) {
         return startUpFailed(e.text());
     } catch (const std::exception& e) {

@@ -1,8 +1,7 @@
 #include "update/TFrmUpgradeQalixSMSServer.h"
 #include "update/RegisterUpgradeWindow.h"
 #include "util/FormRegistry.h"
-#include "util/IniFile.h"
-#include "util/ProgramFolder.h"
+#include "util/SettingsTable.h"
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,8 +37,7 @@ void TFrmUpgradeQalixSMSServer::showEvent(QShowEvent* e)
 
 void TFrmUpgradeQalixSMSServer::Timer1Timer()
 {
-    const QString url = IniFile(ProgramFolder() + QStringLiteral("InitPrg.ini"))
-                            .ReadString(QStringLiteral("Update"), QStringLiteral("InfoFileURL"), QString());
+    const QString url = ReadSetting(Setting::UpdateInfoFileURL);
     if (url.isEmpty())
         RichEdit1->setPlainText(QStringLiteral("اشکال سيستمي: فايل مادر يافت نشد."));
 }
