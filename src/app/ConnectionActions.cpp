@@ -1,8 +1,7 @@
 // The operator's actions of the main window: connect, disconnect, exit, help, about, update.
 #include "app/TFrmMain.h"
 #include "data/TDMSmsServer.h"
-#include "platform/HelpViewer.h"
-#include "platform/ProcessEnd.h"
+#include "platform/Platform.h"
 #include "util/Dialogs.h"
 #include "util/FormRegistry.h"
 #include "util/ProgramFolder.h"
@@ -50,7 +49,7 @@ void TFrmMain::ExitProgram()
         SetServerStatus(0);
     } catch (...) {
     }
-    EndOwnProcess(0);
+    m_platform.processEnd().EndOwnProcess(0);
 }
 
 void TFrmMain::FormKeyDown(int key, Qt::KeyboardModifiers)
@@ -58,7 +57,7 @@ void TFrmMain::FormKeyDown(int key, Qt::KeyboardModifiers)
     if (key != Qt::Key_F1)
         return;
     try {
-        OpenHelpTopic(ProgramFolder() + QStringLiteral("Help/") + HelpTopic);
+        OpenHelpTopic(m_platform.helpViewer(), ProgramFolder() + QStringLiteral("Help/") + HelpTopic);
     } catch (...) {
         PersianMessageBox(QString(), QStringLiteral("فايل راهنما موجود نمي باشد !"), mbOK, mtWarning);
     }

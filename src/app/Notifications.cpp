@@ -1,9 +1,9 @@
 #include "app/TFrmMain.h"
-#include "platform/SoundPlayer.h"
+#include "platform/Platform.h"
 #include <QCheckBox>
 
 void TFrmMain::PlayNotification(const QString& wavPath)
 {
     if (cbSound->isChecked())
-        SoundPlayer::PlaySync(wavPath);
+        m_platform.sound().PlaySync(wavPath);
 }

@@ -29,7 +29,7 @@ static void initResources()
     Q_INIT_RESOURCE(resources);
 }
 
-TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent)
+TFrmMain::TFrmMain(Platform& platform, QWidget* parent) : QWidget(parent), m_platform(platform)
 {
     initResources();
     FrmMain = this;

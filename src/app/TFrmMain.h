@@ -15,6 +15,7 @@ class QLabel;
 class QMenu;
 class QToolButton;
 class TGradProgress;
+class Platform;
 class TNumericEdit;
 class TQlxBusy;
 class TQlxSingleInstance;
@@ -23,7 +24,9 @@ class TStatusBar;
 class TFrmMain : public QWidget {
     Q_OBJECT
 public:
-    explicit TFrmMain(QWidget* parent = nullptr);
+    // The window uses the operating system's services through `platform`, which must
+    // outlive it.
+    explicit TFrmMain(Platform& platform, QWidget* parent = nullptr);
     ~TFrmMain() override;
 
     // ---- controls and components -------------------------------------------------------
@@ -138,6 +141,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    Platform& m_platform;
     void buildControls();
     void placeWindow();
     void writeStationAddressFile();

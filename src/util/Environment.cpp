@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QScreen>
 #include <cerrno>
 #include <cstring>
 
@@ -78,17 +77,6 @@ QString GetTempFolder()
             return c;
     throw SettingsError(QStringLiteral("no usable temporary folder (tried %1): %2")
                             .arg(first, QString::fromLocal8Bit(std::strerror(errno))));
-}
-
-int TaskbarHeight()
-{
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return 0;
-    const QRect full = screen->geometry();
-    const QRect avail = screen->availableGeometry();
-    const int h = full.bottom() - avail.bottom();
-    return h > 0 ? h : 0;
 }
 
 QString FileNameOfPath(const QString& path)
