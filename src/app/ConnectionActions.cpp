@@ -1,9 +1,8 @@
 // The operator's actions of the main window: connect, disconnect, exit, help, about, update.
 #include "app/TFrmMain.h"
-#include "platform/HelpViewer.h"
-#include "platform/ProcessEnd.h"
-#include "util/Dialogs.h"
-#include "util/FormRegistry.h"
+#include "platform/Platform.h"
+#include "components/Dialogs.h"
+#include "components/FormRegistry.h"
 #include "util/ProgramFolder.h"
 #include <QCheckBox>
 #include <QToolButton>
@@ -34,7 +33,7 @@ void TFrmMain::N1Click()
 void TFrmMain::ExitProgram()
 {
     m_engine->Shutdown([this] { SaveSettings(); });
-    EndOwnProcess(0);
+    m_platform.processEnd().EndOwnProcess(0);
 }
 
 void TFrmMain::FormKeyDown(int key, Qt::KeyboardModifiers)
@@ -42,7 +41,7 @@ void TFrmMain::FormKeyDown(int key, Qt::KeyboardModifiers)
     if (key != Qt::Key_F1)
         return;
     try {
-        OpenHelpTopic(ProgramFolder() + QStringLiteral("Help/") + HelpTopic);
+        OpenHelpTopic(m_platform.helpViewer(), ProgramFolder() + QStringLiteral("Help/") + HelpTopic);
     } catch (...) {
         PersianMessageBox(QString(), QStringLiteral("فايل راهنما موجود نمي باشد !"), mbOK, mtWarning);
     }

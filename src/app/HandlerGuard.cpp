@@ -1,5 +1,5 @@
 #include "app/HandlerGuard.h"
-#include "util/Dialogs.h"
+#include "components/Dialogs.h"
 
 void RunGuarded(const std::function<void()>& handler)
 {

@@ -1,7 +1,7 @@
 // The local settings file, the inbox interval and the autostart entries.
 #include "app/TFrmMain.h"
 #include "components/TNumericEdit.h"
-#include "platform/Autostart.h"
+#include "platform/Platform.h"
 #include "util/Environment.h"
 #include "util/IniFile.h"
 #include "util/SettingsTable.h"
@@ -57,16 +57,18 @@ void TFrmMain::cbStartClick()
 {
     if (cbStart->isChecked() && ConnectButtonShown())
         btnConnectClick();
-    if (!RunKey::Open())
+    Autostart& runKey = m_platform.autostart();
+    if (!runKey.Open())
         return;
-    RunKey::WriteString(QStringLiteral("QalixSMS Server"), cbStart->isChecked() ? executablePath() : QString());
+    runKey.WriteString(QStringLiteral("QalixSMS Server"), cbStart->isChecked() ? executablePath() : QString());
 }
 
 void TFrmMain::RefreshRunEntry()
 {
-    if (!RunKey::Open())
+    Autostart& runKey = m_platform.autostart();
+    if (!runKey.Open())
         return;
     const QString name = FileNameOfPath(executablePath());
-    if (RunKey::ReadString(name) != executablePath())
-        RunKey::WriteString(name, executablePath());
+    if (runKey.ReadString(name) != executablePath())
+        runKey.WriteString(name, executablePath());
 }

@@ -4,8 +4,8 @@
 #include "app/TGradProgress.h"
 #include "app/TStatusBar.h"
 #include "components/TNumericEdit.h"
-#include "platform/SoundPlayer.h"
-#include "util/Dialogs.h"
+#include "platform/Platform.h"
+#include "components/Dialogs.h"
 #include <QCheckBox>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -51,7 +51,7 @@ void TFrmMain::SetTrayLook(TrayLook look, bool cycling)
 void TFrmMain::PlayNotification(const QString& wavPath)
 {
     if (cbSound->isChecked())
-        SoundPlayer::PlaySync(wavPath);
+        m_platform.sound().PlaySync(wavPath);
 }
 
 bool TFrmMain::ConfirmSend(int pendingCount)

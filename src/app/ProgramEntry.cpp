@@ -4,10 +4,10 @@
 #include "app/TFrmMain.h"
 #include "components/TFrmSMSHistory.h"
 #include "components/TQlxSingleInstance.h"
-#include "platform/ProcessEnd.h"
+#include "platform/Platform.h"
 #include "update/RegisterUpgradeWindow.h"
 #include "util/Errors.h"
-#include "util/OperatorEcho.h"
+#include "components/OperatorEcho.h"
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +32,8 @@ void reportStartFailure(const QString& what)
 int RunProgram(int argc, char** argv)
 {
     chooseDisplayless();
+    // Created before the application object, so it outlives every window.
+    const std::unique_ptr<Platform> platform = CreatePlatform();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
     QApplication::setApplicationDisplayName(QStringLiteral("سامیلو"));
@@ -39,13 +41,13 @@ int RunProgram(int argc, char** argv)
     RegisterUpgradeWindow();
 
     // A second copy brings the running one forward and ends without showing a window.
-    TQlxSingleInstance guard(QStringLiteral("سامیلو"));
+    TQlxSingleInstance guard(platform->singleInstance(), QStringLiteral("سامیلو"));
     if (!guard.IsFirstInstance()) {
         guard.AskFirstInstanceToActivate();
         return 0;
     }
 
-    auto* mainWindow = new TFrmMain();
+    auto* mainWindow = new TFrmMain(*platform);
     QObject::connect(&guard, &TQlxSingleInstance::activateRequested, mainWindow, [mainWindow] {
         TQlxSingleInstance::BringWindowForward(mainWindow);
     });
@@ -53,11 +55,11 @@ int RunProgram(int argc, char** argv)
         mainWindow->FormCreate();
     } catch (const TessalyError& e) {
         reportStartFailure(e.text());
-        EndOwnProcess(1);
+        platform->processEnd().EndOwnProcess(1);
         return 1;
     } catch (const std::exception& e) {
         reportStartFailure(QString::fromLocal8Bit(e.what()));
-        EndOwnProcess(1);
+        platform->processEnd().EndOwnProcess(1);
         return 1;
     }
 

@@ -2,6 +2,7 @@
 #include "app/TFrmMain.h"
 #include "app/TStatusBar.h"
 #include "components/TQlxBusy.h"
+#include "platform/Platform.h"
 #include "platform/StationAddressFile.h"
 #include "util/Environment.h"
 #include "util/ProgramFolder.h"
@@ -15,7 +16,7 @@ void TFrmMain::placeWindow()
         return;
     const QRect s = screen->geometry();
     const QSize frame = frameGeometry().size().isValid() && isVisible() ? frameGeometry().size() : size();
-    move(s.width() - frame.width(), s.height() - frame.height() - TaskbarHeight());
+    move(s.width() - frame.width(), s.height() - frame.height() - m_platform.taskbar().Height());
 }
 
 void TFrmMain::FormCreate()
@@ -33,7 +34,7 @@ void TFrmMain::FormCreate()
     QlxBusy1->AVIFileName = ProgramFolder() + QStringLiteral("Internet.avi");
     QlxBusy1->Message1 = QStringLiteral("در حال برقراري ارتباط با وب سرويس ...");
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QlxBusy1->DlgTop = screen->geometry().height() - QlxBusy1->DlgHeight - TaskbarHeight();
+        QlxBusy1->DlgTop = screen->geometry().height() - QlxBusy1->DlgHeight - m_platform.taskbar().Height();
         QlxBusy1->DlgLeft = screen->geometry().width() - QlxBusy1->DlgWidth;
     }
 

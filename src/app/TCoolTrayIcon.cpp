@@ -1,5 +1,5 @@
 #include "app/TCoolTrayIcon.h"
-#include "util/OperatorEcho.h"
+#include "components/OperatorEcho.h"
 #include <QMenu>
 #include <QSystemTrayIcon>
 

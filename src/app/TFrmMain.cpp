@@ -5,6 +5,7 @@
 #include "app/TStatusBar.h"
 #include "components/TNumericEdit.h"
 #include "components/TQlxBusy.h"
+#include "components/OperatorEcho.h"
 #include "util/Environment.h"
 #include <QAction>
 #include <QApplication>
@@ -28,7 +29,8 @@ static void initResources()
     Q_INIT_RESOURCE(resources);
 }
 
-TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent), m_engine(std::make_unique<GatewayEngine>(*this, m_receiptOutput))
+TFrmMain::TFrmMain(Platform& platform, QWidget* parent)
+    : QWidget(parent), m_platform(platform), m_engine(std::make_unique<GatewayEngine>(*this, m_receiptOutput))
 {
     initResources();
     buildControls();

@@ -17,6 +17,7 @@ class QLabel;
 class QMenu;
 class QToolButton;
 class TGradProgress;
+class Platform;
 class TNumericEdit;
 class TQlxBusy;
 class TQlxSingleInstance;
@@ -25,7 +26,9 @@ class TStatusBar;
 class TFrmMain : public QWidget, public Operator {
     Q_OBJECT
 public:
-    explicit TFrmMain(QWidget* parent = nullptr);
+    // The window uses the operating system's services through `platform`, which must
+    // outlive it.
+    explicit TFrmMain(Platform& platform, QWidget* parent = nullptr);
     ~TFrmMain() override;
 
     // ---- controls and components -------------------------------------------------------
@@ -132,6 +135,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    Platform& m_platform;
     ReportReceiptOutput m_receiptOutput;
     std::unique_ptr<GatewayEngine> m_engine;
     void buildControls();

@@ -1,5 +1,5 @@
 #include "app/TStatusBar.h"
-#include "util/OperatorEcho.h"
+#include "components/OperatorEcho.h"
 #include <QHBoxLayout>
 
 TStatusBar::TStatusBar(QWidget* parent) : QWidget(parent)

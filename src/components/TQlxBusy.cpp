@@ -1,4 +1,5 @@
 #include "components/TQlxBusy.h"
+#include "components/OperatorEcho.h"
 #include "util/Environment.h"
 #include <QApplication>
 #include <QGuiApplication>

@@ -3,14 +3,14 @@
 // with the desktop's own viewer.
 #include <QString>
 #include <QUrl>
-#include <functional>
 
-// Opens the page; throws SettingsError when the page does not exist or the desktop cannot
-// open it.
-void OpenHelpTopic(const QString& pagePath);
+class HelpViewer {
+public:
+    virtual ~HelpViewer() = default;
+    // Opens the page with the desktop's viewer; false when it could not.
+    virtual bool Open(const QUrl& page) = 0;
+};
 
-namespace HelpViewer {
-// Tests: replaces the desktop's opener (which returns whether it could open the address).
-void setOpener(std::function<bool(const QUrl&)> opener);
-void resetOpener();
-}
+// Opens the page through the viewer; throws SettingsError when the page does not exist or
+// the viewer cannot open it.
+void OpenHelpTopic(HelpViewer& viewer, const QString& pagePath);

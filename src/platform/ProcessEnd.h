@@ -1,8 +1,12 @@
 #pragma once
 // Ending the program: only ever its own process, at once, without running any clean-up.
-#include <functional>
+// Nothing ever ends another program.
 
-// Flushes standard output and error, then ends this process with the exit code. When a
-// handler is set (tests), the handler is called instead and this returns.
-void EndOwnProcess(int exitCode = 0);
-void SetProcessEndHandler(std::function<void(int exitCode)> handler);
+class ProcessEnd {
+public:
+    virtual ~ProcessEnd() = default;
+    // Flushes standard output and error, then ends this process with the exit code. The real
+    // implementation does not return; one for tests records the code and returns, so a
+    // caller must not rely on anything after this call running or not running.
+    virtual void EndOwnProcess(int exitCode) = 0;
+};

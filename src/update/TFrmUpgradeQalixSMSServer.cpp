@@ -1,6 +1,6 @@
 #include "update/TFrmUpgradeQalixSMSServer.h"
 #include "update/RegisterUpgradeWindow.h"
-#include "util/FormRegistry.h"
+#include "components/FormRegistry.h"
 #include "util/SettingsTable.h"
 #include <QCoreApplication>
 #include <QHBoxLayout>

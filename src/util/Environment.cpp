@@ -2,8 +2,6 @@
 #include "util/Errors.h"
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QScreen>
 #include <cerrno>
 #include <cstring>
 
@@ -80,25 +78,8 @@ QString GetTempFolder()
                             .arg(first, QString::fromLocal8Bit(std::strerror(errno))));
 }
 
-int TaskbarHeight()
-{
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return 0;
-    const QRect full = screen->geometry();
-    const QRect avail = screen->availableGeometry();
-    const int h = full.bottom() - avail.bottom();
-    return h > 0 ? h : 0;
-}
-
 QString FileNameOfPath(const QString& path)
 {
     const int i = std::max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
     return i < 0 ? path : path.mid(i + 1);
-}
-
-bool DisplaylessRun()
-{
-    const QString p = QGuiApplication::platformName();
-    return p == QLatin1String("offscreen") || p == QLatin1String("minimal");
 }

@@ -6,9 +6,5 @@
 QString GetTempFolder();
 // The operating system's own folder. Throws SettingsError when it cannot be determined.
 QString GetWindowsFolder();
-// Height in pixels of a taskbar at the bottom of the primary screen; 0 without one.
-int TaskbarHeight();
 // The characters after the last path separator; the whole text when it has none.
 QString FileNameOfPath(const QString& path);
-// True on a run without a display (Qt's offscreen or minimal platform): no window can be raised.
-bool DisplaylessRun();

@@ -1,11 +1,9 @@
 // The exit question, the help key and the menu items that open windows.
 #include "common/Gateway.h"
 #include "app/TFrmMain.h"
-#include "platform/HelpViewer.h"
-#include "util/Dialogs.h"
+#include "components/Dialogs.h"
 #include "util/IniFile.h"
 #include <gtest/gtest.h>
-#include <QUrl>
 
 TEST(Exit, AnsweredNoChangesNothing)
 {
@@ -14,7 +12,7 @@ TEST(Exit, AnsweredNoChangesNothing)
     g.form->btnConnectClick();
     DialogScript::setResponder([](const DialogRecord&) { return int(mrCancel); });
     g.form->N1Click();
-    EXPECT_EQ(g.endedWith, -1);
+    EXPECT_TRUE(g.platform.processEnd().codes.isEmpty());
     EXPECT_TRUE(g.form->TimerMain->Enabled());
     EXPECT_FALSE(g.form->ConnectButtonShown());
     const DialogRecord& q = DialogScript::history().last();
@@ -29,7 +27,7 @@ TEST(Exit, AnsweredYesDisconnectsSavesAndEnds)
     g.Connect();
     g.form->btnConnectClick();
     g.form->N1Click();
-    EXPECT_EQ(g.endedWith, 0);
+    EXPECT_EQ(g.platform.processEnd().codes, QList<int>{0});
     EXPECT_EQ(g.Config(QStringLiteral("SMS_Status")), QStringLiteral("0"));
     EXPECT_TRUE(g.form->Engine().UserDisconnected);
     IniFile ini(g.db.folder() + QStringLiteral("InitPrg.ini"));
@@ -44,17 +42,12 @@ TEST(Exit, AnsweredYesEndsEvenWithTheDatabaseGone)
     g.db.exec(QStringLiteral("DROP TABLE Str_Config"));
     g.db.exec(QStringLiteral("DROP TABLE Sms_Setup"));
     g.form->N1Click();
-    EXPECT_EQ(g.endedWith, 0);
+    EXPECT_EQ(g.platform.processEnd().codes, QList<int>{0});
 }
 
 TEST(Help, F1OpensTheTopicWhateverTheModifiers)
 {
     Gateway g;
-    QList<QUrl> opened;
-    HelpViewer::setOpener([&opened](const QUrl& u) {
-        opened << u;
-        return true;
-    });
     QDir().mkpath(g.db.folder() + QStringLiteral("Help"));
     QFile page(g.db.folder() + QStringLiteral("Help/SMSServer_Quorvane.html"));
     ASSERT_TRUE(page.open(QIODevice::WriteOnly));
@@ -63,19 +56,36 @@ TEST(Help, F1OpensTheTopicWhateverTheModifiers)
     g.form->HelpTopic = QStringLiteral("SMSServer_Quorvane.html");
     g.form->FormKeyDown(Qt::Key_F1, Qt::ControlModifier);
     g.form->FormKeyDown(Qt::Key_F2, Qt::NoModifier);
+    const QList<QUrl>& opened = g.platform.helpViewer().opened;
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened.first().toLocalFile().endsWith(QStringLiteral("Help/SMSServer_Quorvane.html")));
 }
 
-TEST(Help, MissingPageShowsThePersianNotice)
+TEST(Help, MissingPageOrViewerShowsThePersianNotice)
 {
-    Gateway g;
-    HelpViewer::resetOpener();
-    g.form->HelpTopic = QStringLiteral("nowhere.html");
-    g.form->FormKeyDown(Qt::Key_F1, Qt::NoModifier);
-    ASSERT_FALSE(DialogScript::history().isEmpty());
-    EXPECT_EQ(DialogScript::history().last().text, QStringLiteral("فايل راهنما موجود نمي باشد !"));
-    EXPECT_EQ(DialogScript::history().last().buttonCaptions, QStringList({QStringLiteral("تاييد")}));
+    const struct {
+        const char* name;
+        const char* topic;
+        bool viewerOpens;
+        int viewerAsked;
+    } cases[] = {
+        {"missing page", "nowhere.html", true, 0},
+        {"viewer cannot open", "SMSServer_Quorvane.html", false, 1},
+    };
+    for (const auto& c : cases) {
+        Gateway g;
+        QDir().mkpath(g.db.folder() + QStringLiteral("Help"));
+        QFile page(g.db.folder() + QStringLiteral("Help/SMSServer_Quorvane.html"));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.close();
+        g.platform.helpViewer().canOpen = c.viewerOpens;
+        g.form->HelpTopic = QString::fromUtf8(c.topic);
+        g.form->FormKeyDown(Qt::Key_F1, Qt::NoModifier);
+        EXPECT_EQ(g.platform.helpViewer().opened.size(), c.viewerAsked) << c.name;
+        ASSERT_EQ(DialogScript::history().size(), 1) << c.name;
+        EXPECT_EQ(DialogScript::history().last().text, QStringLiteral("فايل راهنما موجود نمي باشد !")) << c.name;
+        EXPECT_EQ(DialogScript::history().last().buttonCaptions, QStringList({QStringLiteral("تاييد")})) << c.name;
+    }
 }
 
 TEST(Window, CloseHidesIntoTheTrayAndDoubleClickRestores)

@@ -2,7 +2,7 @@
 #include "common/Gateway.h"
 #include "app/TFrmMain.h"
 #include "components/TNumericEdit.h"
-#include "platform/Autostart.h"
+#include "components/Dialogs.h"
 #include "util/IniFile.h"
 #include <gtest/gtest.h>
 #include <QCheckBox>
@@ -58,13 +58,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LocalSettings, UntickedSwitchEmptiesTheAutostartValue)
 {
     Gateway g;
-    ASSERT_TRUE(RunKey::Open());
-    RunKey::WriteString(QStringLiteral("QalixSMS Server"), QStringLiteral("/old/Tessaly"));
+    FakeAutostart& runKey = g.platform.autostart();
+    runKey.values.insert(QStringLiteral("QalixSMS Server"), QStringLiteral("/old/Tessaly"));
     writeIni(g, "[Quorvane]\r\nAutoStart=01\r\n");
     g.form->LoadSettings();
     EXPECT_FALSE(g.form->cbStart->isChecked());
-    EXPECT_EQ(RunKey::ReadString(QStringLiteral("QalixSMS Server")), QString());
-    EXPECT_TRUE(QFile::exists(RunKey::EntryPath(QStringLiteral("QalixSMS Server"))));
+    // The value stays, emptied.
+    EXPECT_TRUE(runKey.values.contains(QStringLiteral("QalixSMS Server")));
+    EXPECT_EQ(runKey.values.value(QStringLiteral("QalixSMS Server")), QString());
 }
 
 TEST(LocalSettings, TickingWhileDisconnectedConnectsFirstThenWritesThePath)
@@ -75,17 +76,28 @@ TEST(LocalSettings, TickingWhileDisconnectedConnectsFirstThenWritesThePath)
     ASSERT_TRUE(g.form->ConnectButtonShown());
     g.form->cbStart->setChecked(true);
     EXPECT_FALSE(g.form->ConnectButtonShown());
-    EXPECT_EQ(RunKey::ReadString(QStringLiteral("QalixSMS Server")), QCoreApplication::applicationFilePath());
+    EXPECT_EQ(g.platform.autostart().values.value(QStringLiteral("QalixSMS Server")), QCoreApplication::applicationFilePath());
 }
 
 TEST(LocalSettings, RefreshRunEntryWritesTheExecutablesOwnValue)
 {
     Gateway g;
     const QString name = QCoreApplication::applicationFilePath().section('/', -1);
-    RunKey::Open();
-    RunKey::WriteString(name, QStringLiteral("/moved/away"));
+    g.platform.autostart().values.insert(name, QStringLiteral("/moved/away"));
     g.form->RefreshRunEntry();
-    EXPECT_EQ(RunKey::ReadString(name), QCoreApplication::applicationFilePath());
+    EXPECT_EQ(g.platform.autostart().values.value(name), QCoreApplication::applicationFilePath());
+}
+
+TEST(LocalSettings, UnusableAutostartWritesNothingAndSaysNothing)
+{
+    Gateway g;
+    g.platform.autostart().usable = false;
+    writeIni(g, "[Quorvane]\r\nAutoStart=0\r\n");
+    EXPECT_NO_THROW(g.form->LoadSettings());
+    EXPECT_FALSE(g.form->cbStart->isChecked());
+    EXPECT_NO_THROW(g.form->RefreshRunEntry());
+    EXPECT_TRUE(g.platform.autostart().values.isEmpty());
+    EXPECT_TRUE(DialogScript::history().isEmpty());
 }
 
 TEST(LocalSettings, SaveKeepsCommentsAndForeignSections)

@@ -6,7 +6,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include "util/Dialogs.h"
+#include "components/Dialogs.h"
 
 namespace {
 // One line, one due message, one timed-out message asking for follow-up, one accepted message.

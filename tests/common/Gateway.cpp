@@ -1,34 +1,25 @@
 #include "Gateway.h"
 #include "app/TFrmMain.h"
 #include "app/TFrmSmsPromptSend_New.h"
-#include "platform/HelpViewer.h"
-#include "platform/ProcessEnd.h"
-#include "platform/SoundPlayer.h"
-#include "util/Dialogs.h"
+#include "components/Dialogs.h"
 #include "util/IniFile.h"
 #include <gtest/gtest.h>
 #include <QSqlQuery>
-#include <QUrl>
 
 Gateway::Gateway(const QJsonObject& scenario, bool withDemo, const QDateTime& now)
     : db(now, withDemo), sim(scenario)
 {
-    qputenv("XDG_CONFIG_HOME", m_home.path().toUtf8());
     qputenv("TESSALY_NO_ECHO", "1");
     IniFile(db.folder() + QStringLiteral("InitPrg.ini")).WriteString(QStringLiteral("Provider"), QStringLiteral("Host"), sim.Host());
-    SoundPlayer::setSilent(true);
-    SoundPlayer::played().clear();
     DialogScript::history().clear();
     DialogScript::setResponder([](const DialogRecord&) { return int(mrOk); });
-    HelpViewer::setOpener([](const QUrl&) { return true; });
-    SetProcessEndHandler([this](int code) { endedWith = code; });
     TFrmSmsPromptSend_New::TickIntervalMs = 5;
     TFrmSmsPromptSend_New::OnShown = nullptr;
     // A log of every value the server status is given, kept by the database itself.
     db.exec(QStringLiteral("CREATE TABLE test_status_log (n INTEGER PRIMARY KEY AUTOINCREMENT, v TEXT)"));
     db.exec(QStringLiteral("CREATE TRIGGER test_status_upd AFTER UPDATE ON Str_Config WHEN NEW.xValue = 'SMS_Status' "
                            "BEGIN INSERT INTO test_status_log (v) VALUES (NEW.xDescription); END"));
-    form = std::make_unique<TFrmMain>();
+    form = std::make_unique<TFrmMain>(platform);
 }
 
 Gateway::~Gateway()
@@ -37,7 +28,6 @@ Gateway::~Gateway()
         StopTimers();
     form.reset();
     DialogScript::clearResponder();
-    SetProcessEndHandler(nullptr);
     TFrmSmsPromptSend_New::OnShown = nullptr;
     TFrmSmsPromptSend_New::TickIntervalMs = 1000;
 }

@@ -1,12 +1,13 @@
 #pragma once
 // A gateway under test: an embedded school database with a pinned clock, the provider
 // simulator on 127.0.0.1, the settings file pointing at both, and a real main window on the
-// offscreen platform. Dialogs are answered by script, sounds are only recorded, the
-// confirmation dialog counts down fast, and autostart entries go to a scratch folder.
+// offscreen platform. Dialogs are answered by script, the confirmation dialog counts down
+// fast, and the window gets the fake platform: sounds, help pages, autostart values and the
+// process end are only recorded.
 #include "EmbeddedDb.h"
 #include "ProviderSim.h"
+#include "platform/fake/FakePlatform.h"
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <memory>
 
 class TFrmMain;
@@ -31,9 +32,6 @@ public:
 
     EmbeddedDb db;
     ProviderSim sim;
+    FakePlatform platform;
     std::unique_ptr<TFrmMain> form;
-    int endedWith = -1;  // exit code handed to the process end, -1 while running
-
-private:
-    QTemporaryDir m_home;
 };

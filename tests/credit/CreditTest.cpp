@@ -1,7 +1,7 @@
 // The credit record of every main tick and the tray menu's credit query.
 #include "common/Gateway.h"
 #include "app/TFrmMain.h"
-#include "util/Dialogs.h"
+#include "components/Dialogs.h"
 #include "util/NumberWords.h"
 #include <gtest/gtest.h>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 #include "common/EmbeddedDb.h"
 #include "data/TDMMain.h"
 #include "data/TDMSmsServer.h"
-#include "util/Dialogs.h"
+#include "components/Dialogs.h"
 #include "util/Errors.h"
 #include "util/ProgramFolder.h"
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "DeliveryRows.h"
 #include "app/TFrmMain.h"
 #include "app/TStatusBar.h"
-#include "util/Dialogs.h"
+#include "components/Dialogs.h"
 #include <gtest/gtest.h>
 #include <QTimer>
 

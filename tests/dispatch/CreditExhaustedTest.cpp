@@ -5,7 +5,6 @@
 #include "app/TGradProgress.h"
 #include "data/TDMSmsServer.h"
 #include "app/TFrmSmsPromptSend_New.h"
-#include "platform/SoundPlayer.h"
 #include "util/ShamsiDate.h"
 #include <gtest/gtest.h>
 
@@ -79,7 +78,7 @@ TEST_P(CreditExhausted, RestOfTheBatchIsRecordedAndThePassEnds)
     EXPECT_EQ(b.Text, kCreditBalloon);
     EXPECT_EQ(b.Icon, bitWarning);
     EXPECT_EQ(b.Seconds, 10);
-    EXPECT_EQ(SoundPlayer::played(), c.sounds);
+    EXPECT_EQ(g.platform.sound().played, c.sounds);
 
     // The end of the pass.
     EXPECT_EQ(g.form->Engine().SendBusy, 1);

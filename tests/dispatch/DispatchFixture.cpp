@@ -1,6 +1,5 @@
 #include "DispatchFixture.h"
 #include "app/TFrmMain.h"
-#include "platform/SoundPlayer.h"
 #include <QCheckBox>
 #include <QJsonArray>
 #include <QSqlQuery>
@@ -89,7 +88,7 @@ void Ready(Gateway& g)
     g.form->cbSound->setChecked(true);
     g.form->Engine().SoundSendOk = QStringLiteral("pMedia/SendSMSOK.wav");
     g.form->Engine().SoundSendFail = QStringLiteral("pMedia/SendSMSFail.wav");
-    SoundPlayer::played().clear();
+    g.platform.sound().played.clear();
 }
 
 QString NowText(Gateway& g)

@@ -4,7 +4,6 @@
 #include "common/DispatchTexts.h"
 #include "app/TFrmMain.h"
 #include "app/TStatusBar.h"
-#include "platform/SoundPlayer.h"
 #include <gtest/gtest.h>
 #include <QCheckBox>
 
@@ -80,7 +79,7 @@ TEST_P(ResultHandling, RowStatusSoundAndFlags)
     EXPECT_EQ(row.comment, c.comment);
     EXPECT_EQ(row.sendDate.toString(), NowText(g));
     EXPECT_EQ(g.form->StatusBar1->PanelText(1), c.status);
-    EXPECT_EQ(SoundPlayer::played(), c.sounds);
+    EXPECT_EQ(g.platform.sound().played, c.sounds);
     EXPECT_EQ(g.form->Engine().ServiceDown, c.serviceDown);
     EXPECT_EQ(g.form->Engine().NoCredit, c.noCredit);
     EXPECT_EQ(g.StatusHistory(), c.serverStatus);
@@ -100,7 +99,7 @@ TEST(ResultHandling, SoundsOnlyWithTheSoundSwitch)
     g.form->cbSound->setChecked(false);
     g.form->SendPendingMessages();
     EXPECT_EQ(SentCalls(g).size(), 2);
-    EXPECT_TRUE(SoundPlayer::played().isEmpty());
+    EXPECT_TRUE(g.platform.sound().played.isEmpty());
 }
 
 TEST(ResultHandling, FailedCallMarksTheWholeBatchAndThePassGoesOn)

@@ -3,7 +3,6 @@
 #include "app/TFrmMain.h"
 #include "app/TGradProgress.h"
 #include "app/TStatusBar.h"
-#include "platform/SoundPlayer.h"
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QTimer>
@@ -67,7 +66,7 @@ TEST(ReceiveInbox, EmptyAnswerWritesNothingAndPlaysNothing)
     g.form->ReceiveInbox();
     EXPECT_EQ(g.sim.Requests(QStringLiteral("List")).size(), 1);
     EXPECT_EQ(ConfigRows(g, "3000"), 0);
-    EXPECT_TRUE(SoundPlayer::played().isEmpty());
+    EXPECT_TRUE(g.platform.sound().played.isEmpty());
     EXPECT_EQ(g.form->Gauge1->MaxValue(), 0);
     EXPECT_EQ(Status(g), kReceiving);
 }
@@ -149,7 +148,7 @@ TEST(ReceiveInbox, TwoLinesEachWithItsOwnResumePointAndSound)
     EXPECT_EQ(g.Config("3000"), QStringLiteral("3"));
     EXPECT_EQ(g.Config("4000"), QStringLiteral("502"));
     EXPECT_EQ(HandedIds(g), (QList<int>{1, 2, 3, 501, 502}));
-    EXPECT_EQ(SoundPlayer::played().size(), 2) << "once after each line's batch";
+    EXPECT_EQ(g.platform.sound().played.size(), 2) << "once after each line's batch";
 }
 
 TEST(ReceiveInbox, ProcedureGetsTheMessagesOwnToWhileTheResumePointIsTheLines)

@@ -1,5 +1,5 @@
 #include "UtilTestSupport.h"
-#include "platform/Autostart.h"
+#include "platform/linux/XdgAutostart.h"
 #include "util/Errors.h"
 #include <gtest/gtest.h>
 #include <QFile>
@@ -22,14 +22,15 @@ protected:
     }
     QTemporaryDir dir;
     std::unique_ptr<EnvGuard> env;
+    XdgAutostart runKey;
 };
 
 TEST_F(RunKeyTest, OpenCreatesTheAutostartFolder)
 {
-    EXPECT_EQ(RunKey::Folder(), dir.path() + QStringLiteral("/autostart"));
-    EXPECT_FALSE(QFileInfo(RunKey::Folder()).isDir());
-    EXPECT_TRUE(RunKey::Open());
-    EXPECT_TRUE(QFileInfo(RunKey::Folder()).isDir());
+    EXPECT_EQ(XdgAutostart::Folder(), dir.path() + QStringLiteral("/autostart"));
+    EXPECT_FALSE(QFileInfo(XdgAutostart::Folder()).isDir());
+    EXPECT_TRUE(runKey.Open());
+    EXPECT_TRUE(QFileInfo(XdgAutostart::Folder()).isDir());
 }
 
 TEST_F(RunKeyTest, OpenFailsWhenTheFolderCannotBeMade)
@@ -38,8 +39,8 @@ TEST_F(RunKeyTest, OpenFailsWhenTheFolderCannotBeMade)
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
     EnvGuard inner("XDG_CONFIG_HOME", plain.fileName().toUtf8());
-    EXPECT_FALSE(RunKey::Open());
-    EXPECT_THROW(RunKey::WriteString(QStringLiteral("Tessaly"), QStringLiteral("/opt/Tessaly")), SettingsError);
+    EXPECT_FALSE(runKey.Open());
+    EXPECT_THROW(runKey.WriteString(QStringLiteral("Tessaly"), QStringLiteral("/opt/Tessaly")), SettingsError);
 }
 
 struct EntryCase {
@@ -50,7 +51,7 @@ struct EntryCase {
 
 TEST_F(RunKeyTest, WriteAndReadValues)
 {
-    ASSERT_TRUE(RunKey::Open());
+    ASSERT_TRUE(runKey.Open());
     const EntryCase cases[] = {
         {QStringLiteral("QalixSMS Server"), QStringLiteral("/opt/tessaly/bin/Tessaly"), QStringLiteral("Exec=\"/opt/tessaly/bin/Tessaly\"")},
         {QStringLiteral("Tessaly"), QStringLiteral("/home/school/my apps/Tessaly"), QStringLiteral("Exec=\"/home/school/my apps/Tessaly\"")},
@@ -58,11 +59,11 @@ TEST_F(RunKeyTest, WriteAndReadValues)
         {QString::fromUtf8("سامیلو"), QStringLiteral("/opt/a\\b"), QStringLiteral("Exec=\"/opt/a\\\\\\\\b\"")},
     };
     for (const EntryCase& c : cases) {
-        EXPECT_EQ(RunKey::ReadString(c.valueName), QString()) << "missing value";
-        RunKey::WriteString(c.valueName, c.data);
-        EXPECT_EQ(RunKey::ReadString(c.valueName), c.data);
-        const QString path = RunKey::EntryPath(c.valueName);
-        EXPECT_TRUE(path.startsWith(RunKey::Folder() + QStringLiteral("/tessaly-run-")));
+        EXPECT_EQ(runKey.ReadString(c.valueName), QString()) << "missing value";
+        runKey.WriteString(c.valueName, c.data);
+        EXPECT_EQ(runKey.ReadString(c.valueName), c.data);
+        const QString path = XdgAutostart::EntryPath(c.valueName);
+        EXPECT_TRUE(path.startsWith(XdgAutostart::Folder() + QStringLiteral("/tessaly-run-")));
         EXPECT_TRUE(path.endsWith(QStringLiteral(".desktop")));
         const QString fileName = QFileInfo(path).fileName();
         for (const QChar ch : fileName)
@@ -74,22 +75,22 @@ TEST_F(RunKeyTest, WriteAndReadValues)
         EXPECT_TRUE(lines.contains(QStringLiteral("Hidden=false")));
     }
     // Distinct names, distinct files.
-    EXPECT_NE(RunKey::EntryPath(QStringLiteral("QalixSMS Server")), RunKey::EntryPath(QStringLiteral("QalixSMS_Server")));
+    EXPECT_NE(XdgAutostart::EntryPath(QStringLiteral("QalixSMS Server")), XdgAutostart::EntryPath(QStringLiteral("QalixSMS_Server")));
 }
 
 TEST_F(RunKeyTest, EmptiedValueDisablesButKeepsTheEntry)
 {
-    ASSERT_TRUE(RunKey::Open());
+    ASSERT_TRUE(runKey.Open());
     const QString name = QStringLiteral("QalixSMS Server");
-    RunKey::WriteString(name, QStringLiteral("/opt/tessaly/bin/Tessaly"));
-    RunKey::WriteString(name, QString());
-    EXPECT_TRUE(QFileInfo::exists(RunKey::EntryPath(name)));
-    EXPECT_EQ(RunKey::ReadString(name), QString());
-    const QStringList lines = fileText(RunKey::EntryPath(name)).split(QLatin1Char('\n'));
+    runKey.WriteString(name, QStringLiteral("/opt/tessaly/bin/Tessaly"));
+    runKey.WriteString(name, QString());
+    EXPECT_TRUE(QFileInfo::exists(XdgAutostart::EntryPath(name)));
+    EXPECT_EQ(runKey.ReadString(name), QString());
+    const QStringList lines = fileText(XdgAutostart::EntryPath(name)).split(QLatin1Char('\n'));
     EXPECT_TRUE(lines.contains(QStringLiteral("Hidden=true")));
     for (const QString& l : lines)
         EXPECT_FALSE(l.startsWith(QStringLiteral("Exec="))) << l.toStdString();
-    RunKey::WriteString(name, QStringLiteral("/opt/new/Tessaly"));
-    EXPECT_EQ(RunKey::ReadString(name), QStringLiteral("/opt/new/Tessaly"));
+    runKey.WriteString(name, QStringLiteral("/opt/new/Tessaly"));
+    EXPECT_EQ(runKey.ReadString(name), QStringLiteral("/opt/new/Tessaly"));
 }
 }

@@ -1,5 +1,5 @@
 #include "UtilTestSupport.h"
-#include "util/Dialogs.h"
+#include "components/Dialogs.h"
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>

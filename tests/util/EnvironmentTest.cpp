@@ -51,9 +51,4 @@ TEST(FileNameOfPath, TableOfPaths)
     for (const auto& c : cases)
         EXPECT_EQ(FileNameOfPath(c.path), c.expected) << c.path.toStdString();
 }
-
-TEST(TaskbarHeight, NeverNegative)
-{
-    EXPECT_GE(TaskbarHeight(), 0);
-}
 }

@@ -1,5 +1,5 @@
-#include "util/Dialogs.h"
-#include "util/FormRegistry.h"
+#include "components/Dialogs.h"
+#include "components/FormRegistry.h"
 #include <gtest/gtest.h>
 #include <QDialog>
 #include <QPointer>
@@ -14,7 +14,6 @@ protected:
     }
     void TearDown() override
     {
-        FormRegistry::setShowHook(nullptr);
         FormRegistry::unregister(QStringLiteral("TFrmTestWindow"));
         DialogScript::clearResponder();
         DialogScript::history().clear();
@@ -24,8 +23,7 @@ protected:
 TEST_F(FormRegistryTest, UnknownNameShowsClassNotFoundAndNothingElse)
 {
     bool shown = false;
-    FormRegistry::setShowHook([&shown](QDialog*) { shown = true; });
-    ShowFormByClassName(QStringLiteral("TFrmNoSuchWindow"));
+    ShowFormByClassName(QStringLiteral("TFrmNoSuchWindow"), [&shown](QDialog*) { shown = true; });
     EXPECT_FALSE(shown);
     ASSERT_EQ(DialogScript::history().size(), 1);
     const DialogRecord& r = DialogScript::history().first();
@@ -45,11 +43,10 @@ TEST_F(FormRegistryTest, RegisteredClassIsCreatedShownAndDestroyed)
         return created.data();
     });
     int shownCount = 0;
-    FormRegistry::setShowHook([&](QDialog* form) {
+    ShowFormByClassName(QStringLiteral("TFrmTestWindow"), [&](QDialog* form) {
         EXPECT_EQ(form, created.data());
         ++shownCount;
     });
-    ShowFormByClassName(QStringLiteral("TFrmTestWindow"));
     EXPECT_EQ(shownCount, 1);
     EXPECT_EQ(ownerSeen, nullptr);
     EXPECT_TRUE(created.isNull());
@@ -63,8 +60,7 @@ TEST_F(FormRegistryTest, WindowThatDeletesItselfOnCloseIsNotDeletedTwice)
         d->setAttribute(Qt::WA_DeleteOnClose);
         return d;
     });
-    FormRegistry::setShowHook([](QDialog* form) { delete form; });
-    ShowFormByClassName(QStringLiteral("TFrmTestWindow"));
+    ShowFormByClassName(QStringLiteral("TFrmTestWindow"), [](QDialog* form) { delete form; });
     SUCCEED();
 }
 }

@@ -1,41 +1,31 @@
 #include "platform/HelpViewer.h"
+#include "platform/fake/FakeHelpViewer.h"
 #include "util/Errors.h"
 #include <gtest/gtest.h>
 
 namespace {
 const QString kPage = QStringLiteral(TESSALY_SOURCE_DIR "/resources/Help/SMSServer_Quorvane.html");
 
-class HelpViewerTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        HelpViewer::setOpener([this](const QUrl& url) {
-            requests << url;
-            return answer;
-        });
-    }
-    void TearDown() override { HelpViewer::resetOpener(); }
-    QList<QUrl> requests;
-    bool answer = true;
-};
-
-TEST_F(HelpViewerTest, OpensTheTopicPage)
+TEST(OpenHelpTopic, OpensTheTopicPage)
 {
-    OpenHelpTopic(kPage);
-    ASSERT_EQ(requests.size(), 1);
-    EXPECT_EQ(requests.first(), QUrl::fromLocalFile(kPage));
+    FakeHelpViewer viewer;
+    OpenHelpTopic(viewer, kPage);
+    ASSERT_EQ(viewer.opened.size(), 1);
+    EXPECT_EQ(viewer.opened.first(), QUrl::fromLocalFile(kPage));
 }
 
-TEST_F(HelpViewerTest, MissingPageRaisesWithoutOpening)
+TEST(OpenHelpTopic, MissingPageRaisesWithoutOpening)
 {
-    EXPECT_THROW(OpenHelpTopic(QStringLiteral("/nonexistent/Help/SMSServer_Quorvane.html")), SettingsError);
-    EXPECT_TRUE(requests.isEmpty());
+    FakeHelpViewer viewer;
+    EXPECT_THROW(OpenHelpTopic(viewer, QStringLiteral("/nonexistent/Help/SMSServer_Quorvane.html")), SettingsError);
+    EXPECT_TRUE(viewer.opened.isEmpty());
 }
 
-TEST_F(HelpViewerTest, ViewerThatCannotOpenRaises)
+TEST(OpenHelpTopic, ViewerThatCannotOpenRaises)
 {
-    answer = false;
-    EXPECT_THROW(OpenHelpTopic(kPage), SettingsError);
-    EXPECT_EQ(requests.size(), 1);
+    FakeHelpViewer viewer;
+    viewer.canOpen = false;
+    EXPECT_THROW(OpenHelpTopic(viewer, kPage), SettingsError);
+    EXPECT_EQ(viewer.opened.size(), 1);
 }
 }

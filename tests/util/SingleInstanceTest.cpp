@@ -1,5 +1,7 @@
 #include "UtilTestSupport.h"
 #include "components/TQlxSingleInstance.h"
+#include "platform/fake/FakeSingleInstance.h"
+#include "platform/linux/LocalSocketSingleInstance.h"
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -13,45 +15,81 @@ QString uniqueTitle()
     return QString::fromUtf8("سامیلو-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
+// One copy of the program: its own claim through the lock file and the local socket.
+struct Copy {
+    explicit Copy(const QString& title) : guard(service, title) {}
+    LocalSocketSingleInstance service;
+    TQlxSingleInstance guard;
+};
+
 TEST(TQlxSingleInstance, SecondCopyIsRefusedAndAsksTheFirstToComeForward)
 {
     const QString title = uniqueTitle();
-    TQlxSingleInstance first(title);
-    ASSERT_TRUE(first.IsFirstInstance());
-    EXPECT_TRUE(QFileInfo::exists(first.lockFilePath()));
+    Copy first(title);
+    ASSERT_TRUE(first.guard.IsFirstInstance());
+    EXPECT_TRUE(QFileInfo::exists(LocalSocketSingleInstance::LockFilePathFor(title)));
     int requests = 0;
-    QObject::connect(&first, &TQlxSingleInstance::activateRequested, [&requests] { ++requests; });
+    QObject::connect(&first.guard, &TQlxSingleInstance::activateRequested, [&requests] { ++requests; });
 
-    TQlxSingleInstance second(title);
-    EXPECT_FALSE(second.IsFirstInstance());
-    EXPECT_EQ(second.lockFilePath(), first.lockFilePath());
-    EXPECT_TRUE(second.AskFirstInstanceToActivate());
+    Copy second(title);
+    EXPECT_FALSE(second.guard.IsFirstInstance());
+    EXPECT_TRUE(second.guard.AskFirstInstanceToActivate());
     EXPECT_TRUE(utiltest::waitUntil([&requests] { return requests == 1; }));
 }
 
 TEST(TQlxSingleInstance, DifferentTitlesDoNotBlockEachOther)
 {
-    TQlxSingleInstance a(uniqueTitle());
-    TQlxSingleInstance b(uniqueTitle());
-    EXPECT_TRUE(a.IsFirstInstance());
-    EXPECT_TRUE(b.IsFirstInstance());
-    EXPECT_NE(a.lockFilePath(), b.lockFilePath());
+    const QString titleA = uniqueTitle();
+    const QString titleB = uniqueTitle();
+    Copy a(titleA);
+    Copy b(titleB);
+    EXPECT_TRUE(a.guard.IsFirstInstance());
+    EXPECT_TRUE(b.guard.IsFirstInstance());
+    EXPECT_NE(LocalSocketSingleInstance::LockFilePathFor(titleA), LocalSocketSingleInstance::LockFilePathFor(titleB));
 }
 
 TEST(TQlxSingleInstance, LockIsFreedWhenTheFirstCopyEnds)
 {
     const QString title = uniqueTitle();
-    auto first = std::make_unique<TQlxSingleInstance>(title);
-    ASSERT_TRUE(first->IsFirstInstance());
+    auto first = std::make_unique<Copy>(title);
+    ASSERT_TRUE(first->guard.IsFirstInstance());
     first.reset();
-    TQlxSingleInstance next(title);
-    EXPECT_TRUE(next.IsFirstInstance());
+    Copy next(title);
+    EXPECT_TRUE(next.guard.IsFirstInstance());
 }
 
 TEST(TQlxSingleInstance, FirstCopyAsksNobody)
 {
-    TQlxSingleInstance only(uniqueTitle());
-    EXPECT_FALSE(only.AskFirstInstanceToActivate());
+    Copy only(uniqueTitle());
+    EXPECT_FALSE(only.guard.AskFirstInstanceToActivate());
+}
+
+// The component over the fake claim: what the program entry relies on.
+TEST(TQlxSingleInstance, RequestOfALaterCopyReachesTheFirstUntilItEnds)
+{
+    FakeSingleInstance service;
+    int requests = 0;
+    {
+        TQlxSingleInstance guard(service, QStringLiteral("سامیلو"));
+        EXPECT_EQ(service.claimedTitle, QStringLiteral("سامیلو"));
+        ASSERT_TRUE(guard.IsFirstInstance());
+        QObject::connect(&guard, &TQlxSingleInstance::activateRequested, [&requests] { ++requests; });
+        EXPECT_TRUE(service.RequestActivation());
+        EXPECT_EQ(requests, 1);
+        EXPECT_FALSE(guard.AskFirstInstanceToActivate());
+    }
+    EXPECT_FALSE(service.Holds()) << "the claim is given back with the component";
+    EXPECT_FALSE(service.RequestActivation());
+}
+
+TEST(TQlxSingleInstance, RefusedCopyAsksTheFirstToComeForward)
+{
+    FakeSingleInstance service;
+    service.anotherCopyRuns = true;
+    TQlxSingleInstance guard(service, QStringLiteral("سامیلو"));
+    EXPECT_FALSE(guard.IsFirstInstance());
+    EXPECT_TRUE(guard.AskFirstInstanceToActivate());
+    EXPECT_EQ(service.activationRequestsSent, 1);
 }
 }
 
@@ -66,16 +104,15 @@ TEST(TQlxSingleInstance, LockOfACopyThatDiedIsTakenOver)
     ASSERT_GE(child, 0);
     if (child == 0) {
         // A first copy that ends without giving its lock back.
-        TQlxSingleInstance first(title);
-        _exit(first.IsFirstInstance() ? 0 : 1);
+        Copy first(title);
+        _exit(first.guard.IsFirstInstance() ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
-    ASSERT_TRUE(QFileInfo::exists(TQlxSingleInstance::LockFilePathFor(title)));
-    TQlxSingleInstance next(title);
-    EXPECT_EQ(next.lockFilePath(), TQlxSingleInstance::LockFilePathFor(title));
-    EXPECT_TRUE(next.IsFirstInstance());
+    ASSERT_TRUE(QFileInfo::exists(LocalSocketSingleInstance::LockFilePathFor(title)));
+    Copy next(title);
+    EXPECT_TRUE(next.guard.IsFirstInstance());
 }
 }

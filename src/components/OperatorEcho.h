@@ -6,3 +6,6 @@
 // Elsewhere this does nothing.
 void EchoOperatorText(const QString& kind, const QString& text);
 bool OperatorEchoActive();
+
+// True on a run without a display (Qt's offscreen or minimal platform): no window can be raised.
+bool DisplaylessRun();

@@ -1,4 +1,4 @@
-#include "util/OperatorEcho.h"
+#include "components/OperatorEcho.h"
 #include "util/OperatorLine.h"
 #include <QGuiApplication>
 
@@ -13,4 +13,10 @@ void EchoOperatorText(const QString& kind, const QString& text)
 {
     if (OperatorEchoActive())
         WriteOperatorLine(kind, text);
+}
+
+bool DisplaylessRun()
+{
+    const QString p = QGuiApplication::platformName();
+    return p == QLatin1String("offscreen") || p == QLatin1String("minimal");
 }

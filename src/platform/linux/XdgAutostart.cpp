@@ -1,4 +1,4 @@
-#include "platform/Autostart.h"
+#include "platform/linux/XdgAutostart.h"
 #include "util/Errors.h"
 #include <QCryptographicHash>
 #include <QDir>
@@ -85,8 +85,7 @@ QString fileStem(const QString& valueName)
 }
 }
 
-namespace RunKey {
-QString Folder()
+QString XdgAutostart::Folder()
 {
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (config.isEmpty() || !QDir::isAbsolutePath(config))
@@ -94,17 +93,17 @@ QString Folder()
     return config + QStringLiteral("/autostart");
 }
 
-bool Open()
+bool XdgAutostart::Open()
 {
     return QDir().mkpath(Folder());
 }
 
-QString EntryPath(const QString& valueName)
+QString XdgAutostart::EntryPath(const QString& valueName)
 {
     return Folder() + QStringLiteral("/tessaly-run-") + fileStem(valueName) + QStringLiteral(".desktop");
 }
 
-QString ReadString(const QString& valueName)
+QString XdgAutostart::ReadString(const QString& valueName) const
 {
     QFile f(EntryPath(valueName));
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -126,7 +125,7 @@ QString ReadString(const QString& valueName)
     return hidden ? QString() : data;
 }
 
-void WriteString(const QString& valueName, const QString& data)
+void XdgAutostart::WriteString(const QString& valueName, const QString& data)
 {
     const bool enabled = !data.isEmpty();
     QStringList lines;
@@ -147,5 +146,4 @@ void WriteString(const QString& valueName, const QString& data)
     f.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
     if (!f.commit())
         throw SettingsError(QStringLiteral("cannot write autostart entry %1: %2").arg(path, f.errorString()));
-}
 }

@@ -1,6 +1,6 @@
-#include "util/Dialogs.h"
+#include "components/Dialogs.h"
 #include "util/Environment.h"
-#include "util/OperatorEcho.h"
+#include "components/OperatorEcho.h"
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>

@@ -1,19 +1,13 @@
-#include "platform/SoundPlayer.h"
+#include "platform/linux/AlsaSoundOutput.h"
 #include <QApplication>
 #include <QFile>
 #include <QtEndian>
 #include <alsa/asoundlib.h>
 
 namespace {
-bool& silentFlag()
-{
-    static bool s = false;
-    return s;
-}
-
 bool silent()
 {
-    return silentFlag() || qEnvironmentVariable("TESSALY_SILENT") == QLatin1String("1");
+    return qEnvironmentVariable("TESSALY_SILENT") == QLatin1String("1");
 }
 
 // ALSA reports its own failures on stderr; a missing device is normal here.
@@ -30,7 +24,7 @@ snd_pcm_format_t alsaFormat(int bits)
     }
 }
 
-bool playPcm(const SoundPlayer::WavData& wav)
+bool playPcm(const AlsaSoundOutput::WavData& wav)
 {
     snd_lib_error_set_handler(quietAlsa);
     snd_pcm_t* pcm = nullptr;
@@ -61,16 +55,7 @@ bool playPcm(const SoundPlayer::WavData& wav)
 }
 }
 
-namespace SoundPlayer {
-QStringList& played()
-{
-    static QStringList list;
-    return list;
-}
-
-void setSilent(bool s) { silentFlag() = s; }
-
-bool ReadPcmWav(const QString& path, WavData* out)
+bool AlsaSoundOutput::ReadPcmWav(const QString& path, WavData* out)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -110,13 +95,13 @@ bool ReadPcmWav(const QString& path, WavData* out)
     return false;
 }
 
-void PlaySync(const QString& wavPath)
+AlsaSoundOutput::Outcome AlsaSoundOutput::Play(const QString& wavPath)
 {
-    played().append(wavPath);
     if (silent())
-        return;
+        return Outcome::Silent;
     WavData wav;
-    if (!ReadPcmWav(wavPath, &wav) || wav.samples.isEmpty() || !playPcm(wav))
-        QApplication::beep();
-}
+    if (ReadPcmWav(wavPath, &wav) && !wav.samples.isEmpty() && playPcm(wav))
+        return Outcome::Played;
+    QApplication::beep();
+    return Outcome::Beeped;
 }

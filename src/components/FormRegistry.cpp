@@ -1,5 +1,5 @@
-#include "util/FormRegistry.h"
-#include "util/Dialogs.h"
+#include "components/FormRegistry.h"
+#include "components/Dialogs.h"
 #include <QDialog>
 #include <QHash>
 #include <QPointer>
@@ -10,12 +10,6 @@ QHash<QString, FormFactory>& factories()
     static QHash<QString, FormFactory> f;
     return f;
 }
-
-FormRegistry::ShowHook& showHook()
-{
-    static FormRegistry::ShowHook h;
-    return h;
-}
 }
 
 void RegisterFormClass(const QString& className, FormFactory factory)
@@ -24,6 +18,11 @@ void RegisterFormClass(const QString& className, FormFactory factory)
 }
 
 void ShowFormByClassName(const QString& className)
+{
+    ShowFormByClassName(className, [](QDialog* form) { form->exec(); });
+}
+
+void ShowFormByClassName(const QString& className, const FormShow& show)
 {
     const auto it = factories().constFind(className);
     if (it == factories().constEnd() || !*it) {
@@ -36,15 +35,11 @@ void ShowFormByClassName(const QString& className)
     QPointer<QDialog> form = factory(nullptr);
     if (!form)
         return;
-    if (showHook())
-        showHook()(form.data());
-    else
-        form->exec();
+    show(form.data());
     delete form.data();  // null when the window deleted itself on close
 }
 
 namespace FormRegistry {
 bool isRegistered(const QString& className) { return factories().contains(className); }
 void unregister(const QString& className) { factories().remove(className); }
-void setShowHook(ShowHook hook) { showHook() = std::move(hook); }
 }

@@ -1,0 +1,6 @@
+#include "platform/fake/FakePlatform.h"
+
+std::unique_ptr<Platform> CreatePlatform()
+{
+    return std::make_unique<FakePlatform>();
+}

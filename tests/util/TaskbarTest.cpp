@@ -1,0 +1,17 @@
+#include "platform/linux/ScreenTaskbar.h"
+#include <gtest/gtest.h>
+#include <QGuiApplication>
+
+namespace {
+TEST(ScreenTaskbar, HeightIsNeverNegative)
+{
+    EXPECT_GE(ScreenTaskbar().Height(), 0);
+}
+
+TEST(ScreenTaskbar, NoTaskbarWithoutADesktop)
+{
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        GTEST_SKIP() << "needs the offscreen platform, which has no taskbar";
+    EXPECT_EQ(ScreenTaskbar().Height(), 0);
+}
+}
