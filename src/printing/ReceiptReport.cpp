@@ -1,6 +1,4 @@
 #include "printing/ReceiptReport.h"
-#include "data/TStatement.h"
-#include "printing/ReceiptPrinter.h"
 #include <QFile>
 #include <QFileInfo>
 
@@ -48,8 +46,11 @@ bool ReceiptReport::LoadFromFile(const QString& fileName)
 QString ReceiptReport::fieldText(const QString& dataset, const QString& field) const
 {
     for (const ReceiptDataset* d : m_datasets)
-        if (d->UserName == dataset)
-            return d->DataSet->FieldByName(field).AsString();
+        if (d->UserName == dataset) {
+            if (!d->FieldText)
+                throw ReceiptError(QStringLiteral("receipt dataset '%1' has no row to read").arg(dataset));
+            return d->FieldText(field);
+        }
     throw ReceiptError(QStringLiteral("receipt dataset '%1' not found").arg(dataset));
 }
 
@@ -69,10 +70,10 @@ bool ReceiptReport::PrepareReport()
     return true;
 }
 
-void ReceiptReport::Print()
+ReceiptJob ReceiptReport::Print()
 {
     if (!m_prepared)
         throw ReceiptError(QStringLiteral("no receipt is prepared for printing (template %1)")
                                .arg(m_fileName.isEmpty() ? QStringLiteral("not loaded") : m_fileName));
-    PrintReceipt(m_template, m_preparedHtml, m_preparedTitle);
+    return PrintReceipt(m_template, m_preparedHtml, m_preparedTitle, m_dialog);
 }

@@ -1,24 +1,22 @@
 #pragma once
 // The report component of receipt printing: it holds a receipt template (ReceiptTemplate.h
-// describes the file format), the datasets the template may read, and the one prepared
-// receipt. Use: add the datasets, LoadFromFile, then for each row PrepareReport and Print.
+// describes the file format), the datasets the template may read (ReceiptDataset.h), and the
+// one prepared receipt. Use: add the datasets, LoadFromFile, then for each row PrepareReport
+// and Print.
+#include "printing/ReceiptDataset.h"
+#include "printing/ReceiptPrinter.h"
 #include "printing/ReceiptTemplate.h"
 #include <vector>
 
-class TStatement;
-
-// Exposes a statement to templates under a name. The report only reads the statement's
-// current row: it never opens, closes or moves it. Field values are the fields' texts;
-// numbers are never turned into currency.
-struct ReceiptDataset {
-    QString UserName;
-    const TStatement* DataSet = nullptr;
-};
+class ReceiptPrintDialog;
 
 class ReceiptReport {
 public:
     // The dataset must outlive the report's use of it.
     void AddDataset(const ReceiptDataset* dataset);
+    // The dialog shown before printing when the template asks for one (ReceiptPrintDialog.h);
+    // none (the default): print without asking. It must outlive the report's use of it.
+    void SetPrintDialog(ReceiptPrintDialog* dialog) { m_dialog = dialog; }
 
     // Clears the report, then loads the template file. A missing file leaves the report
     // empty and returns false. A file that exists but cannot be read, breaks the template
@@ -31,8 +29,8 @@ public:
     QString FileName() const { return m_fileName; }
 
     // Fills the template from the datasets' current rows, discarding the receipt prepared
-    // before. Returns false (and prepares nothing) for an empty report. Throws
-    // DatabaseError for a field that the dataset does not have.
+    // before. Returns false (and prepares nothing) for an empty report. A field that a
+    // dataset does not have throws what its reader throws (ReceiptRecord: ReceiptError).
     bool PrepareReport();
     bool Prepared() const { return m_prepared; }
     QString PreparedHtml() const { return m_preparedHtml; }
@@ -40,12 +38,13 @@ public:
 
     // Prints the prepared receipt as one print job (ReceiptPrinter.h). Throws ReceiptError
     // when nothing is prepared or the job cannot be made.
-    void Print();
+    ReceiptJob Print();
 
 private:
     QString fieldText(const QString& dataset, const QString& field) const;
 
     std::vector<const ReceiptDataset*> m_datasets;
+    ReceiptPrintDialog* m_dialog = nullptr;
     ReceiptTemplate m_template;
     QString m_fileName;
     bool m_loaded = false;

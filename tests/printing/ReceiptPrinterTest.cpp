@@ -1,10 +1,11 @@
 // One receipt as one print job: PDF files, their names and numbering, page options, direction,
-// and printers that are not there.
+// and a printing system that is not there.
+#include "CupsTestServer.h"
 #include "PdfTools.h"
+#include "printing/CupsPrinting.h"
 #include "printing/ReceiptPrinter.h"
 #include "util/ProgramFolder.h"
 #include <QFile>
-#include <QPrinterInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -108,30 +109,41 @@ INSTANTIATE_TEST_SUITE_P(Directions, ReceiptTableDirection, ::testing::Values(
     DirectionCase{"rtl", true, true},
     DirectionCase{"ltr", false, false}));
 
-struct PrinterFailureCase {
+// No printing system answers (no cupsd runs on that port or socket): an error that names the
+// printer and where the printing system was asked, not a silent job.
+struct UnreachableCase {
     const char* name;
     const char* printer;
-    const char* expected;
+    bool socket;           // a local socket instead of a TCP port
+    const char* expected;  // part of the error text
 };
-void PrintTo(const PrinterFailureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UnreachableCase& c, std::ostream* os) { *os << c.name; }
 
-class ReceiptPrinterFailure : public ReceiptPrinterTest, public ::testing::WithParamInterface<PrinterFailureCase> {};
+class ReceiptPrinterUnreachable : public ReceiptPrinterTest, public ::testing::WithParamInterface<UnreachableCase> {};
 
-TEST_P(ReceiptPrinterFailure, IsAnErrorNotASilentJob)
+TEST_P(ReceiptPrinterUnreachable, IsAnErrorNamingThePrinter)
 {
+    const QString server = GetParam().socket ? dir.path() + QStringLiteral("/no-cupsd.sock")
+                                             : QStringLiteral("127.0.0.1:%1").arg(UnusedLocalPort());
+    CupsServerScope scope(server);
     options.pdfFolder.clear();
     options.printerName = QString::fromUtf8(GetParam().printer);
-    if (options.printerName.isEmpty() && !QPrinterInfo::defaultPrinter().isNull())
-        GTEST_SKIP() << "this machine has a default printer";
+    options.showDialog = true;
     try {
         PrintReceipt(options, "<p>x</p>", "R");
         FAIL() << "printed";
     } catch (const ReceiptError& e) {
         EXPECT_TRUE(e.text().contains(GetParam().expected)) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains(server)) << e.text().toStdString();
     }
+    EXPECT_TRUE(CupsPrinterNames().isEmpty());
+    EXPECT_TRUE(CupsDefaultPrinter().isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.pdf"}, QDir::Files).isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Printers, ReceiptPrinterFailure, ::testing::Values(
-    PrinterFailureCase{"unknown printer", "Tessaly No Such Printer", "receipt printer 'Tessaly No Such Printer' is not installed"},
-    PrinterFailureCase{"no default printer", "", "no default printer"}));
+INSTANTIATE_TEST_SUITE_P(Servers, ReceiptPrinterUnreachable, ::testing::Values(
+    UnreachableCase{"named printer, no server on the port", "Tessaly No Such Printer", false,
+                    "receipt printer 'Tessaly No Such Printer' cannot be reached: no printing system (CUPS) answers at 127.0.0.1:"},
+    UnreachableCase{"default printer, no server on the port", "", false, "no default printer for receipts: no printing system (CUPS) answers"},
+    UnreachableCase{"named printer, no server socket", "Kitchen", true, "receipt printer 'Kitchen' cannot be reached"}));
 }

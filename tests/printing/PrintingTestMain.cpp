@@ -1,0 +1,24 @@
+// Test main of receipt printing: lists tests without a display (ctest discovery), runs them
+// on Qt's offscreen platform with a GUI application (fonts, PDF output) and no widgets.
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QGuiApplication>
+#include <cstdlib>
+#include <cstring>
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0)
+            return RUN_ALL_TESTS();
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (!getenv("XDG_RUNTIME_DIR")) {
+        const QByteArray dir = QDir::tempPath().toUtf8() + "/tessaly-test-runtime";
+        QDir().mkpath(QString::fromUtf8(dir));
+        QFile::setPermissions(QString::fromUtf8(dir), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        setenv("XDG_RUNTIME_DIR", dir.constData(), 1);
+    }
+    QGuiApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
