@@ -26,9 +26,9 @@ void expectLook(Gateway& g, const Look& l)
     EXPECT_EQ(f.TimerMain->Enabled(), l.main);
     EXPECT_EQ(f.TimerRecSms->Enabled(), l.recSms);
     EXPECT_EQ(f.TimerCheckWeb->Enabled(), l.checkWeb);
-    EXPECT_EQ(f.ServiceDown, l.serviceDown);
-    EXPECT_EQ(f.OfflineMode, l.offline);
-    EXPECT_EQ(f.UserDisconnected, l.userDisconnected);
+    EXPECT_EQ(f.Engine().ServiceDown, l.serviceDown);
+    EXPECT_EQ(f.Engine().OfflineMode, l.offline);
+    EXPECT_EQ(f.Engine().UserDisconnected, l.userDisconnected);
 }
 
 const Look kConnected{false, "ImgTry", true, true, true, true, false, false, false};

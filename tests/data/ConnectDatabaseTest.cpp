@@ -2,7 +2,6 @@
 #include "common/EmbeddedDb.h"
 #include "data/TDMMain.h"
 #include "data/TDMSmsServer.h"
-#include "components/Dialogs.h"
 #include "util/Errors.h"
 #include "util/ProgramFolder.h"
 #include <gtest/gtest.h>
@@ -214,28 +213,23 @@ TEST(ReadStationCode, FromTheStationFileOrZeroAfterAWarning)
     QTemporaryDir temp;
     const QByteArray oldTmp = qgetenv("TMPDIR");
     qputenv("TMPDIR", temp.path().toUtf8());
-    DialogScript::history().clear();
-    DialogScript::setResponder([](const DialogRecord&) { return int(mrOk); });
+    QStringList warnings;
+    const auto warn = [&](const QString& text) { warnings << text; };
 
     {
         QFile f(temp.path() + "/IpSt.txt");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("  192.168.1.20 \r\nsecond line\r\n");
     }
-    EXPECT_EQ(ReadStationCode(), "192.168.1.20");
-    EXPECT_TRUE(DialogScript::history().isEmpty());
+    EXPECT_EQ(ReadStationCode(warn), "192.168.1.20");
+    EXPECT_TRUE(warnings.isEmpty());
 
     QFile::remove(temp.path() + "/IpSt.txt");
-    EXPECT_EQ(ReadStationCode(), "0");
-    ASSERT_EQ(DialogScript::history().size(), 1);
-    const DialogRecord& r = DialogScript::history().first();
-    EXPECT_EQ(r.caption, "");
-    EXPECT_EQ(r.text, QStringLiteral("کاربر گرامي : ") + "\r" + QStringLiteral("کد دستگاه شما مشخص نيست. لطفا با مدير سيستم تماس بگيريد."));
-    EXPECT_EQ(r.buttons, mbOK);
-    EXPECT_EQ(r.icon, mtWarning);
+    EXPECT_EQ(ReadStationCode(warn), "0");
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings.first(), QStringLiteral("کاربر گرامي : ") + "\r" + QStringLiteral("کد دستگاه شما مشخص نيست. لطفا با مدير سيستم تماس بگيريد."));
+    EXPECT_EQ(ReadStationCode(), "0") << "without anyone to warn";
 
-    DialogScript::clearResponder();
-    DialogScript::history().clear();
     if (oldTmp.isEmpty())
         qunsetenv("TMPDIR");
     else

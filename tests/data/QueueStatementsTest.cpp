@@ -139,9 +139,7 @@ TEST_F(SmsStoreTest, LocateAndUpdateOneMessage)
     cm->ParamByName("Ar_Send_RefCode").setValue(QVariant());
     cm->ParamByName("Ar_Comment").setValue("TimeOut Status");
     cm->ParamByName("Ar_Sms_Ref").setValue(id);
-    cm->Prepared = true;
     cm->ExecSQL();
-    cm->Prepared = false;
     EXPECT_EQ(smsValue(id, "SendDate").toString(), "2024-05-15 09:59:58.250");
     EXPECT_EQ(smsValue(id, "TryNo").toInt(), 2);
     EXPECT_EQ(smsValue(id, "Send_FeedBack").toInt(), 6);

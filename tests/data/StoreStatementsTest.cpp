@@ -68,9 +68,7 @@ TEST_F(SmsStoreTest, ReceivedMessageGoesToTheProcedure)
     sp->ParamByName("@Ar_CharCount").setValue(Null);
     sp->ParamByName("@Ar_UnicodeMsg").setValue(1);
     sp->ParamByName("@Ar_RecKind").setValue(1);
-    sp->Prepared = true;
     sp->ExecSQL();
-    sp->Prepared = false;
     EXPECT_EQ(db.scalar("SELECT count(*) FROM Sms_Received").toInt(), 1);
     EXPECT_EQ(db.scalar("SELECT Msg || '|' || Phone || '|' || RecTime || '|' || Web_ID || '|' || SMSNumber || '|' "
                         "|| UnicodeMsg || '|' || RecKind || '|' || ReceivedDate FROM Sms_Received").toString(),

@@ -17,29 +17,29 @@ using namespace Dispatch;
 using namespace DispatchTexts;
 
 namespace {
-enum class Operator { Nothing, Esc, CancelButton, F2, TitleBarClose };
+enum class Answer { Nothing, Esc, CancelButton, F2, TitleBarClose };
 
 struct PromptCase {
     const char* name;
-    Operator action;
+    Answer action;
     int tickMs;  // a long tick shows that the answer did not wait for the countdown
     int tag;
     bool sent;
 };
 void PrintTo(const PromptCase& c, std::ostream* os) { *os << c.name; }
 
-void act(TFrmSmsPromptSend_New& dlg, Operator action)
+void act(TFrmSmsPromptSend_New& dlg, Answer action)
 {
     auto key = [&](int k) {
         QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
         QCoreApplication::sendEvent(&dlg, &e);
     };
     switch (action) {
-    case Operator::Nothing: break;
-    case Operator::Esc: key(Qt::Key_Escape); break;
-    case Operator::CancelButton: dlg.BtnCancel->click(); break;
-    case Operator::F2: key(Qt::Key_F2); break;
-    case Operator::TitleBarClose: dlg.close(); break;
+    case Answer::Nothing: break;
+    case Answer::Esc: key(Qt::Key_Escape); break;
+    case Answer::CancelButton: dlg.BtnCancel->click(); break;
+    case Answer::F2: key(Qt::Key_F2); break;
+    case Answer::TitleBarClose: dlg.close(); break;
     }
 }
 }
@@ -76,7 +76,7 @@ TEST_P(ConfirmationDialog, TagDecidesThePass)
     EXPECT_EQ(SentCalls(g).size(), c.sent ? 1 : 0);
     EXPECT_EQ(g.form->cbSend->isChecked(), !c.sent);
     EXPECT_EQ(g.form->Timer_cbSend->Enabled(), !c.sent) << "a cancel pauses sending for one resume interval";
-    if (c.action == Operator::Nothing) {
+    if (c.action == Answer::Nothing) {
         // Five captions counting down, then the sixth tick confirms.
         const QStringList countdown{kSendCaption + " 5", kSendCaption + " 4", kSendCaption + " 3",
                                     kSendCaption + " 2", kSendCaption + " 1", kSendCaption + " 1"};
@@ -103,11 +103,11 @@ TEST_P(ConfirmationDialog, TagDecidesThePass)
 }
 
 INSTANTIATE_TEST_SUITE_P(Operator, ConfirmationDialog,
-                         ::testing::Values(PromptCase{"NoAnswerConfirmsAfterCountdown", Operator::Nothing, 5, 1, true},
-                                           PromptCase{"EscHoldsBack", Operator::Esc, 2000, -1, false},
-                                           PromptCase{"CancelButtonHoldsBack", Operator::CancelButton, 2000, -1, false},
-                                           PromptCase{"F2SendsAtOnce", Operator::F2, 2000, 1, true},
-                                           PromptCase{"TitleBarCloseCountsAsSend", Operator::TitleBarClose, 2000, 0, true}),
+                         ::testing::Values(PromptCase{"NoAnswerConfirmsAfterCountdown", Answer::Nothing, 5, 1, true},
+                                           PromptCase{"EscHoldsBack", Answer::Esc, 2000, -1, false},
+                                           PromptCase{"CancelButtonHoldsBack", Answer::CancelButton, 2000, -1, false},
+                                           PromptCase{"F2SendsAtOnce", Answer::F2, 2000, 1, true},
+                                           PromptCase{"TitleBarCloseCountsAsSend", Answer::TitleBarClose, 2000, 0, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConfirmationDialogShown, CaptionsBeforeTheCountdown)

@@ -50,11 +50,11 @@ TEST_P(TranslateSendResult, TextAndBothFlags)
     // Every starting combination of the two flags.
     for (bool serviceDown : {false, true})
         for (bool offline : {false, true}) {
-            form.ServiceDown = serviceDown;
-            form.OfflineMode = offline;
+            form.Engine().ServiceDown = serviceDown;
+            form.Engine().OfflineMode = offline;
             EXPECT_EQ(form.TranslateSendResult(c.given), c.returned);
-            EXPECT_EQ(form.ServiceDown, c.recognised) << "from serviceDown=" << serviceDown << " offline=" << offline;
-            EXPECT_EQ(form.OfflineMode, c.recognised && offline) << "from serviceDown=" << serviceDown << " offline=" << offline;
+            EXPECT_EQ(form.Engine().ServiceDown, c.recognised) << "from serviceDown=" << serviceDown << " offline=" << offline;
+            EXPECT_EQ(form.Engine().OfflineMode, c.recognised && offline) << "from serviceDown=" << serviceDown << " offline=" << offline;
         }
 }
 

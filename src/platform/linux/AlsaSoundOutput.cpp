@@ -1,8 +1,8 @@
 #include "platform/linux/AlsaSoundOutput.h"
-#include <QApplication>
 #include <QFile>
 #include <QtEndian>
 #include <alsa/asoundlib.h>
+#include <cmath>
 
 namespace {
 bool silent()
@@ -53,6 +53,23 @@ bool playPcm(const AlsaSoundOutput::WavData& wav)
     snd_pcm_close(pcm);
     return ok;
 }
+
+// The beep: a short 880 Hz tone, 16-bit mono, through the same device. Without a device there
+// is nothing to hear, and nothing fails.
+void beep()
+{
+    AlsaSoundOutput::WavData tone;
+    tone.channels = 1;
+    tone.sampleRate = 22050;
+    tone.bitsPerSample = 16;
+    const int frames = tone.sampleRate * 15 / 100;
+    tone.samples.resize(frames * 2);
+    for (int i = 0; i < frames; ++i) {
+        const auto v = qint16(8000 * std::sin(2 * M_PI * 880.0 * i / tone.sampleRate));
+        qToLittleEndian<qint16>(v, tone.samples.data() + 2 * i);
+    }
+    playPcm(tone);
+}
 }
 
 bool AlsaSoundOutput::ReadPcmWav(const QString& path, WavData* out)
@@ -102,6 +119,6 @@ AlsaSoundOutput::Outcome AlsaSoundOutput::Play(const QString& wavPath)
     WavData wav;
     if (ReadPcmWav(wavPath, &wav) && !wav.samples.isEmpty() && playPcm(wav))
         return Outcome::Played;
-    QApplication::beep();
+    beep();
     return Outcome::Beeped;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Synchronous playing through ALSA: a PCM WAV file is played to its end on the "default"
-// device. A missing or unreadable file, or no sound device, gives the system beep instead;
+// device. A missing or unreadable file gives a short beep tone on the same device instead;
 // playing never fails. With the environment variable TESSALY_SILENT=1 (unattended runs of the
 // whole program in tests) nothing is played and nothing beeps.
 #include "platform/SoundOutput.h"
