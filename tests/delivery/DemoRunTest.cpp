@@ -1,6 +1,7 @@
-// The program as the run script starts it: the demo database and the demo provider scenario.
+// The programs as the run scripts start them: the demo database and the demo provider scenario.
 // The demo's messages are delivered, a demo inbox message reaches the demo procedure's table,
-// the credit is recorded, and the published status follows the run and the Ctrl-C.
+// the credit is recorded, and the published status follows the run and the stop signal. The
+// window program and the service program do the same.
 #include "common/ProviderSim.h"
 #include "data/EmbeddedDatabase.h"
 #include "util/ProgramFolder.h"
@@ -31,15 +32,24 @@ QJsonObject DemoScenario()
 }
 }
 
-TEST(DemoRun, MessagesDeliveredInboxStoredCreditRecordedStatusFollowsTheRun)
+struct DemoProgram {
+    const char* program;
+    int stopSignal;
+};
+void PrintTo(const DemoProgram& d, std::ostream* os) { *os << d.program; }
+
+class DemoRun : public ::testing::TestWithParam<DemoProgram> {};
+
+TEST_P(DemoRun, MessagesDeliveredInboxStoredCreditRecordedStatusFollowsTheRun)
 {
+    const QString program = QLatin1String(GetParam().program);
     const QJsonObject scenario = DemoScenario();
     ProviderSim sim(scenario);
     QTemporaryDir dir;
     const QString folder = dir.path() + QLatin1Char('/');
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TESSALY_BIN_DIR "/Tessaly"), folder + QStringLiteral("Tessaly")));
-    QFile::setPermissions(folder + QStringLiteral("Tessaly"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    for (const char* sub : {"db", "tmp", "run", "config"})
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TESSALY_BIN_DIR "/") + program, folder + program));
+    QFile::setPermissions(folder + program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    for (const char* sub : {"db", "tmp", "run", "config", "receipts"})
         QDir().mkpath(folder + QLatin1String(sub));
     QFile::setPermissions(folder + QStringLiteral("run"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -64,9 +74,10 @@ TEST(DemoRun, MessagesDeliveredInboxStoredCreditRecordedStatusFollowsTheRun)
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("config"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder + QStringLiteral("run"));
     env.insert(QStringLiteral("TESSALY_SILENT"), QStringLiteral("1"));
+    env.insert(QStringLiteral("TESSALY_PRINT_PDF_DIR"), folder + QStringLiteral("receipts"));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(folder);
-    p.start(folder + QStringLiteral("Tessaly"), {});
+    p.start(folder + program, {});
     ASSERT_TRUE(p.waitForStarted(5000));
 
     const QString dbFile = folder + QStringLiteral("db/school.sqlite");
@@ -86,8 +97,13 @@ TEST(DemoRun, MessagesDeliveredInboxStoredCreditRecordedStatusFollowsTheRun)
     EXPECT_EQ(Read(dbFile, "SELECT Web_ID FROM Sms_Received ORDER BY Received_Id"), QStringLiteral("101"));
     EXPECT_EQ(Read(dbFile, "SELECT xDescription FROM Str_Config WHERE xValue = 'SMS_Status'"), QStringLiteral("1"));
 
-    ::kill(pid_t(p.processId()), SIGINT);
+    ::kill(pid_t(p.processId()), GetParam().stopSignal);
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
     EXPECT_EQ(Read(dbFile, "SELECT xDescription FROM Str_Config WHERE xValue = 'SMS_Status'"), QStringLiteral("0"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, DemoRun,
+                         ::testing::Values(DemoProgram{"Tessaly", SIGINT}, DemoProgram{"tessaly-service", SIGTERM}),
+                         [](const auto& info) { return std::string(info.param.stopSignal == SIGINT ? "WindowCtrlC" : "ServiceSigterm"); });
