@@ -4,8 +4,12 @@
 #include <memory>
 
 namespace {
-// How long connecting to the printing system may take before it counts as absent.
-constexpr int kConnectMs = 10000;
+// How long connecting to the printing system, and each of its answers, may take.
+double& timeoutSeconds()
+{
+    static double seconds = 30;
+    return seconds;
+}
 
 struct HttpClose { void operator()(http_t* h) const { httpClose(h); } };
 struct DestFree { void operator()(cups_dest_t* d) const { cupsFreeDests(1, d); } };
@@ -40,7 +44,12 @@ QString lastCupsError()
 
 Http connectOrNull()
 {
-    return Http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMs, nullptr));
+    Http http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                           int(timeoutSeconds() * 1000), nullptr));
+    // A server that takes the connection and then says nothing ends the request, not the program.
+    if (http)
+        httpSetTimeout(http.get(), timeoutSeconds(), nullptr, nullptr);
+    return http;
 }
 
 Http connectFor(const QString& printer)
@@ -54,12 +63,34 @@ Http connectFor(const QString& printer)
     return http;
 }
 
+// Whether the server has a queue (printer or class) of this name. Asked on our connection
+// first, because a name the server does not know makes libcups look further on connections
+// of its own, which wait far longer than ours for a server that does not answer.
+bool serverHasQueue(http_t* http, const QByteArray& name, const QString& printer)
+{
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s", name.constData());
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
+    ippDelete(cupsDoRequest(http, request, "/"));
+    const ipp_status_t status = cupsLastError();
+    if (status == IPP_STATUS_ERROR_NOT_FOUND)
+        return false;
+    if (status > IPP_STATUS_OK_CONFLICTING)
+        throw ReceiptError(QStringLiteral("receipt printer '%1' cannot be looked up at CUPS %2: %3")
+                               .arg(printer, serverText(), lastCupsError()));
+    return true;
+}
+
 // The destination of `printer` ("name" or "name/instance"; empty: the default one).
 Dest findDest(http_t* http, const QString& printer)
 {
     const qsizetype slash = printer.indexOf(QLatin1Char('/'));
     const QByteArray name = printer.left(slash < 0 ? printer.size() : slash).toLocal8Bit();
     const QByteArray instance = slash < 0 ? QByteArray() : printer.mid(slash + 1).toLocal8Bit();
+    if (!printer.isEmpty() && !serverHasQueue(http, name, printer))
+        throw ReceiptError(QStringLiteral("receipt printer '%1' is not installed (CUPS at %2)").arg(printer, serverText()));
     Dest dest(cupsGetNamedDest(http, printer.isEmpty() ? nullptr : name.constData(),
                                instance.isEmpty() ? nullptr : instance.constData()));
     if (dest)
@@ -67,8 +98,6 @@ Dest findDest(http_t* http, const QString& printer)
     if (printer.isEmpty())
         throw ReceiptError(QStringLiteral("no default printer is installed for receipts (CUPS at %1: %2)")
                                .arg(serverText(), lastCupsError()));
-    if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
-        throw ReceiptError(QStringLiteral("receipt printer '%1' is not installed (CUPS at %2)").arg(printer, serverText()));
     throw ReceiptError(QStringLiteral("receipt printer '%1' cannot be looked up at CUPS %2: %3")
                            .arg(printer, serverText(), lastCupsError()));
 }
@@ -91,6 +120,11 @@ QByteArray mediaFor(http_t* http, cups_dest_t* dest, cups_dinfo_t* info, QSizeF 
         return QByteArray(size.media);
     return "Custom." + QByteArray::number(sizeMm.width()) + 'x' + QByteArray::number(sizeMm.height()) + "mm";
 }
+}
+
+void SetCupsTimeout(double seconds)
+{
+    timeoutSeconds() = seconds > 0 ? seconds : 30;
 }
 
 QString ResolveCupsPrinter(const QString& printer)

@@ -8,6 +8,10 @@
 #include <QString>
 #include <QStringList>
 
+// How long connecting to the printing system and waiting for each of its answers may take
+// before the receipt fails (30 s; a value <= 0 restores that).
+void SetCupsTimeout(double seconds);
+
 // The name of the printer a receipt goes to: `printer` itself when the printing system has
 // it, the default destination's name when `printer` is empty. Throws ReceiptError naming the
 // printer when no printing system answers, the printer is unknown or there is no default.

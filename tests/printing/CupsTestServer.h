@@ -54,3 +54,17 @@ private:
 
 // A TCP port on 127.0.0.1 that nothing listens on (it was free a moment ago).
 int UnusedLocalPort();
+
+// A server on 127.0.0.1 that takes connections and never says a word.
+class SilentLocalServer {
+public:
+    SilentLocalServer();
+    ~SilentLocalServer();
+    SilentLocalServer(const SilentLocalServer&) = delete;
+    SilentLocalServer& operator=(const SilentLocalServer&) = delete;
+    int Port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};

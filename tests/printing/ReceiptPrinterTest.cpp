@@ -141,6 +141,33 @@ TEST_P(ReceiptPrinterUnreachable, IsAnErrorNamingThePrinter)
     EXPECT_TRUE(QDir(dir.path()).entryList({"*.pdf"}, QDir::Files).isEmpty());
 }
 
+// A printing system that takes the connection and never answers: the receipt fails once the
+// wait is over, instead of holding the program.
+class ReceiptPrinterSilent : public ReceiptPrinterTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ReceiptPrinterSilent, EndsTheReceiptWithAnError)
+{
+    SilentLocalServer silent;
+    ASSERT_GT(silent.Port(), 0);
+    const QString server = QStringLiteral("127.0.0.1:%1").arg(silent.Port());
+    CupsServerScope scope(server);
+    SetCupsTimeout(0.5);
+    options.pdfFolder.clear();
+    options.printerName = QString::fromUtf8(GetParam());
+    try {
+        PrintReceipt(options, "<p>x</p>", "R");
+        ADD_FAILURE() << "printed";
+    } catch (const ReceiptError& e) {
+        EXPECT_TRUE(e.text().contains(options.printerName.isEmpty() ? QStringLiteral("no default printer")
+                                                                     : "receipt printer '" + options.printerName + "'"))
+            << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains(server)) << e.text().toStdString();
+    }
+    SetCupsTimeout(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Printers, ReceiptPrinterSilent, ::testing::Values("Kitchen", ""));
+
 INSTANTIATE_TEST_SUITE_P(Servers, ReceiptPrinterUnreachable, ::testing::Values(
     UnreachableCase{"named printer, no server on the port", "Tessaly No Such Printer", false,
                     "receipt printer 'Tessaly No Such Printer' cannot be reached: no printing system (CUPS) answers at 127.0.0.1:"},
