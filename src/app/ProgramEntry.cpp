@@ -4,6 +4,7 @@
 #include "app/TFrmMain.h"
 #include "components/TFrmSMSHistory.h"
 #include "components/TQlxSingleInstance.h"
+#include "engine/InstanceTitle.h"
 #include "platform/Platform.h"
 #include "update/RegisterUpgradeWindow.h"
 #include "util/Errors.h"
@@ -36,12 +37,12 @@ int RunProgram(int argc, char** argv)
     const std::unique_ptr<Platform> platform = CreatePlatform();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
-    QApplication::setApplicationDisplayName(QStringLiteral("سامیلو"));
+    QApplication::setApplicationDisplayName(GatewayTitle());
     QApplication::setQuitOnLastWindowClosed(false);
     RegisterUpgradeWindow();
 
     // A second copy brings the running one forward and ends without showing a window.
-    TQlxSingleInstance guard(platform->singleInstance(), QStringLiteral("سامیلو"));
+    TQlxSingleInstance guard(platform->singleInstance(), GatewayTitle());
     if (!guard.IsFirstInstance()) {
         guard.AskFirstInstanceToActivate();
         return 0;

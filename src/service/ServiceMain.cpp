@@ -2,6 +2,8 @@
 // cycle runs as in the window program; what the operator would see is written to standard
 // error; SIGTERM or SIGINT ends it the way the exit menu does.
 #include "engine/GatewayEngine.h"
+#include "engine/InstanceTitle.h"
+#include "platform/Platform.h"
 #include "platform/StationAddressFile.h"
 #include "platform/StopSignals.h"
 #include "printing/ReportReceiptOutput.h"
@@ -26,8 +28,13 @@ int main(int argc, char** argv)
     // Receipts are laid out with Qt Gui; no display is needed for that.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::unique_ptr<Platform> platform = CreatePlatform();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("tessaly-service"));
+
+    // One gateway per user: the window program and the service program exclude each other.
+    if (!platform->singleInstance().Claim(GatewayTitle(), [] {}))
+        return startUpFailed(QStringLiteral("another gateway is running for this user"));
 
     ConsoleOperator op;
     ReportReceiptOutput receipts;
