@@ -4,10 +4,10 @@
 // message (executions of named statements during the pass) and the peak resident memory.
 //
 //   ninja -C build dispatch_bench && build/bench/dispatch_bench [messages] [group size]
-#include "common/Gateway.h"
 #include "app/TFrmMain.h"
-#include "data/TStatement.h"
 #include "app/TFrmSmsPromptSend_New.h"
+#include "common/Gateway.h"
+#include "data/TStatement.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -21,7 +21,8 @@
 namespace {
 void queueMessages(Gateway& g, int count, int groupSize)
 {
-    g.db.exec(QStringLiteral("INSERT INTO Sms_SmsNumber (SMSNumber, UserName, Password) VALUES ('3000', 'school', 'secret')"));
+    g.db.exec(QStringLiteral(
+        "INSERT INTO Sms_SmsNumber (SMSNumber, UserName, Password) VALUES ('3000', 'school', 'secret')"));
     QSqlQuery q(g.db.db());
     g.db.db().transaction();
     q.prepare(QStringLiteral("INSERT INTO Sms_Sms (Phone, Msg, SMSNumber, Send_FeedBack, TryNo, TryMax, AutoSendDate, "
@@ -43,7 +44,7 @@ void queueMessages(Gateway& g, int count, int groupSize)
 
 long peakKilobytes()
 {
-    rusage u{};
+    rusage u {};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
 }
@@ -55,7 +56,8 @@ int main(int argc, char** argv)
     if (!getenv("XDG_RUNTIME_DIR")) {
         const QByteArray dir = QDir::tempPath().toUtf8() + "/tessaly-bench-runtime";
         QDir().mkpath(QString::fromUtf8(dir));
-        QFile::setPermissions(QString::fromUtf8(dir), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            QString::fromUtf8(dir), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         setenv("XDG_RUNTIME_DIR", dir.constData(), 1);
     }
     QApplication app(argc, argv);
@@ -89,8 +91,7 @@ int main(int argc, char** argv)
     std::printf("database journal          %s (synchronous NORMAL on the gateway's connection)\n", qPrintable(journal));
     std::printf("pass time                 %.3f s\n", elapsedMs / 1000.0);
     std::printf("messages per second       %.0f\n", elapsedMs > 0 ? count * 1000.0 / elapsedMs : 0.0);
-    std::printf("statements per message    %.3f (%lld named statements)\n",
-                double(statements) / count, statements);
+    std::printf("statements per message    %.3f (%lld named statements)\n", double(statements) / count, statements);
     std::printf("peak memory               %.1f MB\n", peakKilobytes() / 1024.0);
     return accepted == count ? 0 : 1;
 }

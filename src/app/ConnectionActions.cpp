@@ -1,8 +1,8 @@
 // The operator's actions of the main window: connect, disconnect, exit, help, about, update.
 #include "app/TFrmMain.h"
-#include "platform/Platform.h"
 #include "components/Dialogs.h"
 #include "components/FormRegistry.h"
+#include "platform/Platform.h"
 #include "util/ProgramFolder.h"
 #include <QCheckBox>
 #include <QToolButton>
@@ -24,7 +24,8 @@ void TFrmMain::N4Click()
 
 void TFrmMain::N1Click()
 {
-    const int answer = PersianMessageBox(QString(), QStringLiteral("آيا از سيستم خارج مي شويد ؟"), mbOK | mbCancel, mtWarning);
+    const int answer =
+        PersianMessageBox(QString(), QStringLiteral("آيا از سيستم خارج مي شويد ؟"), mbOK | mbCancel, mtWarning);
     if (answer == mrCancel)
         return;
     ExitProgram();
@@ -49,7 +50,8 @@ void TFrmMain::FormKeyDown(int key, Qt::KeyboardModifiers)
 
 void TFrmMain::N3Click()
 {
-    PersianMessageBox(QStringLiteral("درباره ما..."), windowTitle() + QStringLiteral("\nTessaly SMS gateway"), mbOK, mtInformation);
+    PersianMessageBox(
+        QStringLiteral("درباره ما..."), windowTitle() + QStringLiteral("\nTessaly SMS gateway"), mbOK, mtInformation);
 }
 
 void TFrmMain::N5Click()

@@ -3,9 +3,9 @@
 #include "app/TFrmSmsPromptSend_New.h"
 #include "app/TGradProgress.h"
 #include "app/TStatusBar.h"
+#include "components/Dialogs.h"
 #include "components/TNumericEdit.h"
 #include "platform/Platform.h"
-#include "components/Dialogs.h"
 #include <QCheckBox>
 #include <QLabel>
 #include <QSignalBlocker>

@@ -1,14 +1,14 @@
 #include "app/ProgramEntry.h"
 #include "app/HandlerGuard.h"
-#include "platform/StopSignals.h"
 #include "app/TFrmMain.h"
+#include "components/OperatorEcho.h"
 #include "components/TFrmSMSHistory.h"
 #include "components/TQlxSingleInstance.h"
 #include "engine/InstanceTitle.h"
 #include "platform/Platform.h"
+#include "platform/StopSignals.h"
 #include "update/RegisterUpgradeWindow.h"
 #include "util/Errors.h"
-#include "components/OperatorEcho.h"
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -49,9 +49,8 @@ int RunProgram(int argc, char** argv)
     }
 
     auto* mainWindow = new TFrmMain(*platform);
-    QObject::connect(&guard, &TQlxSingleInstance::activateRequested, mainWindow, [mainWindow] {
-        TQlxSingleInstance::BringWindowForward(mainWindow);
-    });
+    QObject::connect(&guard, &TQlxSingleInstance::activateRequested, mainWindow,
+        [mainWindow] { TQlxSingleInstance::BringWindowForward(mainWindow); });
     try {
         mainWindow->FormCreate();
     } catch (const TessalyError& e) {

@@ -71,9 +71,10 @@ void TCoolTrayIcon::showCurrentIcon()
 
 void TCoolTrayIcon::ShowBalloonHint(const QString& title, const QString& text, TBalloonHintIcon icon, int seconds)
 {
-    m_last = BalloonRecord{title.left(63), text.left(255), icon, seconds};
+    m_last = BalloonRecord {title.left(63), text.left(255), icon, seconds};
     m_balloons.append(m_last);
-    EchoOperatorText(QStringLiteral("balloon"), m_last.Title.isEmpty() ? m_last.Text : m_last.Title + QStringLiteral(": ") + m_last.Text);
+    EchoOperatorText(QStringLiteral("balloon"),
+        m_last.Title.isEmpty() ? m_last.Text : m_last.Title + QStringLiteral(": ") + m_last.Text);
     if (!m_tray)
         return;
     QSystemTrayIcon::MessageIcon qi = QSystemTrayIcon::NoIcon;

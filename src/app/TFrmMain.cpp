@@ -3,9 +3,9 @@
 #include "app/TFrmSmsPromptSend_New.h"
 #include "app/TGradProgress.h"
 #include "app/TStatusBar.h"
+#include "components/OperatorEcho.h"
 #include "components/TNumericEdit.h"
 #include "components/TQlxBusy.h"
-#include "components/OperatorEcho.h"
 #include "util/Environment.h"
 #include <QAction>
 #include <QApplication>
@@ -33,6 +33,7 @@ TFrmMain::TFrmMain(Platform& platform, QWidget* parent)
     : QWidget(parent), m_platform(platform), m_engine(std::make_unique<GatewayEngine>(*this, m_receiptOutput))
 {
     initResources();
+    m_receiptOutput.SetPrintDialog(&m_printChoice);
     buildControls();
     qApp->installEventFilter(this);
 }
@@ -52,7 +53,7 @@ void TFrmMain::buildControls()
     setFont(font);
     // Fixed dialog border with the system menu and the minimise box; on top; no taskbar button.
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+        Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth, kClientHeight);
 
     auto* outer = new QVBoxLayout(this);
@@ -86,13 +87,12 @@ void TFrmMain::buildControls()
         return b;
     };
     btnConnect = makeButton(QStringLiteral("btnConnect"),
-                            QStringLiteral("ارتباط قطع ميباشد") + QStringLiteral("\r\n\r\n") +
-                                QStringLiteral("براي برقراري ارتباط کليک کنيد"),
-                            QStringLiteral(":/icons/disconnected.png"));
+        QStringLiteral("ارتباط قطع ميباشد") + QStringLiteral("\r\n\r\n") +
+            QStringLiteral("براي برقراري ارتباط کليک کنيد"),
+        QStringLiteral(":/icons/disconnected.png"));
     btnDisconnect = makeButton(QStringLiteral("btnDisconnect"),
-                               QStringLiteral("ارتباط برقرار است") + QStringLiteral("\r\n\r\n") +
-                                   QStringLiteral("براي قطع ارتباط کليک کنيد"),
-                               QStringLiteral(":/icons/connected.png"));
+        QStringLiteral("ارتباط برقرار است") + QStringLiteral("\r\n\r\n") + QStringLiteral("براي قطع ارتباط کليک کنيد"),
+        QStringLiteral(":/icons/connected.png"));
     band->addStretch();
     band->addWidget(btnConnect);
     band->addWidget(btnDisconnect);
@@ -153,9 +153,11 @@ void TFrmMain::buildControls()
 
     // Tray icon and its menu.
     ImgTry.Name = QStringLiteral("ImgTry");
-    ImgTry.Icons = {QIcon(QStringLiteral(":/icons/tray_normal0.png")), QIcon(QStringLiteral(":/icons/tray_normal1.png"))};
+    ImgTry.Icons = {
+        QIcon(QStringLiteral(":/icons/tray_normal0.png")), QIcon(QStringLiteral(":/icons/tray_normal1.png"))};
     ImgTryYellow.Name = QStringLiteral("ImgTryYellow");
-    ImgTryYellow.Icons = {QIcon(QStringLiteral(":/icons/tray_yellow0.png")), QIcon(QStringLiteral(":/icons/tray_yellow1.png"))};
+    ImgTryYellow.Icons = {
+        QIcon(QStringLiteral(":/icons/tray_yellow0.png")), QIcon(QStringLiteral(":/icons/tray_yellow1.png"))};
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     PopupMenu1->setLayoutDirection(Qt::RightToLeft);

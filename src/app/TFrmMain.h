@@ -2,11 +2,12 @@
 // The main window: its controls and the operator's actions. It shows what the work cycle
 // tells the operator (it is the cycle's Operator) and hands the operations of the cycle to
 // the engine (TFrmMain::SendPendingMessages runs GatewayEngine's dispatch pass, and so on).
+#include "app/ReceiptPrintChoice.h"
 #include "app/TCoolTrayIcon.h"
-#include "printing/ReportReceiptOutput.h"
 #include "engine/GatewayEngine.h"
 #include "gateway/Operator.h"
 #include "gateway/TTimer.h"
+#include "printing/ReportReceiptOutput.h"
 #include <QDateTime>
 #include <QWidget>
 #include <memory>
@@ -20,7 +21,6 @@ class TGradProgress;
 class Platform;
 class TNumericEdit;
 class TQlxBusy;
-class TQlxSingleInstance;
 class TStatusBar;
 
 class TFrmMain : public QWidget, public Operator {
@@ -103,7 +103,10 @@ public:
     QString TranslateSendResult(const QString& providerText) { return m_engine->TranslateSendResult(providerText); }
     void CheckTimedOutMessages() { m_engine->CheckTimedOutMessages(); }
     void CheckDeliveryStatus() { m_engine->CheckDeliveryStatus(); }
-    QString QueryCredit(const QString& UserName, const QString& Password) { return m_engine->QueryCredit(UserName, Password); }
+    QString QueryCredit(const QString& UserName, const QString& Password)
+    {
+        return m_engine->QueryCredit(UserName, Password);
+    }
     void UpdateChargeRecord() { m_engine->UpdateChargeRecord(); }
     void ReceiveInbox() { m_engine->ReceiveInbox(); }
 
@@ -136,6 +139,7 @@ protected:
 
 private:
     Platform& m_platform;
+    ReceiptPrintChoice m_printChoice {this};
     ReportReceiptOutput m_receiptOutput;
     std::unique_ptr<GatewayEngine> m_engine;
     void buildControls();

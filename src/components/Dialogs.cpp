@@ -1,6 +1,6 @@
 #include "components/Dialogs.h"
-#include "util/Environment.h"
 #include "components/OperatorEcho.h"
+#include "util/Environment.h"
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -24,11 +24,16 @@ struct ButtonInfo {
     int result;
 };
 const ButtonInfo kButtons[] = {
-    {mbYes, QMessageBox::Yes, mrYes},           {mbNo, QMessageBox::No, mrNo},
-    {mbOK, QMessageBox::Ok, mrOk},              {mbCancel, QMessageBox::Cancel, mrCancel},
-    {mbAbort, QMessageBox::Abort, mrAbort},     {mbRetry, QMessageBox::Retry, mrRetry},
-    {mbIgnore, QMessageBox::Ignore, mrIgnore},  {mbAll, QMessageBox::YesToAll, mrAll},
-    {mbNoToAll, QMessageBox::NoToAll, mrNoToAll}, {mbYesToAll, QMessageBox::YesToAll, mrYesToAll},
+    {mbYes, QMessageBox::Yes, mrYes},
+    {mbNo, QMessageBox::No, mrNo},
+    {mbOK, QMessageBox::Ok, mrOk},
+    {mbCancel, QMessageBox::Cancel, mrCancel},
+    {mbAbort, QMessageBox::Abort, mrAbort},
+    {mbRetry, QMessageBox::Retry, mrRetry},
+    {mbIgnore, QMessageBox::Ignore, mrIgnore},
+    {mbAll, QMessageBox::YesToAll, mrAll},
+    {mbNoToAll, QMessageBox::NoToAll, mrNoToAll},
+    {mbYesToAll, QMessageBox::YesToAll, mrYesToAll},
     {mbHelp, QMessageBox::Help, mrNone},
 };
 
@@ -172,10 +177,22 @@ void ShowStandardErrorBox(const QString& text)
 }
 
 namespace DialogScript {
-void setShowWhenHeadless(bool show) { showWhenHeadless() = show; }
-void setResponder(Responder r) { responder() = std::move(r); }
-void clearResponder() { responder() = nullptr; }
-bool hasResponder() { return static_cast<bool>(responder()); }
+void setShowWhenHeadless(bool show)
+{
+    showWhenHeadless() = show;
+}
+void setResponder(Responder r)
+{
+    responder() = std::move(r);
+}
+void clearResponder()
+{
+    responder() = nullptr;
+}
+bool hasResponder()
+{
+    return static_cast<bool>(responder());
+}
 QList<DialogRecord>& history()
 {
     static QList<DialogRecord> h;

@@ -8,13 +8,13 @@
 #include <functional>
 
 struct DialogRecord {
-    QString kind;             // "message" or "error"
+    QString kind;  // "message" or "error"
     QString caption;
     QString text;
     quint16 buttons = 0;
     int icon = mtCustom;
     QStringList buttonCaptions;  // in bit order, as shown
-    int focusedButton = 0;       // index into buttonCaptions
+    int focusedButton = 0;  // index into buttonCaptions
 };
 
 // Shows the message modally (the event loop keeps running behind it) and returns the

@@ -40,6 +40,12 @@ void ShowFormByClassName(const QString& className, const FormShow& show)
 }
 
 namespace FormRegistry {
-bool isRegistered(const QString& className) { return factories().contains(className); }
-void unregister(const QString& className) { factories().remove(className); }
+bool isRegistered(const QString& className)
+{
+    return factories().contains(className);
+}
+void unregister(const QString& className)
+{
+    factories().remove(className);
+}
 }

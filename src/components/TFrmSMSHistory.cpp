@@ -6,8 +6,8 @@
 
 namespace {
 struct VersionBlock {
-    const char* heading;        // version and date, after the word for "version"
-    const char* changes[2];     // one or two changes; the second may be null
+    const char* heading;  // version and date, after the word for "version"
+    const char* changes[2];  // one or two changes; the second may be null
     bool blankAfter;
 };
 

@@ -9,7 +9,10 @@
 namespace {
 const int kMaxPasteLength = 255;
 
-bool isSeparator(QChar c) { return c == QLatin1Char('.') || c == QLatin1Char('/'); }
+bool isSeparator(QChar c)
+{
+    return c == QLatin1Char('.') || c == QLatin1Char('/');
+}
 }
 
 TNumericEdit::TNumericEdit(QWidget* parent) : QLineEdit(parent)

@@ -28,7 +28,8 @@ TQlxBusy::~TQlxBusy()
 
 QWidget* TQlxBusy::build()
 {
-    auto* dlg = new QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    auto* dlg =
+        new QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     dlg->setObjectName(QStringLiteral("TQlxsfBusy"));
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     dlg->setLayoutDirection(Qt::RightToLeft);

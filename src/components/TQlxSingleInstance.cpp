@@ -1,6 +1,6 @@
 #include "components/TQlxSingleInstance.h"
-#include "platform/SingleInstance.h"
 #include "components/OperatorEcho.h"
+#include "platform/SingleInstance.h"
 #include "util/Environment.h"
 #include <QApplication>
 #include <QWidget>
@@ -28,7 +28,8 @@ void TQlxSingleInstance::BringWindowForward(QWidget* window)
     if (window->isMinimized() || !window->isVisible())
         window->showNormal();
     QWidget* target = window;
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window && modal->isVisible() && modal->isEnabled())
+    if (QWidget* modal = QApplication::activeModalWidget();
+        modal && modal != window && modal->isVisible() && modal->isEnabled())
         target = modal;
     if (DisplaylessRun())
         return;

@@ -34,23 +34,27 @@ void CreditPass::ReportCredit()
         SmsService2Soap service = c.session.Credit();
         const QList<DedicatedLine> lines = c.store.DedicatedLines();
         if (lines.isEmpty()) {
-            c.op.ShowBalloon(QStringLiteral("Qalix SMS"), QStringLiteral("خط اختصاصي شما در نرمافزار تنظيم نشده"), bitInfo, 10);
+            c.op.ShowBalloon(
+                QStringLiteral("Qalix SMS"), QStringLiteral("خط اختصاصي شما در نرمافزار تنظيم نشده"), bitInfo, 10);
             return;
         }
         QString report;
         for (const DedicatedLine& line : lines) {
-            const QString answer = TranslateSendResult(c.state, service.GetRemainingCredit(line.UserName, line.Password));
-            report += line.SMSNumber + QStringLiteral("=>") + answer + QStringLiteral(" ريال ") + QStringLiteral("\r\n");
+            const QString answer =
+                TranslateSendResult(c.state, service.GetRemainingCredit(line.UserName, line.Password));
+            report +=
+                line.SMSNumber + QStringLiteral("=>") + answer + QStringLiteral(" ريال ") + QStringLiteral("\r\n");
             if (IsAllDigits(answer)) {
                 bool ok = false;
                 const qint64 amount = answer.toLongLong(&ok, 10);
                 if (!ok)
-                    throw ProviderCallError(QStringLiteral("credit answer '%1' of line %2 is not a number").arg(answer.left(40), line.SMSNumber));
+                    throw ProviderCallError(QStringLiteral("credit answer '%1' of line %2 is not a number")
+                                                .arg(answer.left(40), line.SMSNumber));
                 report += NumberToWords(double(amount)) + QStringLiteral(" ريال ") + QStringLiteral("\r\n");
             }
         }
-        c.op.ShowBalloon(QStringLiteral("Qalix SMS"), QStringLiteral("اعتبار خط اختصاصي شما : ") + QStringLiteral("\r\n") + report,
-                         bitInfo, 20);
+        c.op.ShowBalloon(QStringLiteral("Qalix SMS"),
+            QStringLiteral("اعتبار خط اختصاصي شما : ") + QStringLiteral("\r\n") + report, bitInfo, 20);
     } catch (const TessalyError&) {
         c.op.MessageBox(QStringLiteral("حساب"), QStringLiteral("مشكل در برقراري ارتباط با سرور"), mbOK, mtInformation);
     }

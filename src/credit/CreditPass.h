@@ -5,7 +5,7 @@
 
 class CreditPass {
 public:
-    explicit CreditPass(PassContext& context) : c(context) {}
+    explicit CreditPass(PassContext& context) : c(context) { }
 
     // The translated credit answer of one account, or "خطا" when the provider cannot be asked.
     QString QueryCredit(const QString& UserName, const QString& Password);

@@ -52,6 +52,7 @@ QString ReadStationCode(const std::function<void(const QString&)>& warn)
         return QString::fromUtf8(line).trimmed();
     }
     if (warn)
-        warn(QStringLiteral("کاربر گرامي : ") + QLatin1Char('\r') + QStringLiteral("کد دستگاه شما مشخص نيست. لطفا با مدير سيستم تماس بگيريد."));
+        warn(QStringLiteral("کاربر گرامي : ") + QLatin1Char('\r') +
+            QStringLiteral("کد دستگاه شما مشخص نيست. لطفا با مدير سيستم تماس بگيريد."));
     return QStringLiteral("0");
 }

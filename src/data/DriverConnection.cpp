@@ -42,7 +42,8 @@ void splitServer(QString server, QString* host, QString* port)
         *port = server.mid(comma + 1).trimmed();
         server = server.left(comma).trimmed();
     }
-    if (server.isEmpty() || server == QLatin1String(".") || server.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
+    if (server.isEmpty() || server == QLatin1String(".") ||
+        server.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
         server = QStringLiteral("localhost");
     *host = server + instance;
 }
@@ -116,7 +117,8 @@ QString OdbcQuote(const QString& value)
 DriverConnection ToDriverConnection(const QString& adoText, const QString& odbcDriver)
 {
     if (adoText.trimmed().isEmpty())
-        throw DatabaseError(QStringLiteral("no database connection string is configured (the settings name an unknown Type)"));
+        throw DatabaseError(
+            QStringLiteral("no database connection string is configured (the settings name an unknown Type)"));
     const QMap<QString, QString> a = ParseAdoConnectionString(adoText);
     const QString provider = a.value(QStringLiteral("provider")).trimmed();
     DriverConnection c;
@@ -167,7 +169,8 @@ DriverConnection ToDriverConnection(const QString& adoText, const QString& odbcD
     // Qt's ODBC driver reads any text containing ".dsn" as a file DSN and would rewrite it.
     if (s.contains(QLatin1String(".dsn"), Qt::CaseInsensitive))
         throw DatabaseError(QStringLiteral("cannot connect to %1: a setting contains \".dsn\", which the ODBC layer "
-                                           "would take for a file DSN").arg(c.Describe()));
+                                           "would take for a file DSN")
+                                .arg(c.Describe()));
     c.odbcConnectionString = s;
     return c;
 }
@@ -207,14 +210,13 @@ void openSqlServer(QSqlDatabase& db, const QString& connectionName, const Driver
 }
 }
 
-void OpenDriverConnection(QSqlDatabase& db, const QString& connectionName, const DriverConnection& target,
-                          int loginTimeoutSeconds)
+void OpenDriverConnection(
+    QSqlDatabase& db, const QString& connectionName, const DriverConnection& target, int loginTimeoutSeconds)
 {
     switch (target.backend) {
     case DatabaseBackend::Embedded: openEmbedded(db, connectionName, target); break;
     case DatabaseBackend::SqlServer: openSqlServer(db, connectionName, target, loginTimeoutSeconds); break;
-    case DatabaseBackend::None:
-        throw DatabaseError(QStringLiteral("no database connection is configured"));
+    case DatabaseBackend::None: throw DatabaseError(QStringLiteral("no database connection is configured"));
     }
 }
 
@@ -230,8 +232,8 @@ void OpenEmbeddedFile(QSqlDatabase& db, const QString& connectionName, const QSt
         throw DatabaseError(QStringLiteral("cannot open %1: it is not a file").arg(target.Describe()));
     useDriver(db, connectionName, QStringLiteral("QSQLITE"));
     // mode=rw: SQLite never creates a missing file behind our back.
-    db.setDatabaseName(QUrl::fromLocalFile(fi.absoluteFilePath()).toString(QUrl::FullyEncoded)
-                       + (create ? QStringLiteral("?mode=rwc") : QStringLiteral("?mode=rw")));
+    db.setDatabaseName(QUrl::fromLocalFile(fi.absoluteFilePath()).toString(QUrl::FullyEncoded) +
+        (create ? QStringLiteral("?mode=rwc") : QStringLiteral("?mode=rw")));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
     if (!db.open())
         throw DatabaseError(QStringLiteral("cannot open %1: %2").arg(target.Describe(), sqlErrorText(db.lastError())));
@@ -249,7 +251,8 @@ void OpenEmbeddedFile(QSqlDatabase& db, const QString& connectionName, const QSt
         QSqlQuery q(db);
         for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"}) {
             if (!q.exec(QString::fromLatin1(pragma)))
-                throw DatabaseError(QStringLiteral("cannot open %1: %2").arg(target.Describe(), sqlErrorText(q.lastError())));
+                throw DatabaseError(
+                    QStringLiteral("cannot open %1: %2").arg(target.Describe(), sqlErrorText(q.lastError())));
         }
     } catch (...) {
         db.close();

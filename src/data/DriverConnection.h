@@ -15,10 +15,10 @@ enum class DatabaseBackend { None, SqlServer, Embedded };
 struct DriverConnection {
     DatabaseBackend backend = DatabaseBackend::None;
     QString odbcConnectionString;  // SqlServer: the text for SQLDriverConnect
-    QString embeddedFile;          // Embedded: absolute path of the database file
-    QString server;                // for messages: the server as configured
-    QString database;              // for messages: catalog or file
-    QString secret;                // the password, masked out of every driver message
+    QString embeddedFile;  // Embedded: absolute path of the database file
+    QString server;  // for messages: the server as configured
+    QString database;  // for messages: catalog or file
+    QString secret;  // the password, masked out of every driver message
     // "SQL Server '<server>', database '<db>'" or "embedded database '<file>'"; never a password.
     QString Describe() const;
 };
@@ -34,10 +34,10 @@ DriverConnection ToDriverConnection(const QString& adoText, const QString& odbcD
 
 // Opens db (re-created under connectionName with the driver the connection needs).
 // SQL Server: SQL_ATTR_LOGIN_TIMEOUT = loginTimeoutSeconds. Embedded: the file must exist
-// (it is never created here), WAL journal, synchronous NORMAL (crash of the program safe), busy time-out, and the server
-// functions registered. Throws DatabaseError naming server and database.
-void OpenDriverConnection(QSqlDatabase& db, const QString& connectionName, const DriverConnection& target,
-                          int loginTimeoutSeconds);
+// (it is never created here), WAL journal, synchronous NORMAL (crash of the program safe), busy time-out, and the
+// server functions registered. Throws DatabaseError naming server and database.
+void OpenDriverConnection(
+    QSqlDatabase& db, const QString& connectionName, const DriverConnection& target, int loginTimeoutSeconds);
 
 // Opens (or with create, creates) an embedded database file on db, configured as above.
 void OpenEmbeddedFile(QSqlDatabase& db, const QString& connectionName, const QString& file, bool create);

@@ -32,7 +32,10 @@ void Unpin()
     state().pinnedAt = QDateTime();
 }
 
-bool IsPinned() { return state().pinned; }
+bool IsPinned()
+{
+    return state().pinned;
+}
 
 QDateTime Now()
 {
@@ -58,8 +61,8 @@ QString EmbeddedDateTimeText(const QDateTime& value)
         return QString();
     const QDateTime local = value.timeSpec() == Qt::LocalTime ? value : value.toLocalTime();
     const QTime t = local.time();
-    QString text = local.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
-        + t.toString(QStringLiteral("HH:mm:ss"));
+    QString text =
+        local.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + t.toString(QStringLiteral("HH:mm:ss"));
     if (t.msec() != 0)
         text += QStringLiteral(".%1").arg(t.msec(), 3, 10, QLatin1Char('0'));
     return text;
@@ -77,7 +80,7 @@ QDateTime ParseEmbeddedDateTime(const QString& text)
     if (m.hasCaptured(7))
         ms = (m.captured(7) + QStringLiteral("00")).left(3).toInt();
     const QTime t(m.hasCaptured(4) ? m.captured(4).toInt() : 0, m.hasCaptured(5) ? m.captured(5).toInt() : 0,
-                  m.hasCaptured(6) ? m.captured(6).toInt() : 0, ms);
+        m.hasCaptured(6) ? m.captured(6).toInt() : 0, ms);
     if (!d.isValid() || !t.isValid())
         return QDateTime();
     return QDateTime(d, t);

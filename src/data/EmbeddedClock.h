@@ -23,6 +23,7 @@ public:
     ~BatchScope();
     BatchScope(const BatchScope&) = delete;
     BatchScope& operator=(const BatchScope&) = delete;
+
 private:
     bool m_outer;
 };

@@ -28,7 +28,7 @@ void RunSqlScript(QSqlDatabase& db, const QString& scriptFile)
 
 bool CreateEmbeddedDatabase(const QString& file, bool withDemo, QString* error)
 {
-    static std::atomic<int> counter{0};
+    static std::atomic<int> counter {0};
     const QString path = QDir::cleanPath(QDir::isRelativePath(file) ? ProgramFolder() + file : file);
     const QString scripts = ProgramFolder() + QStringLiteral("db/");
     const QString connectionName = QStringLiteral("create-embedded-%1").arg(++counter);

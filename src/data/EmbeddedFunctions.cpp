@@ -1,8 +1,8 @@
 #include "data/EmbeddedFunctions.h"
 #include "data/EmbeddedClock.h"
 #include "util/ShamsiDate.h"
-#include <sqlite3.h>
 #include <optional>
+#include <sqlite3.h>
 
 namespace {
 enum class Unit { Year, Quarter, Month, Day, Hour, Minute, Second, Millisecond, Weekday };
@@ -12,22 +12,31 @@ std::optional<Unit> unitOf(sqlite3_value* v)
     if (sqlite3_value_type(v) != SQLITE_TEXT)
         return std::nullopt;
     const QString u = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v))).trimmed().toLower();
-    if (u == "year" || u == "yy" || u == "yyyy") return Unit::Year;
-    if (u == "quarter" || u == "qq" || u == "q") return Unit::Quarter;
-    if (u == "month" || u == "mm" || u == "m") return Unit::Month;
-    if (u == "day" || u == "dd" || u == "d" || u == "dayofyear" || u == "dy" || u == "y") return Unit::Day;
-    if (u == "hour" || u == "hh") return Unit::Hour;
-    if (u == "minute" || u == "mi" || u == "n") return Unit::Minute;
-    if (u == "second" || u == "ss" || u == "s") return Unit::Second;
-    if (u == "millisecond" || u == "ms") return Unit::Millisecond;
-    if (u == "weekday" || u == "dw" || u == "w") return Unit::Weekday;
+    if (u == "year" || u == "yy" || u == "yyyy")
+        return Unit::Year;
+    if (u == "quarter" || u == "qq" || u == "q")
+        return Unit::Quarter;
+    if (u == "month" || u == "mm" || u == "m")
+        return Unit::Month;
+    if (u == "day" || u == "dd" || u == "d" || u == "dayofyear" || u == "dy" || u == "y")
+        return Unit::Day;
+    if (u == "hour" || u == "hh")
+        return Unit::Hour;
+    if (u == "minute" || u == "mi" || u == "n")
+        return Unit::Minute;
+    if (u == "second" || u == "ss" || u == "s")
+        return Unit::Second;
+    if (u == "millisecond" || u == "ms")
+        return Unit::Millisecond;
+    if (u == "weekday" || u == "dw" || u == "w")
+        return Unit::Weekday;
     return std::nullopt;
 }
 
 void unitError(sqlite3_context* ctx, const char* fn, sqlite3_value* v)
 {
-    const QByteArray msg = QByteArray(fn) + ": unknown date unit '"
-        + QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(v))) + "'";
+    const QByteArray msg = QByteArray(fn) + ": unknown date unit '" +
+        QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(v))) + "'";
     sqlite3_result_error(ctx, msg.constData(), -1);
 }
 
@@ -61,7 +70,10 @@ QString textOf(const QDateTime& utcFields)
     return EmbeddedDateTimeText(QDateTime(utcFields.date(), utcFields.time()));
 }
 
-qint64 msOfDay(const QDateTime& d) { return d.time().msecsSinceStartOfDay(); }
+qint64 msOfDay(const QDateTime& d)
+{
+    return d.time().msecsSinceStartOfDay();
+}
 
 void fnGetDate(sqlite3_context* ctx, int, sqlite3_value**)
 {
@@ -75,9 +87,11 @@ void fnDateDiff(sqlite3_context* ctx, int, sqlite3_value** argv)
         return unitError(ctx, "DATEDIFF", argv[0]);
     bool failed = false;
     const auto a = dateArg(ctx, "DATEDIFF", argv[1], &failed);
-    if (failed) return;
+    if (failed)
+        return;
     const auto b = dateArg(ctx, "DATEDIFF", argv[2], &failed);
-    if (failed) return;
+    if (failed)
+        return;
     if (!a || !b)
         return sqlite3_result_null(ctx);
     const qint64 days = a->date().daysTo(b->date());
@@ -87,7 +101,9 @@ void fnDateDiff(sqlite3_context* ctx, int, sqlite3_value** argv)
     case Unit::Quarter:
         r = (b->date().year() * 4 + (b->date().month() - 1) / 3) - (a->date().year() * 4 + (a->date().month() - 1) / 3);
         break;
-    case Unit::Month: r = (b->date().year() * 12 + b->date().month()) - (a->date().year() * 12 + a->date().month()); break;
+    case Unit::Month:
+        r = (b->date().year() * 12 + b->date().month()) - (a->date().year() * 12 + a->date().month());
+        break;
     case Unit::Day: r = days; break;
     case Unit::Hour: r = days * 24 + b->time().hour() - a->time().hour(); break;
     case Unit::Minute:
@@ -107,7 +123,8 @@ void fnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv)
         return unitError(ctx, "DATEADD", argv[0]);
     bool failed = false;
     const auto d = dateArg(ctx, "DATEADD", argv[2], &failed);
-    if (failed) return;
+    if (failed)
+        return;
     if (!d || sqlite3_value_type(argv[1]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
     const qint64 n = sqlite3_value_int64(argv[1]);
@@ -133,7 +150,8 @@ void fnDatePart(sqlite3_context* ctx, int, sqlite3_value** argv)
         return unitError(ctx, "DATEPART", argv[0]);
     bool failed = false;
     const auto d = dateArg(ctx, "DATEPART", argv[1], &failed);
-    if (failed) return;
+    if (failed)
+        return;
     if (!d)
         return sqlite3_result_null(ctx);
     int r = 0;
@@ -155,7 +173,8 @@ void fnShamsi(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     bool failed = false;
     const auto d = dateArg(ctx, "Str_MiladiToShamsiStr", argv[0], &failed);
-    if (failed) return;
+    if (failed)
+        return;
     if (!d)
         return sqlite3_result_null(ctx);
     resultText(ctx, ShamsiDateDigits(d->date()));
@@ -179,7 +198,8 @@ bool RegisterEmbeddedFunctions(sqlite3* db, QString* error)
     };
     for (const Fn& f : fns) {
         const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
-        const int rc = sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.call, nullptr, nullptr, nullptr);
+        const int rc =
+            sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.call, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
             if (error)
                 *error = QStringLiteral("cannot register SQLite function %1: %2")

@@ -11,12 +11,12 @@ struct QueuedMessage {
     qint64 Sms_Id = 0;
     QString Phone;
     QString Msg;
-    QString Flash;         // null for NULL, else the trimmed type text
-    QString SMSNumber;     // the row's own line
+    QString Flash;  // null for NULL, else the trimmed type text
+    QString SMSNumber;  // the row's own line
     QString UserName;
     QString Password;
     QString SMSGroup_Ref;  // empty without a group
-    QVariant TryNo;        // as stored (null for NULL)
+    QVariant TryNo;  // as stored (null for NULL)
 };
 
 // A message's tries as stored now; NULLs read as 0.
@@ -50,8 +50,8 @@ struct DedicatedLine {
 struct DeliveryCandidate {
     qint64 Sms_Id = 0;
     QVariant Send_RefCode;  // as stored
-    QString RefCodeText;    // as sent to the provider
-    QDateTime SendDate;     // to the whole second
+    QString RefCodeText;  // as sent to the provider
+    QDateTime SendDate;  // to the whole second
     int Send_FeedBack = 0;
     QString UserName;
     QString Password;

@@ -181,7 +181,7 @@ QList<TimedOutMessage> SmsStore::TimedOutMessages()
     QList<TimedOutMessage> due;
     for (listing->First(); !listing->Eof(); listing->Next())
         due.append({listing->FieldByName(QStringLiteral("SMS_ID")).AsInt64(), text(listing, "Phone"),
-                    text(listing, "UserName"), text(listing, "Password")});
+            text(listing, "UserName"), text(listing, "Password")});
     return due;
 }
 

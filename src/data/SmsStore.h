@@ -24,37 +24,37 @@ public:
     std::function<void(int)> OnPendingCount;
 
     // ---- server
-    QDateTime ServerNow();                          // QrDate
-    void SetServerStatus(int value);                // cmServer
-    void RunGenerator();                            // spIOSMS
-    ProxySetup ReadProxySetup();                    // tSmsSetup
-    QList<DedicatedLine> DedicatedLines();          // qrSMSNumber, in the server's order
+    QDateTime ServerNow();  // QrDate
+    void SetServerStatus(int value);  // cmServer
+    void RunGenerator();  // spIOSMS
+    ProxySetup ReadProxySetup();  // tSmsSetup
+    QList<DedicatedLine> DedicatedLines();  // qrSMSNumber, in the server's order
 
     // ---- outgoing queue
-    void AssignLines();                             // cm_SetNumber
-    QList<QueuedMessage> DueMessages();             // qrSmsList reread; it stays open
-    void CountDueMessages();                        // qrSmsList opened and closed again
-    MessageTries LocateMessage(qint64 smsId);       // qrLocateSMS
+    void AssignLines();  // cm_SetNumber
+    QList<QueuedMessage> DueMessages();  // qrSmsList reread; it stays open
+    void CountDueMessages();  // qrSmsList opened and closed again
+    MessageTries LocateMessage(qint64 smsId);  // qrLocateSMS
     void WriteSendOutcome(const SendOutcome& outcome);  // cmUpdSms
 
     // ---- delivery
     QList<DeliveryCandidate> MessagesForDelivery();  // qrListForDelivery
     void WriteDelivery(const DeliveryUpdate& update);  // cmUpdateDelivery
     void EndDeliveryFollowUp(qint64 smsId, const QString& description);  // updDelivery, flag 0
-    QList<TimedOutMessage> TimedOutMessages();      // qrListTimeOut
-    void StampTimeOutCheck(qint64 smsId);           // cmStampTimeOutCheck
+    QList<TimedOutMessage> TimedOutMessages();  // qrListTimeOut
+    void StampTimeOutCheck(qint64 smsId);  // cmStampTimeOutCheck
 
     // ---- inbox
     std::optional<QString> LastInboxId(const QString& line);  // qrMaxWebID; nullopt without a row
     void WriteLastInboxId(const QString& line, const QString& id);  // cmUpdateMaxWebID
-    void AnalyzeReceived(const InboxMessage& message);          // Sp_Sms_AnalyzSMS
+    void AnalyzeReceived(const InboxMessage& message);  // Sp_Sms_AnalyzSMS
 
     // ---- credit
-    void WriteCharge(const QString& credit);        // cmUpdateCharj
+    void WriteCharge(const QString& credit);  // cmUpdateCharj
 
     // ---- receipts
-    QList<ReceiptRow> PendingReceipts();            // qrFishBoofe
-    void CountReceiptPrinted(int fishId);           // updateFish
+    QList<ReceiptRow> PendingReceipts();  // qrFishBoofe
+    void CountReceiptPrinted(int fishId);  // updateFish
 
 private:
     TDMMain& m_connection;

@@ -1,8 +1,14 @@
 #include "data/SqlText.h"
 
 namespace {
-bool isNameStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
-bool isNamePart(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+bool isNameStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_');
+}
+bool isNamePart(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
 
 // Index just past the quoted text or comment that starts at i, or i when none starts there.
 qsizetype skipQuotedOrComment(const QString& s, qsizetype i)

@@ -3,40 +3,42 @@
 #include <QRegularExpression>
 
 // Columns of vwStudentList that the receipt query hands to the report, read from alias v.
-#define STUDENT_COLUMNS                                                                              \
-    "v.Student_Id, v.Class_ref, v.Reshte_Id, v.Shakhe_Id, v.Center_Id, v.Paye_Id, v.PrintKart, "    \
-    "v.IDIO, v.WantService, v.ChapDast, v.Code, v.Name, v.Family, v.FatherName, v.ModerName, "     \
-    "v.KartNumber, v.KartCode39, v.Section_Ref, v.CodePosti, v.Ident, v.MelliCode, v.BirthDate, "  \
-    "v.InputDate, v.OutPutDate, v.Password, v.Tel1, v.Tel2, v.Mobile, v.FatherJobTel, "            \
-    "v.FatherMobile, v.ModerJobTel, v.ModerMobile, v.Address, v.Description, v.FatherJobAddress, " \
-    "v.ModerJobAddress, v.VIP1, v.VIP2, v.VIP3, v.FatherJobName_Ref, v.ModerJobName_Ref, "         \
-    "v.ShiftName_Ref, v.ClassName, v.PayeName, v.ReshteName, v.ShakheName, v.CenterName, "         \
+#define STUDENT_COLUMNS                                                                                                \
+    "v.Student_Id, v.Class_ref, v.Reshte_Id, v.Shakhe_Id, v.Center_Id, v.Paye_Id, v.PrintKart, "                       \
+    "v.IDIO, v.WantService, v.ChapDast, v.Code, v.Name, v.Family, v.FatherName, v.ModerName, "                         \
+    "v.KartNumber, v.KartCode39, v.Section_Ref, v.CodePosti, v.Ident, v.MelliCode, v.BirthDate, "                      \
+    "v.InputDate, v.OutPutDate, v.Password, v.Tel1, v.Tel2, v.Mobile, v.FatherJobTel, "                                \
+    "v.FatherMobile, v.ModerJobTel, v.ModerMobile, v.Address, v.Description, v.FatherJobAddress, "                     \
+    "v.ModerJobAddress, v.VIP1, v.VIP2, v.VIP3, v.FatherJobName_Ref, v.ModerJobName_Ref, "                             \
+    "v.ShiftName_Ref, v.ClassName, v.PayeName, v.ReshteName, v.ShakheName, v.CenterName, "                             \
     "v.GroupName, v.Email, v.EmailSend, v.IOSend, v.ActiveYet, v.PersonType, v.Sex, v.DocHealth"
 
-#define STUDENT_COLUMN_TYPES                                                                          \
-    "Student_Id int, Class_ref int, Reshte_Id int, Shakhe_Id int, Center_Id int, Paye_Id int, "      \
-    "PrintKart int, IDIO int, WantService int, ChapDast int, Code float, Name text(50), "             \
-    "Family text(50), FatherName text(50), ModerName text(50), KartNumber text(50), "                \
-    "KartCode39 text(50), Section_Ref text(50), CodePosti text(10), Ident text(13), "                \
-    "MelliCode text(13), BirthDate datetime, InputDate datetime, OutPutDate datetime, "              \
-    "Password text(255), Tel1 text(20), Tel2 text(20), Mobile text(20), FatherJobTel text(20), "     \
-    "FatherMobile text(20), ModerJobTel text(20), ModerMobile text(20), Address text(300), "         \
-    "Description text(300), FatherJobAddress text(300), ModerJobAddress text(300), VIP1 text(50), "  \
-    "VIP2 text(50), VIP3 text(50), FatherJobName_Ref text(50), ModerJobName_Ref text(50), "          \
-    "ShiftName_Ref text(50), ClassName text(50), PayeName text(50), ReshteName text(50), "           \
-    "ShakheName text(50), CenterName text(50), GroupName text(50), Email text(100), EmailSend int, " \
+#define STUDENT_COLUMN_TYPES                                                                                           \
+    "Student_Id int, Class_ref int, Reshte_Id int, Shakhe_Id int, Center_Id int, Paye_Id int, "                        \
+    "PrintKart int, IDIO int, WantService int, ChapDast int, Code float, Name text(50), "                              \
+    "Family text(50), FatherName text(50), ModerName text(50), KartNumber text(50), "                                  \
+    "KartCode39 text(50), Section_Ref text(50), CodePosti text(10), Ident text(13), "                                  \
+    "MelliCode text(13), BirthDate datetime, InputDate datetime, OutPutDate datetime, "                                \
+    "Password text(255), Tel1 text(20), Tel2 text(20), Mobile text(20), FatherJobTel text(20), "                       \
+    "FatherMobile text(20), ModerJobTel text(20), ModerMobile text(20), Address text(300), "                           \
+    "Description text(300), FatherJobAddress text(300), ModerJobAddress text(300), VIP1 text(50), "                    \
+    "VIP2 text(50), VIP3 text(50), FatherJobName_Ref text(50), ModerJobName_Ref text(50), "                            \
+    "ShiftName_Ref text(50), ClassName text(50), PayeName text(50), ReshteName text(50), "                             \
+    "ShakheName text(50), CenterName text(50), GroupName text(50), Email text(100), EmailSend int, "                   \
     "IOSend int, ActiveYet int, PersonType int, Sex int, DocHealth text"
 
 // The Persian weekday name of f.FishDate by weekday number, Sunday = 1; N is the prefix of
 // a wide text literal and W the weekday unit, as each dialect writes them.
-#define ROOZ_CASE(N, W)                                                                      \
-    "CASE DATEPART(" W ", f.FishDate) WHEN 1 THEN " N "'يکشنبه' WHEN 2 THEN " N "'دوشنبه' " \
-    "WHEN 3 THEN " N "'سه شنبه' WHEN 4 THEN " N "'چهارشنبه' WHEN 5 THEN " N "'پنج شنبه' "             \
+#define ROOZ_CASE(N, W)                                                                                                \
+    "CASE DATEPART(" W ", f.FishDate) WHEN 1 THEN " N "'يکشنبه' WHEN 2 THEN " N "'دوشنبه' "                      \
+    "WHEN 3 THEN " N "'سه شنبه' WHEN 4 THEN " N "'چهارشنبه' WHEN 5 THEN " N "'پنج شنبه' "                       \
     "WHEN 6 THEN " N "'جمعه' WHEN 7 THEN " N "'شنبه' END AS rooz"
 
 namespace {
 using K = TStatement;
 
+// The statements, both dialects side by side; laid out by hand.
+// clang-format off
 const std::vector<StatementDef> kStatements = {
 // ------------------------------------------------------------------ connection module
 {"QrDate", K::Query, "", "DateServer datetime",
@@ -299,9 +301,13 @@ INNER JOIN Ans_BoofeFishes f ON f.student_id = j.Student_Id AND f.FishDate = j.j
 WHERE f.fish_id = :ar_fishid)sql",
  SameText},
 };
+// clang-format on
 }
 
-const std::vector<StatementDef>& StatementTable() { return kStatements; }
+const std::vector<StatementDef>& StatementTable()
+{
+    return kStatements;
+}
 
 const StatementDef& FindStatementDef(const QString& name)
 {
@@ -321,7 +327,8 @@ struct Decl {
 
 std::vector<Decl> parseDecls(const QString& text)
 {
-    static const QRegularExpression re(QStringLiteral("^(@?\\w+)\\s+(int|float|datetime|text)(?:\\((\\d+)\\))?(\\s+out)?$"));
+    static const QRegularExpression re(
+        QStringLiteral("^(@?\\w+)\\s+(int|float|datetime|text)(?:\\((\\d+)\\))?(\\s+out)?$"));
     std::vector<Decl> out;
     for (const QString& raw : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString item = raw.trimmed();
@@ -343,10 +350,10 @@ std::vector<TParameter> ParseParamDeclarations(const QString& text)
         TParameter p;
         p.Name = d.name;
         p.Output = d.out;
-        p.DataType = d.type == QLatin1String("int")        ? QMetaType::Int
-                   : d.type == QLatin1String("float")      ? QMetaType::Double
-                   : d.type == QLatin1String("datetime")   ? QMetaType::QDateTime
-                                                           : QMetaType::QString;
+        p.DataType = d.type == QLatin1String("int") ? QMetaType::Int
+            : d.type == QLatin1String("float")      ? QMetaType::Double
+            : d.type == QLatin1String("datetime")   ? QMetaType::QDateTime
+                                                    : QMetaType::QString;
         out.push_back(p);
     }
     return out;
@@ -359,10 +366,10 @@ std::vector<TColumnDef> ParseColumnDeclarations(const QString& text)
         TColumnDef c;
         c.name = d.name;
         c.width = d.width;
-        c.type = d.type == QLatin1String("int")        ? TColumnDef::Int
-               : d.type == QLatin1String("float")      ? TColumnDef::Float
-               : d.type == QLatin1String("datetime")   ? TColumnDef::DateTime
-                                                       : TColumnDef::Text;
+        c.type = d.type == QLatin1String("int")   ? TColumnDef::Int
+            : d.type == QLatin1String("float")    ? TColumnDef::Float
+            : d.type == QLatin1String("datetime") ? TColumnDef::DateTime
+                                                  : TColumnDef::Text;
         out.push_back(c);
     }
     return out;

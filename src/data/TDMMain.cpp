@@ -7,7 +7,7 @@
 namespace {
 QString newConnectionName()
 {
-    static std::atomic<int> counter{0};
+    static std::atomic<int> counter {0};
     return QStringLiteral("IVRDB-%1").arg(++counter);
 }
 }
@@ -17,8 +17,12 @@ TDMMain::TDMMain() : m_connectionName(newConnectionName())
     QrDate = CreateStatement(QStringLiteral("QrDate"));
     QrFindUserSys = CreateStatement(QStringLiteral("QrFindUserSys"));
     SPGetNextID = CreateStatement(QStringLiteral("SPGetNextID"));
-    QrFindUserSys->BeforeOpen = [this] { QrFindUserSys->ParamByName(QStringLiteral("Ar_StationCode")).setValue(ReadStationCode(OnStationCodeMissing)); };
-    QrFindUserSys->AfterOpen = [this] { BplPath = QrFindUserSys->FieldByName(QStringLiteral("BplPath")).AsString().trimmed(); };
+    QrFindUserSys->BeforeOpen = [this] {
+        QrFindUserSys->ParamByName(QStringLiteral("Ar_StationCode")).setValue(ReadStationCode(OnStationCodeMissing));
+    };
+    QrFindUserSys->AfterOpen = [this] {
+        BplPath = QrFindUserSys->FieldByName(QStringLiteral("BplPath")).AsString().trimmed();
+    };
 }
 
 TDMMain::~TDMMain()
@@ -72,20 +76,22 @@ QSqlDatabase TDMMain::OpenedDatabase()
     return IVRDB;
 }
 
-QString BuildConnectionString(const QString& server, const QString& type, const QString& user,
-                              const QString& password, const QString& database)
+QString BuildConnectionString(
+    const QString& server, const QString& type, const QString& user, const QString& password, const QString& database)
 {
     const QString t = type.toUpper();
-    const QString sqlTail = QStringLiteral(";Initial Catalog=") + database + QStringLiteral(";Data Source=") + server
-        + QStringLiteral(";Use Procedure for Prepare=1;Auto Translate=True;Packet Size=4096;") + QStringLiteral("Workstation ID=.")
-        + QStringLiteral(";Use Encryption for Data=False;Tag with column collation when possible=False");
+    const QString sqlTail = QStringLiteral(";Initial Catalog=") + database + QStringLiteral(";Data Source=") + server +
+        QStringLiteral(";Use Procedure for Prepare=1;Auto Translate=True;Packet Size=4096;") +
+        QStringLiteral("Workstation ID=.") +
+        QStringLiteral(";Use Encryption for Data=False;Tag with column collation when possible=False");
     if (t == QLatin1String("WIN"))
-        return QStringLiteral("Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=")
-            + database + QStringLiteral(";Data Source=") + server;
+        return QStringLiteral(
+                   "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=") +
+            database + QStringLiteral(";Data Source=") + server;
     if (t == QLatin1String("SQL")) {
         if (!password.trimmed().isEmpty())
-            return QStringLiteral("Provider=SQLOLEDB.1;Password=") + password
-                + QStringLiteral(";Persist Security Info=True;User ID=") + user + sqlTail;
+            return QStringLiteral("Provider=SQLOLEDB.1;Password=") + password +
+                QStringLiteral(";Persist Security Info=True;User ID=") + user + sqlTail;
         return QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=False;User ID=") + user + sqlTail;
     }
     if (t == QLatin1String("SQLITE"))

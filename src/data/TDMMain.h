@@ -25,14 +25,14 @@ public:
     // ODBC driver for SQL Server ([DataBase] "OdbcDriver").
     QString OdbcDriver = QStringLiteral("FreeTDS");
     int ConnectionTimeout = 120;  // seconds to log in
-    int CommandTimeout = 500;     // seconds, for statements that carry none of their own
+    int CommandTimeout = 500;  // seconds, for statements that carry none of their own
 
-    TStatement* QrDate = nullptr;         // SELECT server time AS DateServer
+    TStatement* QrDate = nullptr;  // SELECT server time AS DateServer
     TStatement* QrFindUserSys = nullptr;  // station lookup (no step of the work cycle opens it)
-    TStatement* SPGetNextID = nullptr;    // procedure GetNextId, declared only
+    TStatement* SPGetNextID = nullptr;  // procedure GetNextId, declared only
 
-    QString BplPath;          // trimmed BplPath of the station found by QrFindUserSys
-    QString LastConnectError; // why the last Open() failed (never holds a password)
+    QString BplPath;  // trimmed BplPath of the station found by QrFindUserSys
+    QString LastConnectError;  // why the last Open() failed (never holds a password)
     // Told (with the operator's warning text) when the station lookup finds no station code.
     std::function<void(const QString& warning)> OnStationCodeMissing;
 
@@ -56,14 +56,13 @@ private:
     std::vector<std::unique_ptr<TStatement>> m_statements;
 };
 
-
 // Configures the connection from the settings file (relative to the program folder) and opens
 // it; false when the file is missing or the connection does not open. Never throws for an
 // unreachable server.
 bool ConnectDatabase(TDMMain* dm, const QString& iniFileName, const QString& section);
 // The ADO-style connection text for the five settings ("" for an unknown type).
-QString BuildConnectionString(const QString& server, const QString& type, const QString& user,
-                              const QString& password, const QString& database);
+QString BuildConnectionString(
+    const QString& server, const QString& type, const QString& user, const QString& password, const QString& database);
 // Reopens the date query and returns its DateServer: the server's current time.
 QDateTime GetServerDate(TDMMain* dm, TStatement* QrDate);
 // The station code from "IpSt.txt" in the temporary folder, or "0" after telling `warn` (when

@@ -1,8 +1,8 @@
 #include "data/TStatement.h"
 #include "data/EmbeddedClock.h"
 #include "data/SqlText.h"
-#include "data/StatementTable.h"
 #include "data/StatementConnection.h"
+#include "data/StatementTable.h"
 #include "util/Errors.h"
 #include <QSqlDriver>
 #include <QSqlError>
@@ -116,7 +116,10 @@ QVariant normalise(const QVariant& raw, const TColumnDef& col, const QString& st
 
 // ---------------------------------------------------------------- TField
 
-bool TField::IsNull() const { return variantIsNull(value); }
+bool TField::IsNull() const
+{
+    return variantIsNull(value);
+}
 
 QString TField::AsString() const
 {
@@ -141,13 +144,10 @@ qint64 TField::AsInt64() const
     case QMetaType::Char:
     case QMetaType::UChar:
     case QMetaType::SChar:
-    case QMetaType::Bool:
-        return value.toLongLong();
+    case QMetaType::Bool: return value.toLongLong();
     case QMetaType::Double:
-    case QMetaType::Float:
-        return qint64(value.toDouble());
-    default:
-        break;
+    case QMetaType::Float: return qint64(value.toDouble());
+    default: break;
     }
     bool ok = false;
     const qint64 v = value.toString().trimmed().toLongLong(&ok);
@@ -171,7 +171,8 @@ double TField::AsFloat() const
     bool ok = false;
     const double v = value.toDouble(&ok);
     if (!ok)
-        throw DatabaseError(QStringLiteral("field %1: '%2' is not a valid floating point value").arg(Name, value.toString()));
+        throw DatabaseError(
+            QStringLiteral("field %1: '%2' is not a valid floating point value").arg(Name, value.toString()));
     return v;
 }
 
@@ -194,8 +195,12 @@ QDateTime TField::AsDateTime() const
 qint64 TStatement::TotalExecutions = 0;
 
 TStatement::TStatement(StatementConnection* connection, const StatementDef& def)
-    : Name(QString::fromLatin1(def.name)), kind(def.kind), CommandTimeout(def.commandTimeout),
-      m_connection(connection), m_tsql(QString::fromUtf8(def.tsql)), m_sqlite(def.sqlite ? QString::fromUtf8(def.sqlite) : m_tsql)
+    : Name(QString::fromLatin1(def.name)),
+      kind(def.kind),
+      CommandTimeout(def.commandTimeout),
+      m_connection(connection),
+      m_tsql(QString::fromUtf8(def.tsql)),
+      m_sqlite(def.sqlite ? QString::fromUtf8(def.sqlite) : m_tsql)
 {
     for (const TParameter& p : ParseParamDeclarations(QString::fromLatin1(def.params)))
         m_params.push_back(p);
@@ -251,10 +256,22 @@ void TStatement::Close()
     m_eof = m_bof = true;
 }
 
-bool TStatement::Eof() const { return !m_active || m_eof; }
-bool TStatement::Bof() const { return !m_active || m_bof; }
-bool TStatement::IsEmpty() const { return m_rows.empty(); }
-int TStatement::RecordCount() const { return m_active ? int(m_rows.size()) : 0; }
+bool TStatement::Eof() const
+{
+    return !m_active || m_eof;
+}
+bool TStatement::Bof() const
+{
+    return !m_active || m_bof;
+}
+bool TStatement::IsEmpty() const
+{
+    return m_rows.empty();
+}
+int TStatement::RecordCount() const
+{
+    return m_active ? int(m_rows.size()) : 0;
+}
 
 void TStatement::First()
 {
@@ -366,8 +383,7 @@ void TStatement::run(bool readRows)
         if (!readRows || !last)
             continue;
 
-        while (!q.isSelect() && q.nextResult()) {
-        }
+        while (!q.isSelect() && q.nextResult()) { }
         const QSqlRecord rec = q.record();
         std::vector<int> source(m_columns.size(), -1);
         for (size_t c = 0; c < m_columns.size(); ++c) {

@@ -16,17 +16,17 @@ struct TField {
     QVariant value;
     QString Name;
     bool IsNull() const;
-    QString AsString() const;      // NULL -> ""; a date-time as "YYYY-MM-DD HH:MM:SS[.fff]"
-    int AsInteger() const;         // NULL -> 0; throws DatabaseError for a text that is no integer
-    qint64 AsInt64() const;        // NULL -> 0; as above
-    double AsFloat() const;        // NULL -> 0; as above
+    QString AsString() const;  // NULL -> ""; a date-time as "YYYY-MM-DD HH:MM:SS[.fff]"
+    int AsInteger() const;  // NULL -> 0; throws DatabaseError for a text that is no integer
+    qint64 AsInt64() const;  // NULL -> 0; as above
+    double AsFloat() const;  // NULL -> 0; as above
     QDateTime AsDateTime() const;  // NULL -> invalid; throws DatabaseError for a text that is no date-time
 };
 
 class TParameter {
 public:
-    QString Name;   // as declared; procedure parameters carry their '@'
-    QVariant Value; // a null QVariant binds SQL NULL
+    QString Name;  // as declared; procedure parameters carry their '@'
+    QVariant Value;  // a null QVariant binds SQL NULL
     void setValue(const QVariant& v) { Value = v; }
     // Declared type (QMetaType id, for typed NULLs) and whether the server writes it back.
     int DataType = QMetaType::UnknownType;

@@ -11,9 +11,16 @@ const int kPollBatch = 10;
 int DeliveryStateCode(const QString& answer)
 {
     static const std::pair<const char*, int> kStates[] = {
-        {"Indeterminate", 2}, {"SentToMobile", 3}, {"FailedToMobile", 4}, {"SentToComunicationCenter", 5},
-        {"FailedToComunicationCenter", 6}, {"Pending", 7}, {"NoCredit", 8}, {"MobileNumberInvalid", 9},
-        {"BlackListMobileNumber", 11}, {"InvalidSMS", 12},
+        {"Indeterminate", 2},
+        {"SentToMobile", 3},
+        {"FailedToMobile", 4},
+        {"SentToComunicationCenter", 5},
+        {"FailedToComunicationCenter", 6},
+        {"Pending", 7},
+        {"NoCredit", 8},
+        {"MobileNumberInvalid", 9},
+        {"BlackListMobileNumber", 11},
+        {"InvalidSMS", 12},
     };
     for (const auto& [text, code] : kStates)
         if (answer == QLatin1String(text))

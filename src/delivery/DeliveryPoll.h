@@ -8,7 +8,7 @@ int DeliveryStateCode(const QString& answer);
 
 class DeliveryPoll {
 public:
-    explicit DeliveryPoll(PassContext& context) : c(context) {}
+    explicit DeliveryPoll(PassContext& context) : c(context) { }
     void CheckDeliveryStatus();
 
 private:

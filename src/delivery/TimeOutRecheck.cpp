@@ -22,15 +22,16 @@ void TimeOutRecheck::CheckTimedOutMessages()
                     // A re-check that settled nothing: the message rests like a polled one, so
                     // older timed-out messages get their turn.
                     store.StampTimeOutCheck(m.Sms_Id);
-                    throw ProviderCallError(QStringLiteral("message ID %1 for checking ID %2 does not fit a 32-bit integer")
-                                                .arg(answer.left(40))
-                                                .arg(m.Sms_Id));
+                    throw ProviderCallError(
+                        QStringLiteral("message ID %1 for checking ID %2 does not fit a 32-bit integer")
+                            .arg(answer.left(40))
+                            .arg(m.Sms_Id));
                 }
                 // An accepted send found by the re-check counts one more try, as in the dispatch.
                 store.WriteSendOutcome({m.Sms_Id, store.ServerNow(), tries.TryNo + 1, 2, int(id), QString()});
             } else if (answer == QLatin1String("Wrong CheckingMessageSentID")) {
-                store.WriteSendOutcome({m.Sms_Id, store.ServerNow(), tries.StoredTryNo, 6, QVariant(),
-                                        QStringLiteral("TimeOut Status")});
+                store.WriteSendOutcome(
+                    {m.Sms_Id, store.ServerNow(), tries.StoredTryNo, 6, QVariant(), QStringLiteral("TimeOut Status")});
             } else {
                 store.StampTimeOutCheck(m.Sms_Id);
             }

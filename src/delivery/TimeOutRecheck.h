@@ -5,7 +5,7 @@
 
 class TimeOutRecheck {
 public:
-    explicit TimeOutRecheck(PassContext& context) : c(context) {}
+    explicit TimeOutRecheck(PassContext& context) : c(context) { }
     void CheckTimedOutMessages();
 
 private:

@@ -104,8 +104,8 @@ bool DispatchPass::SendPendingMessages()
             }
             std::optional<QStringList> results;
             try {
-                results = box.SendMessage(last.UserName, last.Password, last.SMSNumber, mobiles, last.Msg, last.Flash,
-                                          checkingIds);
+                results = box.SendMessage(
+                    last.UserName, last.Password, last.SMSNumber, mobiles, last.Msg, last.Flash, checkingIds);
             } catch (const ProviderCallError&) {
             }
 
@@ -150,11 +150,13 @@ bool DispatchPass::SendPendingMessages()
                         c.op.SetTrayLook(TrayLook::Yellow, true);
                         store.SetServerStatus(2);
                         c.op.ShowBalloon(QStringLiteral("Qalix SMS"),
-                                         QStringLiteral("ميزان اعتبار خط شما کافي نيست !\r\nلطفا نسبت به شارژ حساب خود اقدام نماييد"),
-                                         bitWarning, 10);
+                            QStringLiteral(
+                                "ميزان اعتبار خط شما کافي نيست !\r\nلطفا نسبت به شارژ حساب خود اقدام نماييد"),
+                            bitWarning, 10);
                     }
-                    const QString translation =
-                        kind == SendResultKind::NoCredit || kind == SendResultKind::Rejected ? TranslateSendResult(s, r) : QString();
+                    const QString translation = kind == SendResultKind::NoCredit || kind == SendResultKind::Rejected
+                        ? TranslateSendResult(s, r)
+                        : QString();
                     store.WriteSendOutcome(SendOutcomeFor(kind, m.Sms_Id, r, tries, store.ServerNow(), translation));
                     const QString status = SendStatusTextFor(kind, tries.Phone);
                     if (!status.isNull())

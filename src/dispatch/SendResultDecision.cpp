@@ -30,7 +30,7 @@ SendResultKind ClassifySendResult(const std::optional<QString>& result)
 }
 
 SendOutcome SendOutcomeFor(SendResultKind kind, qint64 smsId, const std::optional<QString>& result,
-                           const MessageTries& tries, const QDateTime& now, const QString& translation)
+    const MessageTries& tries, const QDateTime& now, const QString& translation)
 {
     SendOutcome o;
     o.Sms_Id = smsId;
@@ -46,7 +46,7 @@ SendOutcome SendOutcomeFor(SendResultKind kind, qint64 smsId, const std::optiona
         o.TryNo = tries.StoredTryNo;
         o.Send_FeedBack = 0;
         o.Comment = translation + QStringLiteral(" ") + ShamsiDateText(now) + QStringLiteral(" ") +
-                    now.time().toString(QStringLiteral("HH:mm:ss"));
+            now.time().toString(QStringLiteral("HH:mm:ss"));
         break;
     case SendResultKind::WrongNumber:
         o.TryNo = tries.TryMax;
@@ -70,24 +70,18 @@ SendOutcome SendOutcomeFor(SendResultKind kind, qint64 smsId, const std::optiona
 QString SendStatusTextFor(SendResultKind kind, const QString& phone)
 {
     switch (kind) {
-    case SendResultKind::WrongNumber:
-        return QStringLiteral("شماره اشتباه ") + phone;
-    case SendResultKind::Rejected:
-        return QStringLiteral("خطا در ارسال ") + phone;
-    default:
-        return QString();
+    case SendResultKind::WrongNumber: return QStringLiteral("شماره اشتباه ") + phone;
+    case SendResultKind::Rejected: return QStringLiteral("خطا در ارسال ") + phone;
+    default: return QString();
     }
 }
 
 SendSound SendSoundFor(SendResultKind kind)
 {
     switch (kind) {
-    case SendResultKind::Accepted:
-        return SendSound::Ok;
+    case SendResultKind::Accepted: return SendSound::Ok;
     case SendResultKind::NoCredit:
-    case SendResultKind::Rejected:
-        return SendSound::Fail;
-    default:
-        return SendSound::None;
+    case SendResultKind::Rejected: return SendSound::Fail;
+    default: return SendSound::None;
     }
 }

@@ -71,7 +71,7 @@ bool GatewayEngine::ConnectToService()
     } catch (...) {
         m_op.SetTrayLook(TrayLook::Normal, false);
         m_op.ShowBalloon(QStringLiteral("Qalix SMS"),
-                         QStringLiteral("ارتباط با سرويس برقرار نمي باشد\r\nلطفا اتصال به اينترنت را بررسي نماييد"), bitError, 10);
+            QStringLiteral("ارتباط با سرويس برقرار نمي باشد\r\nلطفا اتصال به اينترنت را بررسي نماييد"), bitError, 10);
         ServiceDown = true;
         m_op.ShowConnected(false);
         SetServerStatus(0);

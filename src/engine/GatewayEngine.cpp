@@ -7,7 +7,7 @@ GatewayEngine::GatewayEngine(Operator& op, ReceiptOutput& receipts)
     : m_op(op),
       m_store(m_dmMain),
       m_session(ProviderConfig::Load()),
-      m_context{m_store, m_session, m_op, *this, *this},
+      m_context {m_store, m_session, m_op, *this, *this},
       m_dispatch(m_context),
       m_recheck(m_context),
       m_delivery(m_context),
@@ -16,7 +16,9 @@ GatewayEngine::GatewayEngine(Operator& op, ReceiptOutput& receipts)
       m_receipts(m_context, receipts)
 {
     m_store.OnPendingCount = [this](int n) { m_op.ShowPendingCount(n); };
-    m_dmMain.OnStationCodeMissing = [this](const QString& warning) { m_op.MessageBox(QString(), warning, mbOK, mtWarning); };
+    m_dmMain.OnStationCodeMissing = [this](const QString& warning) {
+        m_op.MessageBox(QString(), warning, mbOK, mtWarning);
+    };
     const auto showError = [this](const QString& text) { m_op.ShowErrorBox(text); };
     for (TTimer* t : {&TimerMain, &TimerCheckWeb, &TimerRecSms, &Timer_cbSend})
         t->OnError = showError;

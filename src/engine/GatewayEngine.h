@@ -61,7 +61,10 @@ public:
     QString TranslateSendResult(const QString& providerText);
     void CheckTimedOutMessages() { m_recheck.CheckTimedOutMessages(); }
     void CheckDeliveryStatus() { m_delivery.CheckDeliveryStatus(); }
-    QString QueryCredit(const QString& UserName, const QString& Password) { return m_credit.QueryCredit(UserName, Password); }
+    QString QueryCredit(const QString& UserName, const QString& Password)
+    {
+        return m_credit.QueryCredit(UserName, Password);
+    }
     void UpdateChargeRecord() { m_credit.UpdateChargeRecord(); }
     void N4Click() { m_credit.ReportCredit(); }
     void ReceiveInbox() { m_inbox.ReceiveInbox(); }

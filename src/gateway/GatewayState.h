@@ -5,11 +5,11 @@
 
 struct GatewayState {
     bool UserDisconnected = false;  // the operator pressed disconnect
-    bool OfflineMode = false;       // offline chosen: no provider calls until connected again
-    bool ServiceDown = false;       // the provider channel is taken as down
-    int SendBusy = 0;               // 1 while a dispatch pass runs (and after some of its ends)
-    bool NoCredit = false;          // credit-exhausted mode: one message per batch
-    bool SendPaused = false;        // the pause switch cbSend
+    bool OfflineMode = false;  // offline chosen: no provider calls until connected again
+    bool ServiceDown = false;  // the provider channel is taken as down
+    int SendBusy = 0;  // 1 while a dispatch pass runs (and after some of its ends)
+    bool NoCredit = false;  // credit-exhausted mode: one message per batch
+    bool SendPaused = false;  // the pause switch cbSend
 
     // The proxy row as last loaded (Sms_Setup).
     int ProxyUse = 0;

@@ -1,7 +1,7 @@
 #pragma once
 #include <QObject>
-#include <QTimer>
 #include <QString>
+#include <QTimer>
 #include <functional>
 
 // A window timer as the work cycle uses it: `Enabled` and `Interval` are independent, and an

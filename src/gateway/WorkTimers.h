@@ -3,8 +3,8 @@
 #include "gateway/TTimer.h"
 
 struct WorkTimers {
-    TTimer TimerMain{QStringLiteral("TimerMain"), 2000};
-    TTimer TimerCheckWeb{QStringLiteral("TimerCheckWeb"), 30000};
-    TTimer TimerRecSms{QStringLiteral("TimerRecSms"), 20000};
-    TTimer Timer_cbSend{QStringLiteral("Timer_cbSend"), 10000};
+    TTimer TimerMain {QStringLiteral("TimerMain"), 2000};
+    TTimer TimerCheckWeb {QStringLiteral("TimerCheckWeb"), 30000};
+    TTimer TimerRecSms {QStringLiteral("TimerRecSms"), 20000};
+    TTimer Timer_cbSend {QStringLiteral("Timer_cbSend"), 10000};
 };

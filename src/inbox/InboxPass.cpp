@@ -28,8 +28,8 @@ void InboxPass::ReceiveInbox()
         InboxServiceSoap inbox = c.session.Inbox();
         const QList<DedicatedLine> lines = c.store.DedicatedLines();
         if (lines.isEmpty()) {
-            c.op.ShowBalloon(QStringLiteral("Qalix SMS"), QStringLiteral("کاربر گرامي\r\nخط اختصاصي خود را در نرم افزار وارد نماييد"),
-                             bitInfo, 10);
+            c.op.ShowBalloon(QStringLiteral("Qalix SMS"),
+                QStringLiteral("کاربر گرامي\r\nخط اختصاصي خود را در نرم افزار وارد نماييد"), bitInfo, 10);
             c.op.SetStatusText(QStringLiteral("عدم شناسايي خط اختصاصي"));
         }
         for (const DedicatedLine& line : lines) {

@@ -5,7 +5,7 @@
 
 class InboxPass {
 public:
-    explicit InboxPass(PassContext& context) : c(context) {}
+    explicit InboxPass(PassContext& context) : c(context) { }
     void ReceiveInbox();
 
 private:

@@ -11,9 +11,15 @@ double& timeoutSeconds()
     return seconds;
 }
 
-struct HttpClose { void operator()(http_t* h) const { httpClose(h); } };
-struct DestFree { void operator()(cups_dest_t* d) const { cupsFreeDests(1, d); } };
-struct InfoFree { void operator()(cups_dinfo_t* i) const { cupsFreeDestInfo(i); } };
+struct HttpClose {
+    void operator()(http_t* h) const { httpClose(h); }
+};
+struct DestFree {
+    void operator()(cups_dest_t* d) const { cupsFreeDests(1, d); }
+};
+struct InfoFree {
+    void operator()(cups_dinfo_t* i) const { cupsFreeDestInfo(i); }
+};
 using Http = std::unique_ptr<http_t, HttpClose>;
 using Dest = std::unique_ptr<cups_dest_t, DestFree>;
 using Info = std::unique_ptr<cups_dinfo_t, InfoFree>;
@@ -22,10 +28,14 @@ using Info = std::unique_ptr<cups_dinfo_t, InfoFree>;
 class Options {
 public:
     ~Options() { cupsFreeOptions(m_count, m_options); }
-    void Set(const char* name, const QByteArray& value) { m_count = cupsAddOption(name, value.constData(), m_count, &m_options); }
+    void Set(const char* name, const QByteArray& value)
+    {
+        m_count = cupsAddOption(name, value.constData(), m_count, &m_options);
+    }
     bool Has(const char* name) const { return cupsGetOption(name, m_count, m_options) != nullptr; }
     int count() const { return m_count; }
     cups_option_t* options() const { return m_options; }
+
 private:
     int m_count = 0;
     cups_option_t* m_options = nullptr;
@@ -44,8 +54,8 @@ QString lastCupsError()
 
 Http connectOrNull()
 {
-    Http http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                           int(timeoutSeconds() * 1000), nullptr));
+    Http http(httpConnect2(
+        cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, int(timeoutSeconds() * 1000), nullptr));
     // A server that takes the connection and then says nothing ends the request, not the program.
     if (http)
         httpSetTimeout(http.get(), timeoutSeconds(), nullptr, nullptr);
@@ -57,9 +67,10 @@ Http connectFor(const QString& printer)
     Http http = connectOrNull();
     if (!http)
         throw ReceiptError(printer.isEmpty()
-                               ? QStringLiteral("no default printer for receipts: no printing system (CUPS) answers at %1").arg(serverText())
-                               : QStringLiteral("receipt printer '%1' cannot be reached: no printing system (CUPS) answers at %2")
-                                     .arg(printer, serverText()));
+                ? QStringLiteral("no default printer for receipts: no printing system (CUPS) answers at %1")
+                      .arg(serverText())
+                : QStringLiteral("receipt printer '%1' cannot be reached: no printing system (CUPS) answers at %2")
+                      .arg(printer, serverText()));
     return http;
 }
 
@@ -69,7 +80,8 @@ Http connectFor(const QString& printer)
 bool serverHasQueue(http_t* http, const QByteArray& name, const QString& printer)
 {
     char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s", name.constData());
+    httpAssembleURIf(
+        HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s", name.constData());
     ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
@@ -90,9 +102,10 @@ Dest findDest(http_t* http, const QString& printer)
     const QByteArray name = printer.left(slash < 0 ? printer.size() : slash).toLocal8Bit();
     const QByteArray instance = slash < 0 ? QByteArray() : printer.mid(slash + 1).toLocal8Bit();
     if (!printer.isEmpty() && !serverHasQueue(http, name, printer))
-        throw ReceiptError(QStringLiteral("receipt printer '%1' is not installed (CUPS at %2)").arg(printer, serverText()));
-    Dest dest(cupsGetNamedDest(http, printer.isEmpty() ? nullptr : name.constData(),
-                               instance.isEmpty() ? nullptr : instance.constData()));
+        throw ReceiptError(
+            QStringLiteral("receipt printer '%1' is not installed (CUPS at %2)").arg(printer, serverText()));
+    Dest dest(cupsGetNamedDest(
+        http, printer.isEmpty() ? nullptr : name.constData(), instance.isEmpty() ? nullptr : instance.constData()));
     if (dest)
         return dest;
     if (printer.isEmpty())
@@ -151,16 +164,18 @@ int SubmitCupsPdf(const QString& printer, const QByteArray& pdf, const QString& 
             options.Set(dest->options[i].name, dest->options[i].value);
 
     int job = 0;
-    if (cupsCreateDestJob(http.get(), dest.get(), info.get(), &job, jobTitle.constData(), options.count(), options.options()) > IPP_STATUS_OK_CONFLICTING
-        || job <= 0)
+    if (cupsCreateDestJob(http.get(), dest.get(), info.get(), &job, jobTitle.constData(), options.count(),
+            options.options()) > IPP_STATUS_OK_CONFLICTING ||
+        job <= 0)
         throw ReceiptError(QStringLiteral("%1 refused receipt job '%2': %3").arg(target, title, lastCupsError()));
     const auto fail = [&](const QString& what) {
         const QString error = lastCupsError();
         cupsCancelDestJob(http.get(), dest.get(), job);
-        return ReceiptError(QStringLiteral("%1: receipt job %2 '%3' %4: %5").arg(target).arg(job).arg(title, what, error));
+        return ReceiptError(
+            QStringLiteral("%1: receipt job %2 '%3' %4: %5").arg(target).arg(job).arg(title, what, error));
     };
-    if (cupsStartDestDocument(http.get(), dest.get(), info.get(), job, jobTitle.constData(), CUPS_FORMAT_PDF, 0, nullptr, 1)
-        != HTTP_STATUS_CONTINUE)
+    if (cupsStartDestDocument(http.get(), dest.get(), info.get(), job, jobTitle.constData(), CUPS_FORMAT_PDF, 0,
+            nullptr, 1) != HTTP_STATUS_CONTINUE)
         throw fail(QStringLiteral("could not be started"));
     if (cupsWriteRequestData(http.get(), pdf.constData(), size_t(pdf.size())) != HTTP_STATUS_CONTINUE)
         throw fail(QStringLiteral("could not be sent"));

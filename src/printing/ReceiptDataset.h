@@ -13,18 +13,22 @@
 using ReceiptFieldReader = std::function<QString(const QString& field)>;
 
 struct ReceiptDataset {
-    QString UserName;              // the name templates use: [UserName."Field"]
+    QString UserName;  // the name templates use: [UserName."Field"]
     ReceiptFieldReader FieldText;  // reads the current row
 
     ReceiptDataset() = default;
     ReceiptDataset(QString userName, ReceiptFieldReader fieldText)
-        : UserName(std::move(userName)), FieldText(std::move(fieldText)) {}
+        : UserName(std::move(userName)), FieldText(std::move(fieldText))
+    {
+    }
     // Any row source with FieldByName(name).AsString() (a query, for one), read at the row it
     // stands on when the receipt is prepared. It must outlive the report's use of it.
-    template <class Rows>
+    template<class Rows>
     ReceiptDataset(QString userName, const Rows* rows)
         : UserName(std::move(userName)),
-          FieldText([rows](const QString& field) { return rows->FieldByName(field).AsString(); }) {}
+          FieldText([rows](const QString& field) { return rows->FieldByName(field).AsString(); })
+    {
+    }
 };
 
 // One row held as field texts, names case-insensitive: a row copied out of a store, or a

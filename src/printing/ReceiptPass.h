@@ -6,7 +6,7 @@
 
 class ReceiptPass {
 public:
-    ReceiptPass(PassContext& context, ReceiptOutput& output) : c(context), m_output(output) {}
+    ReceiptPass(PassContext& context, ReceiptOutput& output) : c(context), m_output(output) { }
     void PrintPendingReceipts();
 
 private:

@@ -64,19 +64,21 @@ void mirrorTables(QTextFrame* frame)
 }
 }
 
-void WriteReceiptPdf(QIODevice& out, const ReceiptTemplate& t, const QString& html, const QString& title,
-                     int copies, const QString& target)
+void WriteReceiptPdf(QIODevice& out, const ReceiptTemplate& t, const QString& html, const QString& title, int copies,
+    const QString& target)
 {
     QPdfWriter writer(&out);
     writer.setResolution(kDotsPerInch);
     writer.setTitle(title);
     writer.setCreator(QStringLiteral("Tessaly"));
     const QPageLayout layout(QPageSize(t.pageSizeMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
-                             QPageLayout::Portrait, QMarginsF(t.marginMm, t.marginMm, t.marginMm, t.marginMm),
-                             QPageLayout::Millimeter);
+        QPageLayout::Portrait, QMarginsF(t.marginMm, t.marginMm, t.marginMm, t.marginMm), QPageLayout::Millimeter);
     if (!writer.setPageLayout(layout))
         throw ReceiptError(QStringLiteral("the receipt page layout (%1 x %2 mm, margins %3 mm) does not fit for %4")
-                               .arg(t.pageSizeMm.width()).arg(t.pageSizeMm.height()).arg(t.marginMm).arg(target));
+                               .arg(t.pageSizeMm.width())
+                               .arg(t.pageSizeMm.height())
+                               .arg(t.marginMm)
+                               .arg(target));
 
     QPainter painter;
     if (!painter.begin(&writer))

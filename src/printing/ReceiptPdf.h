@@ -8,4 +8,4 @@
 // after the other, a receipt longer than a page going on to further pages. `title` is the
 // document's title; `target` names the output in errors. Throws ReceiptError.
 void WriteReceiptPdf(QIODevice& out, const ReceiptTemplate& options, const QString& html, const QString& title,
-                     int copies, const QString& target);
+    int copies, const QString& target);

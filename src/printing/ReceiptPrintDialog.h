@@ -6,7 +6,7 @@
 
 // The job a dialog is shown for; the dialog may change the printer and the copies.
 struct ReceiptPrintJob {
-    QString title;    // the job's name
+    QString title;  // the job's name
     QString printer;  // the printer it goes to (the default printer resolved to its name)
     int copies = 1;
 };

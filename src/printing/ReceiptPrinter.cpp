@@ -34,7 +34,8 @@ QString nextPdfFile(const QString& folder, const QString& title)
 {
     if (!QDir().mkpath(folder))
         throw ReceiptError(QStringLiteral("cannot create the receipt PDF folder %1").arg(folder));
-    static const QRegularExpression numbered(QStringLiteral("^(\\d{6})-.*\\.pdf$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression numbered(
+        QStringLiteral("^(\\d{6})-.*\\.pdf$"), QRegularExpression::CaseInsensitiveOption);
     int highest = 0;
     const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files);
     for (const QFileInfo& f : files) {
@@ -42,7 +43,10 @@ QString nextPdfFile(const QString& folder, const QString& title)
         if (m.hasMatch())
             highest = std::max(highest, m.captured(1).toInt());
     }
-    return QStringLiteral("%1/%2-%3.pdf").arg(folder).arg(highest + 1, 6, 10, QLatin1Char('0')).arg(fileNamePart(title));
+    return QStringLiteral("%1/%2-%3.pdf")
+        .arg(folder)
+        .arg(highest + 1, 6, 10, QLatin1Char('0'))
+        .arg(fileNamePart(title));
 }
 
 // A PDF file holds every copy as pages of its own.
@@ -67,9 +71,10 @@ ReceiptJob printToPdf(const ReceiptTemplate& t, const QString& folder, const QSt
 }
 
 // A printer gets the receipt once, with the copies as a job option.
-ReceiptJob printToPrinter(const ReceiptTemplate& t, const QString& html, const QString& title, ReceiptPrintDialog* dialog)
+ReceiptJob printToPrinter(
+    const ReceiptTemplate& t, const QString& html, const QString& title, ReceiptPrintDialog* dialog)
 {
-    ReceiptPrintJob request{title, ResolveCupsPrinter(t.printerName), t.copies};
+    ReceiptPrintJob request {title, ResolveCupsPrinter(t.printerName), t.copies};
     if (t.showDialog && dialog) {
         if (!dialog->Execute(request))
             throw ReceiptError(QStringLiteral("receipt %1 was not printed: the print dialog was cancelled").arg(title));
@@ -99,7 +104,8 @@ QString ReceiptPdfFolder(const ReceiptTemplate& options)
     return QString();
 }
 
-ReceiptJob PrintReceipt(const ReceiptTemplate& options, const QString& html, const QString& title, ReceiptPrintDialog* dialog)
+ReceiptJob PrintReceipt(
+    const ReceiptTemplate& options, const QString& html, const QString& title, ReceiptPrintDialog* dialog)
 {
     const QString folder = ReceiptPdfFolder(options);
     if (!folder.isEmpty())

@@ -18,7 +18,7 @@ class ReceiptPrintDialog;
 struct ReceiptJob {
     QString pdfFile;  // the file written, for PDF output
     QString printer;  // the printer's name, for a print job
-    int jobId = 0;    // the printing system's job id
+    int jobId = 0;  // the printing system's job id
 };
 
 // Prints `html` with the page, copies, direction and dialog options of `options`; `title`
@@ -28,8 +28,8 @@ struct ReceiptJob {
 // Throws ReceiptError (naming the printer or the file) when no printing system answers, the
 // printer is unknown, the dialog is cancelled (nothing was printed) or the output cannot be
 // written.
-ReceiptJob PrintReceipt(const ReceiptTemplate& options, const QString& html, const QString& title,
-                        ReceiptPrintDialog* dialog = nullptr);
+ReceiptJob PrintReceipt(
+    const ReceiptTemplate& options, const QString& html, const QString& title, ReceiptPrintDialog* dialog = nullptr);
 
 // The absolute PDF folder in force for a template; empty when it prints to a printer.
 QString ReceiptPdfFolder(const ReceiptTemplate& options);

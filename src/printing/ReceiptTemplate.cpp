@@ -5,7 +5,8 @@
 namespace {
 const QRegularExpression& fieldReference()
 {
-    static const QRegularExpression re(QStringLiteral(R"re(\[\s*([A-Za-z_][A-Za-z0-9_]*)\s*\.\s*"([^"\r\n\]]+)"\s*\])re"));
+    static const QRegularExpression re(
+        QStringLiteral(R"re(\[\s*([A-Za-z_][A-Za-z0-9_]*)\s*\.\s*"([^"\r\n\]]+)"\s*\])re"));
     return re;
 }
 
@@ -50,7 +51,8 @@ void applyHeader(ReceiptTemplate& t, const QString& key, const QString& value, c
         const double w = parts.size() == 2 ? parts[0].trimmed().toDouble(&okW) : 0;
         const double h = parts.size() == 2 ? parts[1].trimmed().toDouble(&okH) : 0;
         if (!okW || !okH || w < 20 || h < 20 || w > 1000 || h > 1000)
-            bad(source, line, QStringLiteral("page size must be \"<width> x <height>\" in mm (20 to 1000), not '%1'").arg(value));
+            bad(source, line,
+                QStringLiteral("page size must be \"<width> x <height>\" in mm (20 to 1000), not '%1'").arg(value));
         t.pageSizeMm = QSizeF(w, h);
     } else if (k == QLatin1String("margins")) {
         t.marginMm = value.toDouble(&ok);
@@ -124,7 +126,8 @@ ReceiptTemplate ParseReceiptTemplate(const QString& text, const QString& source)
     if (bodyFound)
         t.body = rest.mid(pos);
     if (t.body.trimmed().isEmpty())
-        throw ReceiptError(QStringLiteral("receipt template %1 has no body (the HTML after the first empty line)").arg(source));
+        throw ReceiptError(
+            QStringLiteral("receipt template %1 has no body (the HTML after the first empty line)").arg(source));
     return t;
 }
 

@@ -31,18 +31,20 @@
 #include <functional>
 
 // A receipt template could not be read, or a receipt could not be prepared or printed.
-class ReceiptError : public TessalyError { using TessalyError::TessalyError; };
+class ReceiptError : public TessalyError {
+    using TessalyError::TessalyError;
+};
 
 struct ReceiptTemplate {
-    QString printerName;   // empty: the default printer
-    QString pdfFolder;     // non-empty: PDF files go there ("PDF:<folder>")
+    QString printerName;  // empty: the default printer
+    QString pdfFolder;  // non-empty: PDF files go there ("PDF:<folder>")
     int copies = 1;
     QSizeF pageSizeMm = QSizeF(80, 120);
     double marginMm = 3;
     bool showDialog = false;
     bool rightToLeft = true;
     QString title = QStringLiteral("BoofeFish");
-    QString body;          // HTML with field references
+    QString body;  // HTML with field references
 
     // The dataset names that the title and the body refer to, each once.
     QStringList DatasetNames() const;

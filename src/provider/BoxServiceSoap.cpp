@@ -1,10 +1,11 @@
 #include "provider/BoxServiceSoap.h"
 
-BoxServiceSoap::BoxServiceSoap(THTTPRIO& rio, const QString& ns) : SoapBinding(rio, ns, "BoxServiceSoap") {}
+BoxServiceSoap::BoxServiceSoap(THTTPRIO& rio, const QString& ns) : SoapBinding(rio, ns, "BoxServiceSoap")
+{
+}
 
 ArrayOfString BoxServiceSoap::SendMessage(const QString& Username, const QString& Password, const QString& Number,
-                                          const ArrayOfString& Mobile, const QString& Message_, const QString& Type_,
-                                          const ArrayOfLong& CheckingMessageID)
+    const ArrayOfString& Mobile, const QString& Message_, const QString& Type_, const ArrayOfLong& CheckingMessageID)
 {
     SoapNode r("SendMessage");
     r.AddText("Username", Username).AddText("Password", Password).AddText("Number", Number);
@@ -14,10 +15,8 @@ ArrayOfString BoxServiceSoap::SendMessage(const QString& Username, const QString
 }
 
 ArrayOfString BoxServiceSoap::SendMessageWithShamsiDate(const QString& Username, const QString& Password,
-                                                        const QString& Number, const ArrayOfString& Mobile,
-                                                        const QString& Message_, const QString& Type_,
-                                                        const QString& ShamsiScheduleDate,
-                                                        const ArrayOfLong& CheckingMessageID)
+    const QString& Number, const ArrayOfString& Mobile, const QString& Message_, const QString& Type_,
+    const QString& ShamsiScheduleDate, const ArrayOfLong& CheckingMessageID)
 {
     SoapNode r("SendMessageWithShamsiDate");
     r.AddText("Username", Username).AddText("Password", Password).AddText("Number", Number);
@@ -26,10 +25,9 @@ ArrayOfString BoxServiceSoap::SendMessageWithShamsiDate(const QString& Username,
     return callForStrings(r);
 }
 
-ArrayOfString BoxServiceSoap::SendMessagePeerToPeerWithShamsiDate(
-    const QString& Username, const QString& Password, const ArrayOfString& Number, const ArrayOfString& Mobile,
-    const ArrayOfString& Message_, const ArrayOfString& Type_, const ArrayOfString& ShamsiScheduleDate,
-    const ArrayOfLong& CheckingMessageID)
+ArrayOfString BoxServiceSoap::SendMessagePeerToPeerWithShamsiDate(const QString& Username, const QString& Password,
+    const ArrayOfString& Number, const ArrayOfString& Mobile, const ArrayOfString& Message_, const ArrayOfString& Type_,
+    const ArrayOfString& ShamsiScheduleDate, const ArrayOfLong& CheckingMessageID)
 {
     SoapNode r("SendMessagePeerToPeerWithShamsiDate");
     r.AddText("Username", Username).AddText("Password", Password).AddStringArray("Number", Number);
@@ -39,9 +37,8 @@ ArrayOfString BoxServiceSoap::SendMessagePeerToPeerWithShamsiDate(
 }
 
 ArrayOfString BoxServiceSoap::SendMessagePeerToPeer(const QString& Username, const QString& Password,
-                                                    const ArrayOfString& Number, const ArrayOfString& Mobile,
-                                                    const ArrayOfString& Message_, const ArrayOfString& Type_,
-                                                    const ArrayOfLong& CheckingMessageID)
+    const ArrayOfString& Number, const ArrayOfString& Mobile, const ArrayOfString& Message_, const ArrayOfString& Type_,
+    const ArrayOfLong& CheckingMessageID)
 {
     SoapNode r("SendMessagePeerToPeer");
     r.AddText("Username", Username).AddText("Password", Password).AddStringArray("Number", Number);
@@ -51,8 +48,7 @@ ArrayOfString BoxServiceSoap::SendMessagePeerToPeer(const QString& Username, con
 }
 
 ArrayOfString BoxServiceSoap::SendBusinessCard(const QString& Username, const QString& Password, const QString& Number,
-                                               const ArrayOfString& Mobile, const QString& ContactName,
-                                               const QString& PhoneNumber, const QString& Type_)
+    const ArrayOfString& Mobile, const QString& ContactName, const QString& PhoneNumber, const QString& Type_)
 {
     SoapNode r("SendBusinessCard");
     r.AddText("Username", Username).AddText("Password", Password).AddText("Number", Number);
@@ -62,8 +58,7 @@ ArrayOfString BoxServiceSoap::SendBusinessCard(const QString& Username, const QS
 }
 
 ArrayOfString BoxServiceSoap::SendWappush(const QString& Username, const QString& Password, const QString& Number,
-                                          const ArrayOfString& Mobile, const QString& Url, const QString& Description,
-                                          const QString& Type_)
+    const ArrayOfString& Mobile, const QString& Url, const QString& Description, const QString& Type_)
 {
     SoapNode r("SendWappush");
     r.AddText("Username", Username).AddText("Password", Password).AddText("Number", Number);
@@ -75,7 +70,9 @@ ArrayOfString BoxServiceSoap::SendWappush(const QString& Username, const QString
 QString BoxServiceSoap::GetMessageID(const QString& Username, const QString& Password, qint64 CheckingMessageSentID)
 {
     SoapNode r("GetMessageID");
-    r.AddText("Username", Username).AddText("Password", Password).AddLong("CheckingMessageSentID", CheckingMessageSentID);
+    r.AddText("Username", Username)
+        .AddText("Password", Password)
+        .AddLong("CheckingMessageSentID", CheckingMessageSentID);
     return call(r).text;
 }
 
@@ -86,8 +83,8 @@ QString BoxServiceSoap::GetMessageStatus(const QString& Username, const QString&
     return call(r).text;
 }
 
-ArrayOfString BoxServiceSoap::GetMessagesStatus(const QString& Username, const QString& Password,
-                                                const ArrayOfString& SmsID)
+ArrayOfString BoxServiceSoap::GetMessagesStatus(
+    const QString& Username, const QString& Password, const ArrayOfString& SmsID)
 {
     SoapNode r("GetMessagesStatus");
     r.AddText("Username", Username).AddText("Password", Password).AddStringArray("SmsID", SmsID);

@@ -17,7 +17,7 @@ struct HttpRequest {
     QString proxyUser;
     QString proxyPassword;
     int connectTimeoutMs = 0;  // 0 or less: libcurl's default
-    int totalTimeoutMs = 0;    // 0 or less: no limit on the whole exchange
+    int totalTimeoutMs = 0;  // 0 or less: no limit on the whole exchange
 };
 
 struct HttpResponse {

@@ -1,6 +1,8 @@
 #include "provider/InboxServiceSoap.h"
 
-InboxServiceSoap::InboxServiceSoap(THTTPRIO& rio, const QString& ns) : SoapBinding(rio, ns, "InboxServiceSoap") {}
+InboxServiceSoap::InboxServiceSoap(THTTPRIO& rio, const QString& ns) : SoapBinding(rio, ns, "InboxServiceSoap")
+{
+}
 
 MessageReceived InboxServiceSoap::Get(const QString& Username, const QString& Password, qint32 ID)
 {
@@ -9,16 +11,16 @@ MessageReceived InboxServiceSoap::Get(const QString& Username, const QString& Pa
     return MessageReceivedFromNode(call(r));
 }
 
-MessageReceived InboxServiceSoap::GetNext(const QString& Username, const QString& Password, const QString& To_,
-                                          qint32 ID)
+MessageReceived InboxServiceSoap::GetNext(
+    const QString& Username, const QString& Password, const QString& To_, qint32 ID)
 {
     SoapNode r("GetNext");
     r.AddText("Username", Username).AddText("Password", Password).AddText("To", To_).AddInt("ID", ID);
     return MessageReceivedFromNode(call(r));
 }
 
-MessageReceived InboxServiceSoap::GetPerior(const QString& Username, const QString& Password, const QString& To_,
-                                            qint32 ID)
+MessageReceived InboxServiceSoap::GetPerior(
+    const QString& Username, const QString& Password, const QString& To_, qint32 ID)
 {
     SoapNode r("GetPerior");
     r.AddText("Username", Username).AddText("Password", Password).AddText("To", To_).AddInt("ID", ID);
@@ -47,8 +49,8 @@ qint32 InboxServiceSoap::GetCount(const QString& Username, const QString& Passwo
     return ReadInt(&result, "InboxServiceSoap.GetCount result");
 }
 
-ArrayOfMessageReceived InboxServiceSoap::List(const QString& Username, const QString& Password, const QString& To_,
-                                              qint32 ID, qint32 Count)
+ArrayOfMessageReceived InboxServiceSoap::List(
+    const QString& Username, const QString& Password, const QString& To_, qint32 ID, qint32 Count)
 {
     SoapNode r("List");
     r.AddText("Username", Username).AddText("Password", Password).AddText("To", To_);

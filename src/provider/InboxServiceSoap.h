@@ -14,8 +14,8 @@ public:
     MessageReceived GetFirst(const QString& Username, const QString& Password, const QString& To_);
     MessageReceived GetLast(const QString& Username, const QString& Password, const QString& To_);
     qint32 GetCount(const QString& Username, const QString& Password, const QString& To_, qint32 ID);
-    ArrayOfMessageReceived List(const QString& Username, const QString& Password, const QString& To_, qint32 ID,
-                                qint32 Count);
+    ArrayOfMessageReceived List(
+        const QString& Username, const QString& Password, const QString& To_, qint32 ID, qint32 Count);
 };
 
 // The binding over `rio` in the namespace set by RegisterServiceNamespaces (ServiceRegistry.h).

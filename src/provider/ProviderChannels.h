@@ -5,9 +5,9 @@
 class THTTPRIO;
 
 enum class ChannelKind {
-    HTTPRIO1,         // SmsService2 / SmsService2Soap: credit query and charge record
-    HTTPRIORec,       // InboxService / InboxServiceSoap: inbox poll
-    HTTPRIOConnect,   // SmsService2 / SmsService2Soap: connection check
+    HTTPRIO1,  // SmsService2 / SmsService2Soap: credit query and charge record
+    HTTPRIORec,  // InboxService / InboxServiceSoap: inbox poll
+    HTTPRIOConnect,  // SmsService2 / SmsService2Soap: connection check
     HTTPRIOV8BoxSrv,  // BoxService / BoxServiceSoap: dispatch, delivery poll, time-out re-check
 };
 
@@ -21,8 +21,8 @@ struct ChannelSetup {
     const char* service;
     const char* port;
     const char* path;  // path and query of the description address, after the configured Host
-    bool utf8Header;   // Content-Type with charset=utf-8, as the channel's users call it
-    int timeoutMs;     // time-out step of a ProviderSession's channel; kTransportDefaultTimeouts: none
+    bool utf8Header;  // Content-Type with charset=utf-8, as the channel's users call it
+    int timeoutMs;  // time-out step of a ProviderSession's channel; kTransportDefaultTimeouts: none
 };
 
 const ChannelSetup& ChannelSetupOf(ChannelKind kind);

@@ -26,8 +26,8 @@ public:
     // session.
     SmsService2Soap Credit();  // over HTTPRIO1
     InboxServiceSoap Inbox();  // over HTTPRIORec
-    SmsService2Soap Check();   // over HTTPRIOConnect
-    BoxServiceSoap Box();      // over HTTPRIOV8BoxSrv
+    SmsService2Soap Check();  // over HTTPRIOConnect
+    BoxServiceSoap Box();  // over HTTPRIOV8BoxSrv
 
     THTTPRIO HTTPRIO1;
     THTTPRIO HTTPRIORec;

@@ -16,9 +16,9 @@ void ApplyProxyStep(THTTPRIO& rio, const ProxySettings& proxy)
 }
 
 void ApplyProxyStep(THTTPRIO& rio, int ProxyUse, const QString& ProxyHost, const QString& ProxyPort,
-                    const QString& ProxyUser, const QString& ProxyPassword)
+    const QString& ProxyUser, const QString& ProxyPassword)
 {
-    ApplyProxyStep(rio, ProxySettings{ProxyUse, ProxyHost, ProxyPort, ProxyUser, ProxyPassword});
+    ApplyProxyStep(rio, ProxySettings {ProxyUse, ProxyHost, ProxyPort, ProxyUser, ProxyPassword});
 }
 
 void ApplyTimeoutStep(THTTPRIO& rio, int ms)

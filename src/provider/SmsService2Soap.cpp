@@ -1,9 +1,11 @@
 #include "provider/SmsService2Soap.h"
 
-SmsService2Soap::SmsService2Soap(THTTPRIO& rio, const QString& ns) : SoapBinding(rio, ns, "SmsService2Soap") {}
+SmsService2Soap::SmsService2Soap(THTTPRIO& rio, const QString& ns) : SoapBinding(rio, ns, "SmsService2Soap")
+{
+}
 
 ArrayOfString SmsService2Soap::SendMessage(const QString& Username, const QString& Password, const QString& Number,
-                                           const ArrayOfString& Mobile, const QString& Message_, const QString& Type_)
+    const ArrayOfString& Mobile, const QString& Message_, const QString& Type_)
 {
     SoapNode r("SendMessage");
     r.AddText("Username", Username).AddText("Password", Password).AddText("Number", Number);

@@ -9,7 +9,7 @@ public:
     SmsService2Soap(THTTPRIO& rio, const QString& ns);
 
     ArrayOfString SendMessage(const QString& Username, const QString& Password, const QString& Number,
-                              const ArrayOfString& Mobile, const QString& Message_, const QString& Type_);
+        const ArrayOfString& Mobile, const QString& Message_, const QString& Type_);
     QString GetRemainingCredit(const QString& Username, const QString& Password);
     qint32 GetRemainingCreditEx(const QString& Username, const QString& Password);
     MessageSentStatus GetMessageStatus(qint64 MessageID);

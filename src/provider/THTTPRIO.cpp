@@ -6,8 +6,9 @@
 void THTTPRIO::CheckDescriptionAddress() const
 {
     if (!IsHttpUrl(WSDLLocation))
-        throw ProviderCallError(QString("the service description address '%1' of %2 is not an http or https URL with a host")
-                                    .arg(AddressForMessages(WSDLLocation), Port));
+        throw ProviderCallError(
+            QString("the service description address '%1' of %2 is not an http or https URL with a host")
+                .arg(AddressForMessages(WSDLLocation), Port));
 }
 
 HttpRequest THTTPRIO::transportRequest(const QString& url) const
@@ -49,8 +50,8 @@ HttpResponse THTTPRIO::Execute(const QString& soapAction, const QByteArray& requ
     HttpRequest r = transportRequest(endpoint);
     r.post = true;
     r.body = body;
-    r.headers.append(UseUTF8InHeader ? QByteArray("Content-Type: text/xml; charset=utf-8")
-                                     : QByteArray("Content-Type: text/xml"));
+    r.headers.append(
+        UseUTF8InHeader ? QByteArray("Content-Type: text/xml; charset=utf-8") : QByteArray("Content-Type: text/xml"));
     r.headers.append("SOAPAction: \"" + soapAction.toUtf8() + "\"");
     return PerformHttp(r);
 }

@@ -1,9 +1,11 @@
 #include "provider/WebServiceSoap.h"
 
-WebServiceSoap::WebServiceSoap(THTTPRIO& rio, const QString& ns) : SoapBinding(rio, ns, "WebServiceSoap") {}
+WebServiceSoap::WebServiceSoap(THTTPRIO& rio, const QString& ns) : SoapBinding(rio, ns, "WebServiceSoap")
+{
+}
 
 ArrayOfString WebServiceSoap::SendMessage(const QString& Username, const QString& Password, qint64 Number,
-                                          const ArrayOfString& Mobile, const QString& Message_, const QString& Type_)
+    const ArrayOfString& Mobile, const QString& Message_, const QString& Type_)
 {
     SoapNode r("SendMessage");
     r.AddText("Username", Username).AddText("Password", Password).AddLong("Number", Number);

@@ -9,7 +9,7 @@ public:
     WebServiceSoap(THTTPRIO& rio, const QString& ns);
 
     ArrayOfString SendMessage(const QString& Username, const QString& Password, qint64 Number,
-                              const ArrayOfString& Mobile, const QString& Message_, const QString& Type_);
+        const ArrayOfString& Mobile, const QString& Message_, const QString& Type_);
     QString GetRemainingCredit(const QString& Username, const QString& Password);
 };
 

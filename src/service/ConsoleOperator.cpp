@@ -25,8 +25,8 @@ void ConsoleOperator::SetTrayLook(TrayLook look, bool)
     if (look == m_look)
         return;
     m_look = look;
-    WriteOperatorLine(QStringLiteral("tray"), look == TrayLook::Yellow ? QStringLiteral("credit exhausted or paused")
-                                                                       : QStringLiteral("normal"));
+    WriteOperatorLine(QStringLiteral("tray"),
+        look == TrayLook::Yellow ? QStringLiteral("credit exhausted or paused") : QStringLiteral("normal"));
 }
 
 void ConsoleOperator::PlayNotification(const QString&)
@@ -36,7 +36,8 @@ void ConsoleOperator::PlayNotification(const QString&)
 
 bool ConsoleOperator::ConfirmSend(int pendingCount)
 {
-    WriteOperatorLine(QStringLiteral("dialog"), QStringLiteral("send confirmation: %1 messages, sending").arg(pendingCount));
+    WriteOperatorLine(
+        QStringLiteral("dialog"), QStringLiteral("send confirmation: %1 messages, sending").arg(pendingCount));
     return true;
 }
 
@@ -57,7 +58,8 @@ void ConsoleOperator::ShowConnected(bool connected)
     if (connected == m_connected)
         return;
     m_connected = connected;
-    WriteOperatorLine(QStringLiteral("connection"), connected ? QStringLiteral("connected") : QStringLiteral("disconnected"));
+    WriteOperatorLine(
+        QStringLiteral("connection"), connected ? QStringLiteral("connected") : QStringLiteral("disconnected"));
 }
 
 void ConsoleOperator::ShowSendPaused(bool paused)

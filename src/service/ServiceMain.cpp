@@ -3,12 +3,12 @@
 // error; SIGTERM or SIGINT ends it the way the exit menu does.
 #include "engine/GatewayEngine.h"
 #include "engine/InstanceTitle.h"
+#include "gateway/HandlerGuard.h"
 #include "platform/Platform.h"
 #include "platform/StationAddressFile.h"
 #include "platform/StopSignals.h"
 #include "printing/ReportReceiptOutput.h"
 #include "service/ConsoleOperator.h"
-#include "gateway/HandlerGuard.h"
 #include "util/Errors.h"
 #include "util/OperatorLine.h"
 #include "util/SettingsTable.h"
@@ -47,7 +47,7 @@ int main(int argc, char** argv)
         WriteStationAddressFile();
         if (!engine.OpenDatabase())
             WriteOperatorLine(QStringLiteral("error"),
-                              QStringLiteral("the database did not open: %1").arg(engine.DMMain().LastConnectError));
+                QStringLiteral("the database did not open: %1").arg(engine.DMMain().LastConnectError));
         engine.ConnectAtStartUp([&op] { op.SetInboxIntervalText(ReadSetting(Setting::QuorvaneReadSec)); });
     } catch (const TessalyError& e) {
         return startUpFailed(e.text());

@@ -1,6 +1,6 @@
 #include "update/TFrmUpgradeQalixSMSServer.h"
-#include "update/RegisterUpgradeWindow.h"
 #include "components/FormRegistry.h"
+#include "update/RegisterUpgradeWindow.h"
 #include "util/SettingsTable.h"
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -14,7 +14,8 @@ TFrmUpgradeQalixSMSServer::TFrmUpgradeQalixSMSServer(QWidget* owner) : QDialog(o
     setLayoutDirection(Qt::RightToLeft);
     setFixedSize(405, 277);
     auto* layout = new QHBoxLayout(this);
-    auto* notice = new QLabel(QStringLiteral("لطفا قبل از بروز رساني ، نرم افزار امنيتي و يا آنتي ويروس خود را غير فعال نماييد."), this);
+    auto* notice = new QLabel(
+        QStringLiteral("لطفا قبل از بروز رساني ، نرم افزار امنيتي و يا آنتي ويروس خود را غير فعال نماييد."), this);
     notice->setWordWrap(true);
     notice->setStyleSheet(QStringLiteral("color: red"));
     notice->setFixedWidth(129);
@@ -45,5 +46,5 @@ void TFrmUpgradeQalixSMSServer::Timer1Timer()
 void RegisterUpgradeWindow()
 {
     RegisterFormClass(QStringLiteral("TFrmUpgradeQalixSMSServer"),
-                      [](QWidget* owner) -> QDialog* { return new TFrmUpgradeQalixSMSServer(owner); });
+        [](QWidget* owner) -> QDialog* { return new TFrmUpgradeQalixSMSServer(owner); });
 }

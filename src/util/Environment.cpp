@@ -36,7 +36,8 @@ QString GetWindowsFolder()
     const QString dir = QStringLiteral("/var");
 #endif
     if (dir.isEmpty())
-        throw SettingsError(QStringLiteral("cannot determine the system folder: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        throw SettingsError(
+            QStringLiteral("cannot determine the system folder: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     return dir;
 }
 

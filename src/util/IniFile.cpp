@@ -94,7 +94,8 @@ QString IniFile::ReadString(const QString& section, const QString& key, const QS
     const QString& line = m_lines[k];
     QString value = line.mid(line.indexOf('=') + 1).trimmed();
     // A value in matching quotes is read without them, as the Windows profile API does.
-    if (value.size() >= 2 && ((value.startsWith('"') && value.endsWith('"')) || (value.startsWith('\'') && value.endsWith('\''))))
+    if (value.size() >= 2 &&
+        ((value.startsWith('"') && value.endsWith('"')) || (value.startsWith('\'') && value.endsWith('\''))))
         value = value.mid(1, value.size() - 2);
     return value;
 }

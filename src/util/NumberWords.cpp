@@ -5,7 +5,8 @@ namespace {
 // Index 0 of each table is unused (no word), except for the ten-to-nineteen table.
 const char* const kHundreds[10] = {"", "صد", "دويست", "سيصد", "چهارصد", "پانصد", "ششصد", "هفتصد", "هشتصد", "نهصد"};
 const char* const kTens[10] = {"", "", "بيست", "سي", "چهل", "پنجاه", "شصت", "هفتاد", "هشتاد", "نود"};
-const char* const kTeens[10] = {"ده", "يازده", "دوازده", "سيزده", "چهارده", "پانزده", "شانزده", "هفده", "هجده", "نوزده"};
+const char* const kTeens[10] = {
+    "ده", "يازده", "دوازده", "سيزده", "چهارده", "پانزده", "شانزده", "هفده", "هجده", "نوزده"};
 const char* const kUnits[10] = {"", "يك", "دو", "سه", "چهار", "پنج", "شش", "هفت", "هشت", "نه"};
 
 const char* const kAnd = " و ";
@@ -13,7 +14,10 @@ const char* const kThousand = " هزار ";
 const char* const kMillion = " ميليون ";
 const char* const kBillion = " ميليارد ";
 
-QString word(const char* utf8) { return QString::fromUtf8(utf8); }
+QString word(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 // Nearest whole number, a tie going to the even neighbour.
 double roundHalfEven(double v)
@@ -37,7 +41,10 @@ QString group(double whole, const char* scale)
     return ThreeDigitsToWords(n) + (scale ? word(scale) : QString());
 }
 
-bool present(const QString& g) { return !g.trimmed().isEmpty(); }
+bool present(const QString& g)
+{
+    return !g.trimmed().isEmpty();
+}
 }
 
 QString ThreeDigitsToWords(int n)

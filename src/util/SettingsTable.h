@@ -8,18 +8,18 @@
 class IniFile;
 
 enum class Setting {
-    DataBaseType,          // "WIN", "SQL" or "SQLITE"
+    DataBaseType,  // "WIN", "SQL" or "SQLITE"
     DataBaseServer,
     DataBaseName,
     DataBaseUser,
     DataBasePass,
     DataBaseOdbcDriver,
-    QuorvaneAutoStart,     // "1" ticks the autostart switch
-    QuorvaneReadSec,       // inbox interval in whole seconds
-    ProviderHost,          // scheme://host[:port] of the four service descriptions
+    QuorvaneAutoStart,  // "1" ticks the autostart switch
+    QuorvaneReadSec,  // inbox interval in whole seconds
+    ProviderHost,  // scheme://host[:port] of the four service descriptions
     ProviderSmsNamespace,  // SmsService2Soap, InboxServiceSoap, WebServiceSoap
     ProviderBoxNamespace,  // BoxServiceSoap
-    UpdateInfoFileURL,     // the update information file
+    UpdateInfoFileURL,  // the update information file
 };
 
 struct SettingEntry {

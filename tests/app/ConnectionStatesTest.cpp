@@ -1,10 +1,10 @@
 // The connected, unreachable and disconnected states through the buttons and the check.
-#include "common/Gateway.h"
 #include "app/TFrmMain.h"
+#include "common/Gateway.h"
 #include "components/TNumericEdit.h"
-#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QToolButton>
+#include <gtest/gtest.h>
 
 namespace {
 struct Look {
@@ -31,9 +31,9 @@ void expectLook(Gateway& g, const Look& l)
     EXPECT_EQ(f.Engine().UserDisconnected, l.userDisconnected);
 }
 
-const Look kConnected{false, "ImgTry", true, true, true, true, false, false, false};
-const Look kUnreachable{true, "ImgTry", false, false, false, true, true, false, false};
-const Look kDisconnected{true, "ImgTry", false, false, false, false, false, true, true};
+const Look kConnected {false, "ImgTry", true, true, true, true, false, false, false};
+const Look kUnreachable {true, "ImgTry", false, false, false, true, true, false, false};
+const Look kDisconnected {true, "ImgTry", false, false, false, false, false, true, true};
 
 // A channel whose description address is no URL: obtaining its binding fails.
 void breakConnectionCheck(Gateway& g)
@@ -151,7 +151,8 @@ TEST(ConnectionStates, DisconnectHandledDuringTheCheckGoesOffline)
     g.Connect();
     g.form->btnConnectClick();
     // The operator's press waits in the event queue when the periodic check begins.
-    QMetaObject::invokeMethod(g.form.get(), [&g] { g.form->btnDisconnectClick(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        g.form.get(), [&g] { g.form->btnDisconnectClick(); }, Qt::QueuedConnection);
     g.form->Engine().UserDisconnected = false;  // the check itself starts while still connected
     g.form->TimerCheckWeb->SetEnabled(true);
     // processEvents inside the check runs the queued disconnect, which sets both flags;

@@ -1,6 +1,6 @@
 // The exit question, the help key and the menu items that open windows.
-#include "common/Gateway.h"
 #include "app/TFrmMain.h"
+#include "common/Gateway.h"
 #include "components/Dialogs.h"
 #include "util/IniFile.h"
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ TEST(Exit, AnsweredYesDisconnectsSavesAndEnds)
     g.Connect();
     g.form->btnConnectClick();
     g.form->N1Click();
-    EXPECT_EQ(g.platform.processEnd().codes, QList<int>{0});
+    EXPECT_EQ(g.platform.processEnd().codes, QList<int> {0});
     EXPECT_EQ(g.Config(QStringLiteral("SMS_Status")), QStringLiteral("0"));
     EXPECT_TRUE(g.form->Engine().UserDisconnected);
     IniFile ini(g.db.folder() + QStringLiteral("InitPrg.ini"));
@@ -42,7 +42,7 @@ TEST(Exit, AnsweredYesEndsEvenWithTheDatabaseGone)
     g.db.exec(QStringLiteral("DROP TABLE Str_Config"));
     g.db.exec(QStringLiteral("DROP TABLE Sms_Setup"));
     g.form->N1Click();
-    EXPECT_EQ(g.platform.processEnd().codes, QList<int>{0});
+    EXPECT_EQ(g.platform.processEnd().codes, QList<int> {0});
 }
 
 TEST(Help, F1OpensTheTopicWhateverTheModifiers)

@@ -1,20 +1,22 @@
 // The settings file, the inbox interval and the autostart entries.
-#include "common/Gateway.h"
 #include "app/TFrmMain.h"
-#include "components/TNumericEdit.h"
+#include "common/Gateway.h"
 #include "components/Dialogs.h"
+#include "components/TNumericEdit.h"
 #include "util/IniFile.h"
-#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <gtest/gtest.h>
 
 namespace {
 void writeIni(Gateway& g, const QByteArray& quorvane)
 {
     QFile f(g.db.folder() + QStringLiteral("InitPrg.ini"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("; school settings\r\n[DataBase]\r\nType=SQLITE\r\nDataBaseName=db/school.sqlite\r\n\r\n[Other]\r\nKeep=me\r\n" + quorvane);
+    f.write(
+        "; school settings\r\n[DataBase]\r\nType=SQLITE\r\nDataBaseName=db/school.sqlite\r\n\r\n[Other]\r\nKeep=me\r\n" +
+        quorvane);
 }
 
 struct SettingsCase {
@@ -25,10 +27,13 @@ struct SettingsCase {
     int intervalMs;
     bool timerFires;
 };
-void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SettingsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 }
 
-class LoadSettingsTest : public ::testing::TestWithParam<SettingsCase> {};
+class LoadSettingsTest : public ::testing::TestWithParam<SettingsCase> { };
 
 TEST_P(LoadSettingsTest, AppliesSwitchAndInterval)
 {
@@ -43,16 +48,15 @@ TEST_P(LoadSettingsTest, AppliesSwitchAndInterval)
     EXPECT_EQ(g.form->TimerRecSms->Running(), c.timerFires);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LoadSettingsTest,
-    ::testing::Values(SettingsCase{"NoSection", "", true, "60", 60000, true},
-                      SettingsCase{"Defaults", "[Quorvane]\r\nAutoStart=1\r\nReadSec=45\r\n", true, "45", 45000, true},
-                      SettingsCase{"LeadingZeroIsNotOne", "[Quorvane]\r\nAutoStart=01\r\n", false, "60", 60000, true},
-                      SettingsCase{"Word", "[Quorvane]\r\nAutoStart=yes\r\n", false, "60", 60000, true},
-                      SettingsCase{"ZeroSecondsNeverFires", "[Quorvane]\r\nReadSec=0\r\n", true, "0", 0, false},
-                      SettingsCase{"LettersGiveTwenty", "[Quorvane]\r\nReadSec=abc\r\n", true, "20", 20000, true},
-                      SettingsCase{"EmptyGivesTwenty", "[Quorvane]\r\nReadSec=\r\n", true, "20", 20000, true},
-                      SettingsCase{"TooLargeGivesTwenty", "[Quorvane]\r\nReadSec=99999999999\r\n", true, "20", 20000, true}),
+INSTANTIATE_TEST_SUITE_P(Cases, LoadSettingsTest,
+    ::testing::Values(SettingsCase {"NoSection", "", true, "60", 60000, true},
+        SettingsCase {"Defaults", "[Quorvane]\r\nAutoStart=1\r\nReadSec=45\r\n", true, "45", 45000, true},
+        SettingsCase {"LeadingZeroIsNotOne", "[Quorvane]\r\nAutoStart=01\r\n", false, "60", 60000, true},
+        SettingsCase {"Word", "[Quorvane]\r\nAutoStart=yes\r\n", false, "60", 60000, true},
+        SettingsCase {"ZeroSecondsNeverFires", "[Quorvane]\r\nReadSec=0\r\n", true, "0", 0, false},
+        SettingsCase {"LettersGiveTwenty", "[Quorvane]\r\nReadSec=abc\r\n", true, "20", 20000, true},
+        SettingsCase {"EmptyGivesTwenty", "[Quorvane]\r\nReadSec=\r\n", true, "20", 20000, true},
+        SettingsCase {"TooLargeGivesTwenty", "[Quorvane]\r\nReadSec=99999999999\r\n", true, "20", 20000, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LocalSettings, UntickedSwitchEmptiesTheAutostartValue)
@@ -76,7 +80,8 @@ TEST(LocalSettings, TickingWhileDisconnectedConnectsFirstThenWritesThePath)
     ASSERT_TRUE(g.form->ConnectButtonShown());
     g.form->cbStart->setChecked(true);
     EXPECT_FALSE(g.form->ConnectButtonShown());
-    EXPECT_EQ(g.platform.autostart().values.value(QStringLiteral("QalixSMS Server")), QCoreApplication::applicationFilePath());
+    EXPECT_EQ(g.platform.autostart().values.value(QStringLiteral("QalixSMS Server")),
+        QCoreApplication::applicationFilePath());
 }
 
 TEST(LocalSettings, RefreshRunEntryWritesTheExecutablesOwnValue)

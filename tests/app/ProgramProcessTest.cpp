@@ -3,7 +3,6 @@
 #include "common/ReadOnlyDb.h"
 #include "data/EmbeddedDatabase.h"
 #include "util/ProgramFolder.h"
-#include <gtest/gtest.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include <gtest/gtest.h>
 
 namespace {
 // A program folder of its own with a copy of the executable, and a scratch environment.
@@ -27,7 +27,8 @@ struct ProgramCopy {
         QFile::setPermissions(folder() + QStringLiteral("Tessaly"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         QDir().mkpath(tmp());
         QDir().mkpath(folder() + QStringLiteral("run"));
-        QFile::setPermissions(folder() + QStringLiteral("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            folder() + QStringLiteral("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     void start(QProcess& p) const
@@ -80,15 +81,16 @@ TEST(ProgramProcess, SigtermStopsLikeTheConfirmedExit)
     QDir().mkpath(copy.folder() + QStringLiteral("db"));
     for (const char* name : {"schema.sql", "demo.sql"})
         ASSERT_TRUE(QFile::copy(QStringLiteral(TESSALY_SOURCE_DIR "/resources/db/") + QLatin1String(name),
-                                copy.folder() + QStringLiteral("db/") + QLatin1String(name)));
+            copy.folder() + QStringLiteral("db/") + QLatin1String(name)));
     SetProgramFolder(copy.folder());
     QString error;
     ASSERT_TRUE(CreateEmbeddedDatabase(QStringLiteral("db/school.sqlite"), true, &error)) << error.toStdString();
     SetProgramFolder(QString());
     QFile ini(copy.folder() + QStringLiteral("InitPrg.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[DataBase]\r\nType=SQLITE\r\nDataBaseName=db/school.sqlite\r\nPass=do-not-print-me\r\n[Quorvane]\r\nAutoStart=0\r\nReadSec=60\r\n[Provider]\r\nHost=" +
-              sim.Host().toUtf8() + "\r\n");
+    ini.write(
+        "[DataBase]\r\nType=SQLITE\r\nDataBaseName=db/school.sqlite\r\nPass=do-not-print-me\r\n[Quorvane]\r\nAutoStart=0\r\nReadSec=60\r\n[Provider]\r\nHost=" +
+        sim.Host().toUtf8() + "\r\n");
     ini.close();
 
     QProcess p;

@@ -1,10 +1,10 @@
 // The stored proxy takes effect at the next press of a connection button, end to end through a
 // real proxy.
+#include "app/TFrmMain.h"
 #include "common/Gateway.h"
 #include "common/Tinyproxy.h"
-#include "app/TFrmMain.h"
-#include <gtest/gtest.h>
 #include <QJsonArray>
+#include <gtest/gtest.h>
 
 namespace {
 int viaProxy(Gateway& g, const QString& op)
@@ -19,10 +19,11 @@ int viaProxy(Gateway& g, const QString& op)
 // One line, and the proxy stored with the given password.
 void storeLineAndProxy(Gateway& g, quint16 port, const QString& password)
 {
-    g.db.exec(QStringLiteral("INSERT INTO Sms_SmsNumber (SMSNumber, UserName, Password) VALUES ('3000', 'school', 'secret')"));
+    g.db.exec(QStringLiteral(
+        "INSERT INTO Sms_SmsNumber (SMSNumber, UserName, Password) VALUES ('3000', 'school', 'secret')"));
     g.db.exec(QStringLiteral("INSERT INTO Sms_Setup (Proxy_Use, Proxy_IP, Proxy_Port, Proxy_UserName, Proxy_Password) "
                              "VALUES (1, '127.0.0.1', ?, 'school', ?)"),
-              {int(port), password});
+        {int(port), password});
     g.Connect();
 }
 }

@@ -1,25 +1,26 @@
 // The main tick's gates and steps, the pause switch, and the inbox tick.
-#include "common/Gateway.h"
 #include "app/TFrmMain.h"
 #include "app/TFrmSmsPromptSend_New.h"
-#include <gtest/gtest.h>
+#include "common/Gateway.h"
+#include "components/Dialogs.h"
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include "components/Dialogs.h"
+#include <gtest/gtest.h>
 
 namespace {
 // One line, one due message, one timed-out message asking for follow-up, one accepted message.
 void arrangeWork(Gateway& g)
 {
-    g.db.exec(QStringLiteral("INSERT INTO Sms_SmsNumber (SMSNumber, UserName, Password) VALUES ('3000', 'school', 'secret')"));
+    g.db.exec(QStringLiteral(
+        "INSERT INTO Sms_SmsNumber (SMSNumber, UserName, Password) VALUES ('3000', 'school', 'secret')"));
     const QString now = DbText(g.db.now());
-    g.db.insertSms({{"Phone", "09120000001"}, {"Msg", "due"}, {"SMSNumber", "3000"}, {"Send_FeedBack", 0},
-                    {"TryNo", 0}, {"TryMax", 3}, {"AutoSendDate", now}});
+    g.db.insertSms({{"Phone", "09120000001"}, {"Msg", "due"}, {"SMSNumber", "3000"}, {"Send_FeedBack", 0}, {"TryNo", 0},
+        {"TryMax", 3}, {"AutoSendDate", now}});
     g.db.insertSms({{"Phone", "09120000002"}, {"Msg", "timed out"}, {"SMSNumber", "3000"}, {"Send_FeedBack", 10},
-                    {"TryNo", 0}, {"TryMax", 3}, {"IsNeedDelivery", 1}, {"SendDate", now}});
+        {"TryNo", 0}, {"TryMax", 3}, {"IsNeedDelivery", 1}, {"SendDate", now}});
     g.db.insertSms({{"Phone", "09120000003"}, {"Msg", "accepted"}, {"SMSNumber", "3000"}, {"Send_FeedBack", 2},
-                    {"Send_RefCode", 777}, {"TryNo", 1}, {"TryMax", 3}, {"SendDate", now}});
+        {"Send_RefCode", 777}, {"TryNo", 1}, {"TryMax", 3}, {"SendDate", now}});
 }
 
 struct GateCase {
@@ -31,7 +32,7 @@ void PrintTo(const GateCase& c, std::ostream* os)
 }
 }
 
-class MainTickGates : public ::testing::TestWithParam<GateCase> {};
+class MainTickGates : public ::testing::TestWithParam<GateCase> { };
 
 TEST_P(MainTickGates, SendingAndRecheckOnlyWhenTheGateIsOpen)
 {
@@ -52,15 +53,14 @@ TEST_P(MainTickGates, SendingAndRecheckOnlyWhenTheGateIsOpen)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllCombinations, MainTickGates,
-                         ::testing::Values(GateCase{false, false, false}, GateCase{true, false, false},
-                                           GateCase{false, true, false}, GateCase{false, false, true},
-                                           GateCase{true, true, false}, GateCase{true, false, true},
-                                           GateCase{false, true, true}, GateCase{true, true, true}),
-                         [](const auto& info) {
-                             const GateCase& c = info.param;
-                             return std::string(c.paused ? "Paused" : "NotPaused") + (c.serviceDown ? "ServiceDown" : "") +
-                                    (c.offline ? "Offline" : "") + (c.serviceDown || c.offline ? "" : "Up");
-                         });
+    ::testing::Values(GateCase {false, false, false}, GateCase {true, false, false}, GateCase {false, true, false},
+        GateCase {false, false, true}, GateCase {true, true, false}, GateCase {true, false, true},
+        GateCase {false, true, true}, GateCase {true, true, true}),
+    [](const auto& info) {
+        const GateCase& c = info.param;
+        return std::string(c.paused ? "Paused" : "NotPaused") + (c.serviceDown ? "ServiceDown" : "") +
+            (c.offline ? "Offline" : "") + (c.serviceDown || c.offline ? "" : "Up");
+    });
 
 TEST(WorkCycle, DeclinedConfirmationPausesSendingForOnePauseInterval)
 {
@@ -104,7 +104,8 @@ TEST(WorkCycle, FailingGeneratorIsSwallowedAndTheTickGoesOn)
 {
     Gateway g;
     arrangeWork(g);
-    g.db.exec(QStringLiteral("UPDATE Sys_Procedure SET Body = 'SELECT * FROM no_such_table' WHERE Name = 'IO_SMSGenerate'"));
+    g.db.exec(
+        QStringLiteral("UPDATE Sys_Procedure SET Body = 'SELECT * FROM no_such_table' WHERE Name = 'IO_SMSGenerate'"));
     g.Connect();
     g.form->TimerMainTimer();
     EXPECT_EQ(g.form->StatusBar1 != nullptr, true);
@@ -116,7 +117,8 @@ TEST(WorkCycle, FailingGeneratorIsSwallowedAndTheTickGoesOn)
 TEST(WorkCycle, InboxTickRespectsItsGate)
 {
     Gateway g;
-    g.db.exec(QStringLiteral("INSERT INTO Sms_SmsNumber (SMSNumber, UserName, Password) VALUES ('3000', 'school', 'secret')"));
+    g.db.exec(QStringLiteral(
+        "INSERT INTO Sms_SmsNumber (SMSNumber, UserName, Password) VALUES ('3000', 'school', 'secret')"));
     g.Connect();
     g.form->Engine().ServiceDown = true;
     g.form->TimerRecSmsTimer();

@@ -12,7 +12,8 @@ inline const QString kNoCreditText = QStringLiteral("اعتبار شما به ا
 inline const QString kQuotaFullText = QStringLiteral("محدوديت مصرف روزانه شما به اتمام رسيده است");
 inline const QString kUnexpected = QStringLiteral("بروز خطاي نامشخص در سيستم ...");
 inline const QString kSendCaption = QStringLiteral("ارسال");
-inline const QString kCreditBalloon = QStringLiteral("ميزان اعتبار خط شما کافي نيست !\r\nلطفا نسبت به شارژ حساب خود اقدام نماييد");
+inline const QString kCreditBalloon =
+    QStringLiteral("ميزان اعتبار خط شما کافي نيست !\r\nلطفا نسبت به شارژ حساب خود اقدام نماييد");
 
 // Every provider text and its Persian text, in the order they are compared.
 inline const std::vector<std::pair<QString, QString>> kProviderTexts = {

@@ -3,12 +3,12 @@
 #include "data/EmbeddedClock.h"
 #include "data/EmbeddedDatabase.h"
 #include "util/ProgramFolder.h"
-#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <atomic>
+#include <gtest/gtest.h>
 
 QDateTime EmbeddedDb::DefaultNow()
 {
@@ -22,7 +22,7 @@ QString DbText(const QDateTime& value)
 
 EmbeddedDb::EmbeddedDb(const QDateTime& now, bool withDemo) : m_now(now)
 {
-    static std::atomic<int> counter{0};
+    static std::atomic<int> counter {0};
     m_connection = QStringLiteral("test-embedded-%1").arg(++counter);
     EXPECT_TRUE(m_dir.isValid());
     SetProgramFolder(folder());
@@ -39,7 +39,8 @@ EmbeddedDb::EmbeddedDb(const QDateTime& now, bool withDemo) : m_now(now)
 
     QFile ini(folder() + iniFileName());
     EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[DataBase]\r\nType=SQLITE\r\nDataBaseName=db/school.sqlite\r\n\r\n[Quorvane]\r\nAutoStart=0\r\nReadSec=60\r\n");
+    ini.write(
+        "[DataBase]\r\nType=SQLITE\r\nDataBaseName=db/school.sqlite\r\n\r\n[Quorvane]\r\nAutoStart=0\r\nReadSec=60\r\n");
     ini.close();
 
     try {

@@ -20,7 +20,7 @@ public:
     EmbeddedDb(const EmbeddedDb&) = delete;
     EmbeddedDb& operator=(const EmbeddedDb&) = delete;
 
-    QString folder() const;        // the program folder, with a trailing '/'
+    QString folder() const;  // the program folder, with a trailing '/'
     QString databaseFile() const;  // absolute path
     static QString iniFileName() { return QStringLiteral("InitPrg.ini"); }
 

@@ -5,7 +5,8 @@
 // Sets an environment variable for the life of the object, then puts the old value back.
 class EnvGuard {
 public:
-    EnvGuard(const char* name, const QByteArray& value) : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    EnvGuard(const char* name, const QByteArray& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
     {
         qputenv(name, value);
     }
@@ -16,6 +17,7 @@ public:
         else
             qunsetenv(m_name);
     }
+
 private:
     const char* m_name;
     bool m_had;

@@ -3,14 +3,14 @@
 #include "app/TFrmSmsPromptSend_New.h"
 #include "components/Dialogs.h"
 #include "util/IniFile.h"
-#include <gtest/gtest.h>
 #include <QSqlQuery>
+#include <gtest/gtest.h>
 
-Gateway::Gateway(const QJsonObject& scenario, bool withDemo, const QDateTime& now)
-    : db(now, withDemo), sim(scenario)
+Gateway::Gateway(const QJsonObject& scenario, bool withDemo, const QDateTime& now) : db(now, withDemo), sim(scenario)
 {
     qputenv("TESSALY_NO_ECHO", "1");
-    IniFile(db.folder() + QStringLiteral("InitPrg.ini")).WriteString(QStringLiteral("Provider"), QStringLiteral("Host"), sim.Host());
+    IniFile(db.folder() + QStringLiteral("InitPrg.ini"))
+        .WriteString(QStringLiteral("Provider"), QStringLiteral("Host"), sim.Host());
     DialogScript::history().clear();
     DialogScript::setResponder([](const DialogRecord&) { return int(mrOk); });
     TFrmSmsPromptSend_New::TickIntervalMs = 5;

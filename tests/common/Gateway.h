@@ -15,7 +15,7 @@ class TFrmMain;
 class Gateway {
 public:
     explicit Gateway(const QJsonObject& scenario = QJsonObject(), bool withDemo = false,
-                     const QDateTime& now = EmbeddedDb::DefaultNow());
+        const QDateTime& now = EmbeddedDb::DefaultNow());
     ~Gateway();
 
     // Opens the database as the start-up does, without the rest of the start-up (no

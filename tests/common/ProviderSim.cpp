@@ -18,7 +18,7 @@ ProviderSim::ProviderSim(const QJsonObject& scenario)
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process->start(QStringLiteral(TESSALY_BIN_DIR "/tessaly-provider-sim"),
-                     {"--port", "0", "--scenario", m_scenarioPath, "--log", m_logPath});
+        {"--port", "0", "--scenario", m_scenarioPath, "--log", m_logPath});
     if (!m_process->waitForStarted(10000))
         throw std::runtime_error("tessaly-provider-sim did not start: " + m_process->errorString().toStdString());
     QByteArray line;

@@ -1,9 +1,9 @@
 // Test main: lists tests without a display (ctest discovery), runs them on Qt's offscreen platform.
-#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
 #include <cstdlib>
 #include <cstring>
+#include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
@@ -15,7 +15,8 @@ int main(int argc, char** argv)
     if (!getenv("XDG_RUNTIME_DIR")) {
         QByteArray dir = QDir::tempPath().toUtf8() + "/tessaly-test-runtime";
         QDir().mkpath(QString::fromUtf8(dir));
-        QFile::setPermissions(QString::fromUtf8(dir), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            QString::fromUtf8(dir), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         setenv("XDG_RUNTIME_DIR", dir.constData(), 1);
     }
     QApplication app(argc, argv);

@@ -29,7 +29,9 @@ public:
             return;
         f.write(QString("Port %1\nListen 127.0.0.1\nTimeout 30\nMaxClients 10\nLogLevel Critical\n"
                         "BasicAuth %2 %3\nAllow 127.0.0.1\n")
-                    .arg(port).arg(user, password).toUtf8());
+                    .arg(port)
+                    .arg(user, password)
+                    .toUtf8());
         f.close();
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(exe, {"-d", "-c", conf});
@@ -60,4 +62,3 @@ public:
     quint16 port = 0;
     bool running = false;
 };
-

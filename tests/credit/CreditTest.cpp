@@ -1,12 +1,12 @@
 // The credit record of every main tick and the tray menu's credit query.
-#include "common/Gateway.h"
 #include "app/TFrmMain.h"
+#include "common/Gateway.h"
 #include "components/Dialogs.h"
 #include "util/NumberWords.h"
-#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <gtest/gtest.h>
 
 namespace {
 const QString kRial = QStringLiteral(" ريال ");
@@ -18,12 +18,12 @@ const QString kWrongLogin = QStringLiteral("نام كاربري يا رمز عب
 void AddLine(Gateway& g, const QString& number, const QString& user)
 {
     g.db.exec(QStringLiteral("INSERT INTO Sms_SmsNumber (SMSNumber, UserName, Password) VALUES (?, ?, 'secret')"),
-              {number, user});
+        {number, user});
 }
 
 QJsonObject CreditAnswer(const QJsonValue& answer)
 {
-    return QJsonObject{{"credit", QJsonObject{{"default", answer}}}};
+    return QJsonObject {{"credit", QJsonObject {{"default", answer}}}};
 }
 
 bool HasCharj(Gateway& g)
@@ -62,7 +62,7 @@ void PrintTo(const RecordCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class CreditRecord : public ::testing::TestWithParam<RecordCase> {};
+class CreditRecord : public ::testing::TestWithParam<RecordCase> { };
 
 TEST_P(CreditRecord, StoresTheTranslatedAnswer)
 {
@@ -79,18 +79,16 @@ TEST_P(CreditRecord, StoresTheTranslatedAnswer)
     EXPECT_EQ(calls[0].value("params").toObject().value("Username").toString(), QStringLiteral("school"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, CreditRecord,
-    ::testing::Values(
-        RecordCase{"Number", "125000", "125000", false},
-        RecordCase{"Zero", "0", "0", false},
-        RecordCase{"WrongLogin", "Username or Password Wrong", QStringLiteral("نام كاربري يا رمز عبور اشتباه است"), true},
-        RecordCase{"UserNotEnabled", "User Not Enable", QStringLiteral("نام كاربري غير فعال است"), true},
-        RecordCase{"EmptyAnswer", "", "", false},
-        RecordCase{"OtherText", "Maintenance tonight", "Maintenance tonight", false},
+INSTANTIATE_TEST_SUITE_P(Answers, CreditRecord,
+    ::testing::Values(RecordCase {"Number", "125000", "125000", false}, RecordCase {"Zero", "0", "0", false},
+        RecordCase {
+            "WrongLogin", "Username or Password Wrong", QStringLiteral("نام كاربري يا رمز عبور اشتباه است"), true},
+        RecordCase {"UserNotEnabled", "User Not Enable", QStringLiteral("نام كاربري غير فعال است"), true},
+        RecordCase {"EmptyAnswer", "", "", false},
+        RecordCase {"OtherText", "Maintenance tonight", "Maintenance tonight", false},
         // The stored credit is varchar(50): a longer answer keeps its first 50 characters.
-        RecordCase{"SeveralKilobytesOfText", QString(6000, u'x'), QString(50, u'x'), false},
-        RecordCase{"SeveralKilobytesOfDigits", QString(6000, u'7'), QString(50, u'7'), false}),
+        RecordCase {"SeveralKilobytesOfText", QString(6000, u'x'), QString(50, u'x'), false},
+        RecordCase {"SeveralKilobytesOfDigits", QString(6000, u'7'), QString(50, u'7'), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct DownCase {
@@ -102,14 +100,14 @@ void PrintTo(const DownCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class CreditProviderDown : public ::testing::TestWithParam<DownCase> {};
+class CreditProviderDown : public ::testing::TestWithParam<DownCase> { };
 
 TEST_P(CreditProviderDown, StoresErrorAndTheMenuShowsTheServerProblem)
 {
     const DownCase c = GetParam();
     QJsonObject scenario = CreditAnswer("125000");
     if (*c.fail)
-        scenario["operations"] = QJsonObject{{"GetRemainingCredit", QJsonObject{{"fail", c.fail}}}};
+        scenario["operations"] = QJsonObject {{"GetRemainingCredit", QJsonObject {{"fail", c.fail}}}};
     Gateway g(scenario);
     AddLine(g, "3000", "school");
     g.Connect();
@@ -128,10 +126,9 @@ TEST_P(CreditProviderDown, StoresErrorAndTheMenuShowsTheServerProblem)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CreditProviderDown,
-                         ::testing::Values(DownCase{"Stopped", ""}, DownCase{"ConnectionDropped", "drop"},
-                                           DownCase{"Http500", "http500"}, DownCase{"SoapFault", "fault"},
-                                           DownCase{"Malformed", "malformed"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(DownCase {"Stopped", ""}, DownCase {"ConnectionDropped", "drop"}, DownCase {"Http500", "http500"},
+        DownCase {"SoapFault", "fault"}, DownCase {"Malformed", "malformed"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CreditTick, NoLineStoresNothingAndTheMenuSaysSo)
 {
@@ -153,7 +150,7 @@ TEST(CreditTick, NoLineStoresNothingAndTheMenuSaysSo)
 
 TEST(CreditTick, TwoLinesStoreTheSecondLinesAnswerAndTheMenuListsBoth)
 {
-    Gateway g(QJsonObject{{"credit", QJsonObject{{"users", QJsonObject{{"first", 1500}, {"second", 98000}}}}}});
+    Gateway g(QJsonObject {{"credit", QJsonObject {{"users", QJsonObject {{"first", 1500}, {"second", 98000}}}}}});
     AddLine(g, "3000", "first");
     AddLine(g, "4000", "second");
     g.Connect();
@@ -164,7 +161,7 @@ TEST(CreditTick, TwoLinesStoreTheSecondLinesAnswerAndTheMenuListsBoth)
     g.form->N4Click();
     ASSERT_EQ(g.form->CoolTrayIcon1->Balloons().size(), 1);
     EXPECT_EQ(g.form->CoolTrayIcon1->LastBalloon().Text,
-              kBalloonHead + kCrLf + NumberReport("3000", "1500") + NumberReport("4000", "98000"));
+        kBalloonHead + kCrLf + NumberReport("3000", "1500") + NumberReport("4000", "98000"));
 }
 
 TEST(CreditTick, DatabaseFailureEndsTheRecordSilently)
@@ -191,7 +188,7 @@ void PrintTo(const MenuCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class CreditMenu : public ::testing::TestWithParam<MenuCase> {};
+class CreditMenu : public ::testing::TestWithParam<MenuCase> { };
 
 TEST_P(CreditMenu, ShowsTheReportOrTheMessageBox)
 {
@@ -213,18 +210,15 @@ TEST_P(CreditMenu, ShowsTheReportOrTheMessageBox)
     EXPECT_EQ(b.Seconds, 20);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, CreditMenu,
-    ::testing::Values(
-        MenuCase{"Number", "125000", NumberReport("3000", "125000")},
+INSTANTIATE_TEST_SUITE_P(Answers, CreditMenu,
+    ::testing::Values(MenuCase {"Number", "125000", NumberReport("3000", "125000")},
         // NumberToWords gives nothing for 0: the second line holds only the rial word.
-        MenuCase{"Zero", "0", QStringLiteral("3000=>0") + kRial + kCrLf + kRial + kCrLf},
-        MenuCase{"WrongLogin", "Username or Password Wrong", QStringLiteral("3000=>") + kWrongLogin + kRial + kCrLf},
-        MenuCase{"OtherText", "Maintenance", QStringLiteral("3000=>Maintenance") + kRial + kCrLf},
-        MenuCase{"LongText", QString(6000, u'x'), QStringLiteral("3000=>") + QString(6000, u'x') + kRial + kCrLf},
-        MenuCase{"EmptyAnswer", "", QString()},
-        MenuCase{"DigitsBeyondSixtyFourBits", QString(6000, u'7'), QString()},
-        MenuCase{"TwentyDigits", "99999999999999999999", QString()}),
+        MenuCase {"Zero", "0", QStringLiteral("3000=>0") + kRial + kCrLf + kRial + kCrLf},
+        MenuCase {"WrongLogin", "Username or Password Wrong", QStringLiteral("3000=>") + kWrongLogin + kRial + kCrLf},
+        MenuCase {"OtherText", "Maintenance", QStringLiteral("3000=>Maintenance") + kRial + kCrLf},
+        MenuCase {"LongText", QString(6000, u'x'), QStringLiteral("3000=>") + QString(6000, u'x') + kRial + kCrLf},
+        MenuCase {"EmptyAnswer", "", QString()}, MenuCase {"DigitsBeyondSixtyFourBits", QString(6000, u'7'), QString()},
+        MenuCase {"TwentyDigits", "99999999999999999999", QString()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CreditMenuText, ShowsTheTextsTheWordsAndTheRialsInOrder)
@@ -249,8 +243,8 @@ TEST(CreditTick, KnownErrorHoldsDispatchAndInboxUntilAnotherAnswer)
 {
     Gateway g(CreditAnswer("Username or Password Wrong"));
     AddLine(g, "3000", "school");
-    g.db.insertSms({{"Phone", "09121112222"}, {"Msg", "due"}, {"SMSNumber", "3000"}, {"Send_FeedBack", 0},
-                    {"TryNo", 0}, {"TryMax", 3}, {"AutoSendDate", DbText(g.db.now())}});
+    g.db.insertSms({{"Phone", "09121112222"}, {"Msg", "due"}, {"SMSNumber", "3000"}, {"Send_FeedBack", 0}, {"TryNo", 0},
+        {"TryMax", 3}, {"AutoSendDate", DbText(g.db.now())}});
     g.Connect();
     g.form->cbSend->setChecked(true);  // the first tick sends nothing
     g.form->TimerMainTimer();

@@ -4,12 +4,12 @@
 #include "data/TDMSmsServer.h"
 #include "util/Errors.h"
 #include "util/ProgramFolder.h"
-#include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -31,7 +31,7 @@ struct LocalPort {
     LocalPort()
     {
         fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
+        sockaddr_in a {};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
@@ -42,7 +42,7 @@ struct LocalPort {
     }
     bool connectionPending() const
     {
-        pollfd p{fd, POLLIN, 0};
+        pollfd p {fd, POLLIN, 0};
         return ::poll(&p, 1, 0) == 1;
     }
     void close()
@@ -98,7 +98,7 @@ TEST(ConnectDatabase, BadEmbeddedFilesFailClearly)
     struct Case {
         const char* tag;
         QByteArray fileContent;  // empty: no file at all
-        bool connects;           // the connection opens, the first statement fails
+        bool connects;  // the connection opens, the first statement fails
         QString mentions;
     };
     const std::vector<Case> cases = {
@@ -168,15 +168,16 @@ TEST(ConnectDatabase, SqlServerThatCannotBeReachedFailsWithinTheLoginTimeOut)
         const char* tag;
         bool listening;  // accepts the TCP connection and never answers
     };
-    for (const Case& c : {Case{"nothing listens", false}, Case{"never answers", true}}) {
+    for (const Case& c : {Case {"nothing listens", false}, Case {"never answers", true}}) {
         SCOPED_TRACE(c.tag);
         LocalPort port;
         if (!c.listening)
             port.close();
         QTemporaryDir dir;
         SetProgramFolder(dir.path() + "/");
-        writeIni(dir.path() + "/", QByteArray("Type=SQL\r\nUser=gateway\r\nPass=S3cret-Pw\r\nDataBaseName=SchoolDb\r\nServer=127.0.0.1,")
-                                       + QByteArray::number(port.port) + "\r\n");
+        writeIni(dir.path() + "/",
+            QByteArray("Type=SQL\r\nUser=gateway\r\nPass=S3cret-Pw\r\nDataBaseName=SchoolDb\r\nServer=127.0.0.1,") +
+                QByteArray::number(port.port) + "\r\n");
         TDMMain dm;
         dm.ConnectionTimeout = 2;
         QElapsedTimer t;
@@ -202,9 +203,10 @@ TEST(ConnectDatabase, NoServerKeyMeansTheLocalDefaultInstance)
     TDMMain dm;
     dm.ConnectionTimeout = 2;
     ConnectDatabase(&dm, "InitPrg.ini", "DataBase");
-    EXPECT_EQ(dm.ConnectionString, "Provider=SQLOLEDB.1;Persist Security Info=False;User ID=sa;Initial Catalog=Db;Data Source=."
-                                   ";Use Procedure for Prepare=1;Auto Translate=True;Packet Size=4096;Workstation ID=."
-                                   ";Use Encryption for Data=False;Tag with column collation when possible=False");
+    EXPECT_EQ(dm.ConnectionString,
+        "Provider=SQLOLEDB.1;Persist Security Info=False;User ID=sa;Initial Catalog=Db;Data Source=."
+        ";Use Procedure for Prepare=1;Auto Translate=True;Packet Size=4096;Workstation ID=."
+        ";Use Encryption for Data=False;Tag with column collation when possible=False");
     SetProgramFolder(QString());
 }
 
@@ -227,7 +229,9 @@ TEST(ReadStationCode, FromTheStationFileOrZeroAfterAWarning)
     QFile::remove(temp.path() + "/IpSt.txt");
     EXPECT_EQ(ReadStationCode(warn), "0");
     ASSERT_EQ(warnings.size(), 1);
-    EXPECT_EQ(warnings.first(), QStringLiteral("کاربر گرامي : ") + "\r" + QStringLiteral("کد دستگاه شما مشخص نيست. لطفا با مدير سيستم تماس بگيريد."));
+    EXPECT_EQ(warnings.first(),
+        QStringLiteral("کاربر گرامي : ") + "\r" +
+            QStringLiteral("کد دستگاه شما مشخص نيست. لطفا با مدير سيستم تماس بگيريد."));
     EXPECT_EQ(ReadStationCode(), "0") << "without anyone to warn";
 
     if (oldTmp.isEmpty())

@@ -3,13 +3,13 @@
 #include "data/TDMMain.h"
 #include "util/Errors.h"
 #include "util/ProgramFolder.h"
-#include <gtest/gtest.h>
 #include <QMap>
+#include <gtest/gtest.h>
 
 namespace {
-const QString kSqlTail = QStringLiteral(
-    ";Use Procedure for Prepare=1;Auto Translate=True;Packet Size=4096;Workstation ID=."
-    ";Use Encryption for Data=False;Tag with column collation when possible=False");
+const QString kSqlTail =
+    QStringLiteral(";Use Procedure for Prepare=1;Auto Translate=True;Packet Size=4096;Workstation ID=."
+                   ";Use Encryption for Data=False;Tag with column collation when possible=False");
 
 // Reads an ODBC connection text the way a driver does: braced values, '}}' inside braces.
 QMap<QString, QString> parseOdbc(const QString& s, int* attributes)
@@ -64,18 +64,20 @@ TEST(ConnectionString, BuiltFromTheFiveSettings)
     };
     const std::vector<Case> cases = {
         {"SRV\\SQL2008", "WIN", "sa", "", "School",
-         "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=School;Data Source=SRV\\SQL2008"},
+            "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=School;Data Source=SRV\\SQL2008"},
         {".", "win", "sa", "x", "School",
-         "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=School;Data Source=."},
+            "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=School;Data Source=."},
         {"10.0.0.5,1433", "SQL", "sa", "pw", "School",
-         "Provider=SQLOLEDB.1;Password=pw;Persist Security Info=True;User ID=sa;Initial Catalog=School;Data Source=10.0.0.5,1433"
-             + kSqlTail},
+            "Provider=SQLOLEDB.1;Password=pw;Persist Security Info=True;User ID=sa;Initial Catalog=School;Data Source=10.0.0.5,1433" +
+                kSqlTail},
         {"srv", "sql", "admin", "pw", "Db",
-         "Provider=SQLOLEDB.1;Password=pw;Persist Security Info=True;User ID=admin;Initial Catalog=Db;Data Source=srv" + kSqlTail},
+            "Provider=SQLOLEDB.1;Password=pw;Persist Security Info=True;User ID=admin;Initial Catalog=Db;Data Source=srv" +
+                kSqlTail},
         {"srv", "SQL", "sa", "   ", "Db",
-         "Provider=SQLOLEDB.1;Persist Security Info=False;User ID=sa;Initial Catalog=Db;Data Source=srv" + kSqlTail},
+            "Provider=SQLOLEDB.1;Persist Security Info=False;User ID=sa;Initial Catalog=Db;Data Source=srv" + kSqlTail},
         {"srv", "SQL", "sa", "pw ", "Db",
-         "Provider=SQLOLEDB.1;Password=pw ;Persist Security Info=True;User ID=sa;Initial Catalog=Db;Data Source=srv" + kSqlTail},
+            "Provider=SQLOLEDB.1;Password=pw ;Persist Security Info=True;User ID=sa;Initial Catalog=Db;Data Source=srv" +
+                kSqlTail},
         {"srv", "SQLITE", "sa", "", "db/school.sqlite", "Provider=SQLITE;Data Source=db/school.sqlite"},
         {"srv", "sqlite", "sa", "", "/var/lib/school.sqlite", "Provider=SQLITE;Data Source=/var/lib/school.sqlite"},
         {"srv", "ORACLE", "sa", "pw", "Db", ""},
@@ -107,17 +109,17 @@ TEST(ConnectionString, SqlServerBecomesBracedOdbcAttributes)
     };
     const std::vector<Case> cases = {
         {"host and port", "127.0.0.1,1533", "SQL", "sa", "pw", "School",
-         {{"driver", "FreeTDS"}, {"server", "127.0.0.1"}, {"port", "1533"}, {"database", "School"}, {"uid", "sa"},
-          {"pwd", "pw"}, {"tds_version", "7.4"}, {"clientcharset", "UTF-8"}}},
+            {{"driver", "FreeTDS"}, {"server", "127.0.0.1"}, {"port", "1533"}, {"database", "School"}, {"uid", "sa"},
+                {"pwd", "pw"}, {"tds_version", "7.4"}, {"clientcharset", "UTF-8"}}},
         {"named instance, Windows login", "SRV\\SQLEXPRESS", "WIN", "sa", "", "School",
-         {{"driver", "FreeTDS"}, {"server", "SRV\\SQLEXPRESS"}, {"database", "School"}, {"trusted_connection", "Yes"},
-          {"tds_version", "7.4"}, {"clientcharset", "UTF-8"}}},
+            {{"driver", "FreeTDS"}, {"server", "SRV\\SQLEXPRESS"}, {"database", "School"},
+                {"trusted_connection", "Yes"}, {"tds_version", "7.4"}, {"clientcharset", "UTF-8"}}},
         {"local default instance", ".", "SQL", "sa", "", "School",
-         {{"driver", "FreeTDS"}, {"server", "localhost"}, {"database", "School"}, {"uid", "sa"},
-          {"tds_version", "7.4"}, {"clientcharset", "UTF-8"}}},
+            {{"driver", "FreeTDS"}, {"server", "localhost"}, {"database", "School"}, {"uid", "sa"},
+                {"tds_version", "7.4"}, {"clientcharset", "UTF-8"}}},
         {"braces and injected attributes stay inside values", "srv", "SQL", "u}x", "p}}w{", "Db;Driver={evil}",
-         {{"driver", "FreeTDS"}, {"server", "srv"}, {"database", "Db"}, {"uid", "u}x"}, {"pwd", "p}}w{"},
-          {"tds_version", "7.4"}, {"clientcharset", "UTF-8"}}},
+            {{"driver", "FreeTDS"}, {"server", "srv"}, {"database", "Db"}, {"uid", "u}x"}, {"pwd", "p}}w{"},
+                {"tds_version", "7.4"}, {"clientcharset", "UTF-8"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
@@ -140,8 +142,8 @@ TEST(ConnectionString, OtherDriversAndRefusedTexts)
     EXPECT_FALSE(ms.odbcConnectionString.contains("TDS_Version"));
 
     for (const QString& text : {QString(), QStringLiteral("Provider=MSDASQL;Data Source=x"),
-                                BuildConnectionString("srv", "SQL", "sa", "pw", "school.dsn"),
-                                QStringLiteral("Provider=SQLITE;Data Source=")})
+             BuildConnectionString("srv", "SQL", "sa", "pw", "school.dsn"),
+             QStringLiteral("Provider=SQLITE;Data Source=")})
         EXPECT_THROW(ToDriverConnection(text, "FreeTDS"), DatabaseError) << text.toStdString();
 }
 
@@ -149,7 +151,8 @@ TEST(ConnectionString, EmbeddedFileRelativeToProgramFolder)
 {
     SetProgramFolder("/opt/tessaly/");
     EXPECT_EQ(ToDriverConnection("Provider=SQLITE;Data Source=db/school.sqlite", "").embeddedFile,
-              "/opt/tessaly/db/school.sqlite");
-    EXPECT_EQ(ToDriverConnection("Provider=sqlite;Data Source=/srv/school.sqlite", "").embeddedFile, "/srv/school.sqlite");
+        "/opt/tessaly/db/school.sqlite");
+    EXPECT_EQ(
+        ToDriverConnection("Provider=sqlite;Data Source=/srv/school.sqlite", "").embeddedFile, "/srv/school.sqlite");
     SetProgramFolder(QString());
 }

@@ -1,10 +1,10 @@
 // A write that was committed survives the program dying right after it.
 #include "common/EmbeddedDb.h"
 #include "data/DriverConnection.h"
-#include <gtest/gtest.h>
 #include <QSqlQuery>
 #include <csignal>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,7 +31,8 @@ TEST(CrashSafety, CommittedWriteSurvivesAnAbortedProcess)
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child should have died by SIGABRT, exit " << WEXITSTATUS(status);
-    EXPECT_EQ(fixture.scalar(QStringLiteral("SELECT xDescription FROM Str_Config WHERE xValue = 'SMS_Status'")).toString(),
-              QStringLiteral("7"));
+    EXPECT_EQ(
+        fixture.scalar(QStringLiteral("SELECT xDescription FROM Str_Config WHERE xValue = 'SMS_Status'")).toString(),
+        QStringLiteral("7"));
     EXPECT_EQ(fixture.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
 }

@@ -27,7 +27,8 @@ TEST_F(SmsStoreTest, DeliveryListSelection)
         {"sent a month ago to the second", {{"Send_FeedBack", 2}, {"SendDate", n.addMonths(-1)}}, true},
         {"sent a month and a second ago", {{"Send_FeedBack", 2}, {"SendDate", n.addMonths(-1).addSecs(-1)}}, false},
         {"never sent", {{"Send_FeedBack", 2}, {"SendDate", Null}}, false},
-        {"polled on the zero date", {{"Send_FeedBack", 2}, {"DeliveryDate", QDateTime(QDate(1900, 1, 1), QTime(0, 0))}}, true},
+        {"polled on the zero date", {{"Send_FeedBack", 2}, {"DeliveryDate", QDateTime(QDate(1900, 1, 1), QTime(0, 0))}},
+            true},
         {"polled 20 seconds ago", {{"Send_FeedBack", 2}, {"DeliveryDate", n.addSecs(-20)}}, false},
         {"polled 21 seconds ago", {{"Send_FeedBack", 2}, {"DeliveryDate", n.addSecs(-21)}}, true},
     };
@@ -54,8 +55,8 @@ TEST_F(SmsStoreTest, DeliveryListTakesTenNewestThenTheRestingOnesLetOthersIn)
     addLine("30002222", "second", "p2");
     QList<int> ids;  // newest first
     for (int i = 1; i <= 12; ++i)
-        ids << addSms({{"Send_FeedBack", 2}, {"Send_RefCode", 1000 + i}, {"SendDate", minutesAgo(i)},
-                       {"SMSNumber", "30002222"}});
+        ids << addSms(
+            {{"Send_FeedBack", 2}, {"Send_RefCode", 1000 + i}, {"SendDate", minutesAgo(i)}, {"SMSNumber", "30002222"}});
     auto listedIds = [&] {
         sms.qrListForDelivery->Close();
         sms.qrListForDelivery->Open();
@@ -106,8 +107,10 @@ TEST_F(SmsStoreTest, DeliveryWriteBack)
     };
     const QString blackList = QStringLiteral("3000999988887777666655554444");  // 28 characters
     const std::vector<Case> cases = {
-        {"blacklisted 23 h after sending", 11, 1, 23 * 60, 900, 0, 0, blackList.left(20), kResendComment, true, 4, false},
-        {"blacklisted 24 h after sending", 11, 1, 24 * 60, 900, 0, 0, blackList.left(20), kResendComment, true, 4, false},
+        {"blacklisted 23 h after sending", 11, 1, 23 * 60, 900, 0, 0, blackList.left(20), kResendComment, true, 4,
+            false},
+        {"blacklisted 24 h after sending", 11, 1, 24 * 60, 900, 0, 0, blackList.left(20), kResendComment, true, 4,
+            false},
         {"blacklisted 25 h after sending", 11, 1, 25 * 60, 900, 11, 1, "30001234", kLateComment, false, 5, true},
         {"blacklisted without blacklist line", 11, 0, 60, 900, 11, 1, "30001234", "sent", false, 5, true},
         {"delivered", 3, 1, 60, 900, 3, 1, "30001234", "sent", false, 5, true},
@@ -118,8 +121,7 @@ TEST_F(SmsStoreTest, DeliveryWriteBack)
         const QDateTime sent = minutesAgo(c.sentMinutesAgo);
         const QDateTime polledBefore = minutesAgo(30);
         const int id = addSms({{"Send_FeedBack", 2}, {"Send_RefCode", 900}, {"TryNo", 1}, {"Comment", "sent"},
-                               {"SendDate", sent}, {"DeliveryCount", 4}, {"DeliveryDate", polledBefore},
-                               {"AutoSendDate", sent}});
+            {"SendDate", sent}, {"DeliveryCount", 4}, {"DeliveryDate", polledBefore}, {"AutoSendDate", sent}});
         TStatement* cm = sms.cmUpdateDelivery;
         cm->ParamByName("SMSNumberBlackList").setValue(c.blackListFlag ? blackList : QString(""));
         cm->ParamByName("BlackListSendWithPublicNumber").setValue(c.blackListFlag);
@@ -191,7 +193,7 @@ TEST_F(SmsStoreTest, TimeOutListSelection)
         SCOPED_TRACE(c.tag);
         db.exec("DELETE FROM Sms_Sms");
         QVariantMap cols = c.columns;
-        for (const auto& [k, v] : std::initializer_list<std::pair<const char*, QVariant>>{
+        for (const auto& [k, v] : std::initializer_list<std::pair<const char*, QVariant>> {
                  {"Send_FeedBack", 10}, {"IsNeedDelivery", 1}, {"SendDate", minutesAgo(60)}, {"DeliveryCount", 2}})
             if (!cols.contains(k))
                 cols.insert(k, v);
@@ -212,8 +214,8 @@ TEST_F(SmsStoreTest, TimeOutListTakesNewestOnItsOwnLine)
     addLine("30001111", "first", "p1");
     addLine("30002222", "second", "p2");
     addSms({{"Send_FeedBack", 10}, {"SendDate", minutesAgo(30)}, {"SMSNumber", "30001111"}});
-    const int newest = addSms({{"Send_FeedBack", 10}, {"SendDate", minutesAgo(10)}, {"SMSNumber", "30002222"},
-                               {"DeliveryCount", Null}});
+    const int newest = addSms(
+        {{"Send_FeedBack", 10}, {"SendDate", minutesAgo(10)}, {"SMSNumber", "30002222"}, {"DeliveryCount", Null}});
     sms.qrListTimeOut->Open();
     ASSERT_EQ(sms.qrListTimeOut->RecordCount(), 1);
     EXPECT_EQ(sms.qrListTimeOut->FieldByName("SMS_ID").AsInteger(), newest);

@@ -1,9 +1,9 @@
 // The server functions registered on the embedded connection.
 #include "common/EmbeddedDb.h"
 #include "util/ShamsiDate.h"
-#include <gtest/gtest.h>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <gtest/gtest.h>
 
 TEST(EmbeddedFunctions, DateDifferencesCountUnitBoundaries)
 {
@@ -31,8 +31,8 @@ TEST(EmbeddedFunctions, DateDifferencesCountUnitBoundaries)
         {"day", nullptr, "2024-05-15", QVariant()},
     };
     for (const Case& c : cases) {
-        const QVariant v = db.scalar("SELECT DATEDIFF(?, ?, ?)",
-                                     {c.unit, c.from ? QVariant(c.from) : QVariant(), QVariant(c.to)});
+        const QVariant v =
+            db.scalar("SELECT DATEDIFF(?, ?, ?)", {c.unit, c.from ? QVariant(c.from) : QVariant(), QVariant(c.to)});
         if (c.count.isNull())
             EXPECT_TRUE(v.isNull()) << c.unit;
         else
@@ -74,7 +74,7 @@ TEST(EmbeddedFunctions, BadArgumentsAreErrors)
 {
     EmbeddedDb db;
     for (const char* sql : {"SELECT DATEDIFF('fortnight', '2024-01-01', '2024-02-01')",
-                            "SELECT DATEDIFF('day', 'yesterday', '2024-02-01')", "SELECT DATEADD('day', 1, '2024-13-01')"}) {
+             "SELECT DATEDIFF('day', 'yesterday', '2024-02-01')", "SELECT DATEADD('day', 1, '2024-13-01')"}) {
         QSqlQuery q(db.db());
         EXPECT_FALSE(q.exec(sql)) << sql;
         EXPECT_FALSE(q.lastError().databaseText().isEmpty());

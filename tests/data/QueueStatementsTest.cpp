@@ -26,8 +26,9 @@ TEST_F(SmsStoreTest, QueueListsOnlyDueMessages)
         {"later today", {{"AutoSendDate", QDateTime(QDate(2024, 5, 15), QTime(10, 0, 1))}}, false},
         {"withheld", {{"IsValid", 1}}, false},
         {"yesterday evening, TryNo NULL, TryMax 1, IsValid NULL",
-         {{"TryNo", Null}, {"TryMax", 1}, {"IsValid", Null}, {"AutoSendDate", QDateTime(QDate(2024, 5, 14), QTime(21, 0))}},
-         true},
+            {{"TryNo", Null}, {"TryMax", 1}, {"IsValid", Null},
+                {"AutoSendDate", QDateTime(QDate(2024, 5, 14), QTime(21, 0))}},
+            true},
     };
     QStringList expected;
     for (const QueueCase& c : cases) {
@@ -60,7 +61,7 @@ TEST_F(SmsStoreTest, QueueRowCarriesStudentLineAndDerivedColumns)
     addLine("30001234", "demo", "secret");
     db.exec("INSERT INTO Ans_Student (Student_Id, Name) VALUES (7, ?)", {QString(60, QChar('N'))});
     addSms({{"Student_Ref", 7}, {"LenSms", "3F"}, {"Flg", Null}, {"Phone", QString(55, QChar('9'))},
-            {"Comment", QString(310, QChar('c'))}, {"SMSNumber", "30009999"}});
+        {"Comment", QString(310, QChar('c'))}, {"SMSNumber", "30009999"}});
     addSms({{"Student_Ref", 8}, {"LenSms", Null}});
     sms.qrSmsList->Open();
     ASSERT_EQ(sms.qrSmsList->RecordCount(), 2);

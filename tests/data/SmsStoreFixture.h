@@ -3,14 +3,15 @@
 #include "common/EmbeddedDb.h"
 #include "data/TDMMain.h"
 #include "data/TDMSmsServer.h"
-#include <gtest/gtest.h>
 #include <QStringList>
+#include <gtest/gtest.h>
 
 class SmsStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(ConnectDatabase(&dm, QStringLiteral("InitPrg.ini"), QStringLiteral("DataBase"))) << dm.LastConnectError.toStdString();
+        ASSERT_TRUE(ConnectDatabase(&dm, QStringLiteral("InitPrg.ini"), QStringLiteral("DataBase")))
+            << dm.LastConnectError.toStdString();
     }
 
     QDateTime now() const { return db.now(); }
@@ -28,9 +29,9 @@ protected:
     // A message row with sensible defaults, overridden by the given columns.
     int addSms(QVariantMap columns)
     {
-        const QVariantMap defaults{{"Phone", "09120000001"}, {"Msg", "hello"}, {"SMSNumber", "30001234"},
-                                   {"Send_FeedBack", 0}, {"TryNo", 0}, {"TryMax", 3},
-                                   {"AutoSendDate", db.now()}, {"IsValid", 0}, {"IsNeedDelivery", 1}};
+        const QVariantMap defaults {{"Phone", "09120000001"}, {"Msg", "hello"}, {"SMSNumber", "30001234"},
+            {"Send_FeedBack", 0}, {"TryNo", 0}, {"TryMax", 3}, {"AutoSendDate", db.now()}, {"IsValid", 0},
+            {"IsNeedDelivery", 1}};
         for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it)
             if (!columns.contains(it.key()))
                 columns.insert(it.key(), it.value());
@@ -40,7 +41,7 @@ protected:
     void addLine(const QString& number, const QString& user, const QString& password, const QVariant& blackList = {})
     {
         db.exec("INSERT INTO Sms_SmsNumber (SMSNumber, UserName, Password, SMSNumber_BlackList) VALUES (?, ?, ?, ?)",
-                {number, user, password, blackList});
+            {number, user, password, blackList});
     }
 
     QVariant smsValue(int id, const QString& column)
@@ -50,5 +51,5 @@ protected:
 
     EmbeddedDb db;
     TDMMain dm;
-    TDMSmsServer sms{&dm};
+    TDMSmsServer sms {&dm};
 };

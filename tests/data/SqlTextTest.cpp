@@ -10,7 +10,8 @@ TEST(SqlText, SplitsOnSemicolonsOutsideQuotesAndComments)
     const std::vector<Case> cases = {
         {"SELECT 1; SELECT 2;", {"SELECT 1", "SELECT 2"}},
         {"  ;; ", {}},
-        {"INSERT INTO T VALUES ('a;b', 'it''s; x'); SELECT 2", {"INSERT INTO T VALUES ('a;b', 'it''s; x')", "SELECT 2"}},
+        {"INSERT INTO T VALUES ('a;b', 'it''s; x'); SELECT 2",
+            {"INSERT INTO T VALUES ('a;b', 'it''s; x')", "SELECT 2"}},
         {"SELECT [a;b] FROM \"c;d\"; SELECT 3", {"SELECT [a;b] FROM \"c;d\"", "SELECT 3"}},
         {"SELECT 1 -- no; split\n; SELECT 2 /* not ; here */", {"SELECT 1 -- no; split", "SELECT 2 /* not ; here */"}},
         {"SELECT N'x;y'", {"SELECT N'x;y'"}},
@@ -27,8 +28,10 @@ TEST(SqlText, NamedPlaceholdersBecomePositional)
         QStringList names;
     };
     const std::vector<Case> cases = {
-        {"UPDATE T SET a = :A WHERE id = :Id AND b = :A", "UPDATE T SET a = ? WHERE id = ? AND b = ?", {"A", "Id", "A"}},
-        {"SELECT '10:00:00', ':Quoted' FROM T WHERE x = :X_1", "SELECT '10:00:00', ':Quoted' FROM T WHERE x = ?", {"X_1"}},
+        {"UPDATE T SET a = :A WHERE id = :Id AND b = :A", "UPDATE T SET a = ? WHERE id = ? AND b = ?",
+            {"A", "Id", "A"}},
+        {"SELECT '10:00:00', ':Quoted' FROM T WHERE x = :X_1", "SELECT '10:00:00', ':Quoted' FROM T WHERE x = ?",
+            {"X_1"}},
         {"SELECT a::int, 1 : 2 -- :c\n", "SELECT a::int, 1 : 2 -- :c\n", {}},
         {"EXEC P @Msg = :Msg", "EXEC P @Msg = ?", {"Msg"}},
     };

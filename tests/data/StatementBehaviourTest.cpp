@@ -5,7 +5,7 @@
 namespace {
 const QVariant Null;
 
-template <typename F>
+template<typename F>
 QString errorOf(F&& f)
 {
     try {
@@ -69,7 +69,7 @@ TEST_F(SmsStoreTest, NavigationAndReopening)
 TEST_F(SmsStoreTest, NullColumnsReadAsEmptyValues)
 {
     const int id = addSms({{"TryNo", Null}, {"TryMax", Null}, {"Phone", Null}, {"Send_FeedBack", 2},
-                           {"SendDate", now()}, {"Send_RefCode", Null}});
+        {"SendDate", now()}, {"Send_RefCode", Null}});
     sms.qrLocateSMS->ParamByName("Ar_SMS_ID").setValue(id);
     sms.qrLocateSMS->Open();
     const TField tryNo = sms.qrLocateSMS->FieldByName("TryNo");
@@ -121,9 +121,9 @@ TEST_F(SmsStoreTest, StatementFailuresNameTheStatementAndTheCause)
     };
     const std::vector<Case> cases = {
         {"declared column missing", "ALTER TABLE Sms_SmsNumber DROP COLUMN SMSNumber_BlackList",
-         [](TDMSmsServer& s) { s.qrSMSNumber->Open(); }, {"qrSMSNumber", "SMSNumber_BlackList"}},
+            [](TDMSmsServer& s) { s.qrSMSNumber->Open(); }, {"qrSMSNumber", "SMSNumber_BlackList"}},
         {"table missing", "DROP TABLE Ans_BoofeFishes", [](TDMSmsServer& s) { s.qrFishBoofe->Open(); },
-         {"qrFishBoofe", "Ans_BoofeFishes"}},
+            {"qrFishBoofe", "Ans_BoofeFishes"}},
         {"command opened", "SELECT 1", [](TDMSmsServer& s) { s.cmServer->Open(); }, {"cmServer"}},
         {"table executed", "SELECT 1", [](TDMSmsServer& s) { s.tSmsSetup->ExecSQL(); }, {"tSmsSetup"}},
     };
@@ -148,13 +148,15 @@ TEST_F(SmsStoreTest, EveryStatementHasItsParameters)
     const std::vector<Case> cases = {
         {sms.qrLocateSMS, {"Ar_SMS_ID"}},
         {sms.cmUpdSms, {"Ar_SendDate", "Ar_TryNo", "Ar_Send_FeedBack", "Ar_Send_RefCode", "Ar_Comment", "Ar_Sms_Ref"}},
-        {sms.cmUpdateDelivery, {"Ar_Send_FeedBack", "Ar_Send_RefCode", "Ar_SMS_ID", "Ar_SendDate", "SMSNumberBlackList",
-                                "BlackListSendWithPublicNumber"}},
+        {sms.cmUpdateDelivery,
+            {"Ar_Send_FeedBack", "Ar_Send_RefCode", "Ar_SMS_ID", "Ar_SendDate", "SMSNumberBlackList",
+                "BlackListSendWithPublicNumber"}},
         {sms.updDelivery, {"DeliveryFlag", "DeliveryDesc", "SMS_Id"}},
         {sms.qrMaxWebID, {"Ar_SMSNumber"}},
         {sms.cmUpdateMaxWebID, {"Ar_SMSNumber", "Ar_Desc"}},
-        {sms.Sp_Sms_AnalyzSMS, {"@Msg", "@Ar_Phone", "@Ar_RecKind", "@Ar_Time", "@Ar_CharCount", "@Ar_UnicodeMsg",
-                                "@Ar_Web_ID", "@Ar_SMSNumber", "@IdOut"}},
+        {sms.Sp_Sms_AnalyzSMS,
+            {"@Msg", "@Ar_Phone", "@Ar_RecKind", "@Ar_Time", "@Ar_CharCount", "@Ar_UnicodeMsg", "@Ar_Web_ID",
+                "@Ar_SMSNumber", "@IdOut"}},
         {sms.cmServer, {"Ar_Active"}},
         {sms.cmUpdateCharj, {"Ar_xValue"}},
         {sms.updateFish, {"ar_fishid"}},

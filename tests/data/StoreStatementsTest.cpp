@@ -30,14 +30,17 @@ TEST_F(SmsStoreTest, KeyValueUpsertsCreateThenUpdateEveryRowOfTheKey)
             cm->ParamByName(it.key()).setValue(it.value());
         cm->ExecSQL();
         EXPECT_EQ(rowsOf(c.key), 1);
-        EXPECT_EQ(db.scalar("SELECT xDescription FROM Str_Config WHERE xValue = ?", {QString::fromLatin1(c.key)}).toString(),
-                  c.stored);
+        EXPECT_EQ(
+            db.scalar("SELECT xDescription FROM Str_Config WHERE xValue = ?", {QString::fromLatin1(c.key)}).toString(),
+            c.stored);
         // A second row that another program made: both take the next value, none is added.
         db.exec("INSERT INTO Str_Config (xValue, xDescription) VALUES (?, 'x')", {QString::fromLatin1(c.key)});
         cm->ExecSQL();
         EXPECT_EQ(rowsOf(c.key), 2);
         EXPECT_EQ(db.scalar("SELECT count(*) FROM Str_Config WHERE xValue = ? AND xDescription = ?",
-                            {QString::fromLatin1(c.key), c.stored}).toInt(), 2);
+                        {QString::fromLatin1(c.key), c.stored})
+                      .toInt(),
+            2);
     }
 }
 
@@ -71,8 +74,9 @@ TEST_F(SmsStoreTest, ReceivedMessageGoesToTheProcedure)
     sp->ExecSQL();
     EXPECT_EQ(db.scalar("SELECT count(*) FROM Sms_Received").toInt(), 1);
     EXPECT_EQ(db.scalar("SELECT Msg || '|' || Phone || '|' || RecTime || '|' || Web_ID || '|' || SMSNumber || '|' "
-                        "|| UnicodeMsg || '|' || RecKind || '|' || ReceivedDate FROM Sms_Received").toString(),
-              "salam; it's me|09121111111|2024/05/15 09:58|501|30001234|1|1|" + DbText(now()));
+                        "|| UnicodeMsg || '|' || RecKind || '|' || ReceivedDate FROM Sms_Received")
+                  .toString(),
+        "salam; it's me|09121111111|2024/05/15 09:58|501|30001234|1|1|" + DbText(now()));
     EXPECT_TRUE(db.scalar("SELECT CharCount FROM Sms_Received").isNull());
 }
 
@@ -126,10 +130,11 @@ TEST_F(SmsStoreTest, ReceiptsListedWithShamsiDatesAndWeekdayNames)
 {
     // Sunday 12 May 2024 to Saturday 18 May 2024.
     const QStringList names = {"يکشنبه", "دوشنبه", "سه شنبه", "چهارشنبه", "پنج شنبه", "جمعه", "شنبه"};
-    db.exec("INSERT INTO Ans_Student (Student_Id, Name, Family, Code, DocHealth) VALUES (1, 'Ali', 'Ahmadi', 1001.5, NULL)");
+    db.exec(
+        "INSERT INTO Ans_Student (Student_Id, Name, Family, Code, DocHealth) VALUES (1, 'Ali', 'Ahmadi', 1001.5, NULL)");
     for (int i = 0; i < 7; ++i)
         db.exec("INSERT INTO Ans_BoofeFishes (student_id, FishDate, xDate, xPrint) VALUES (1, ?, ?, 0)",
-                {QDateTime(QDate(2024, 5, 12 + i), QTime(0, 0)), QDateTime(QDate(2024, 5, 12 + i), QTime(7, 30))});
+            {QDateTime(QDate(2024, 5, 12 + i), QTime(0, 0)), QDateTime(QDate(2024, 5, 12 + i), QTime(7, 30))});
     db.exec("INSERT INTO Ans_BoofeFishes (student_id, FishDate, xDate, xPrint) VALUES (1, ?, ?, 1)", {now(), now()});
     db.exec("INSERT INTO Ans_BoofeFishes (student_id, FishDate, xDate, xPrint) VALUES (99, ?, ?, 0)", {now(), now()});
 
@@ -154,8 +159,9 @@ TEST_F(SmsStoreTest, MarkingAReceiptCountsOnePrint)
 {
     db.exec("INSERT INTO Ans_Student (Student_Id, Name) VALUES (1, 'Ali')");
     db.exec("INSERT INTO Ans_BoofeFishes (student_id, FishDate, xDate, xPrint) VALUES (1, ?, ?, 0)",
-            {QDateTime(QDate(2024, 5, 15), QTime(0, 0)), now()});
-    db.exec("INSERT INTO Ans_Jeton (Student_Id, jetondate) VALUES (1, ?)", {QDateTime(QDate(2024, 5, 15), QTime(0, 0))});
+        {QDateTime(QDate(2024, 5, 15), QTime(0, 0)), now()});
+    db.exec(
+        "INSERT INTO Ans_Jeton (Student_Id, jetondate) VALUES (1, ?)", {QDateTime(QDate(2024, 5, 15), QTime(0, 0))});
     sms.qrFishBoofe->Open();
     ASSERT_EQ(sms.qrFishBoofe->RecordCount(), 1);
     const int fish = sms.qrFishBoofe->FieldByName("fish_id").AsInteger();

@@ -1,7 +1,6 @@
 // Every T-SQL text of the statement table must parse with a real T-SQL parser
 // (tools/sqlcheck, node-sql-parser; install it with `npm ci --prefix tools/sqlcheck`).
 #include "data/StatementTable.h"
-#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -10,6 +9,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 TEST(TsqlTexts, ParseWithATsqlParser)
 {
@@ -21,7 +21,7 @@ TEST(TsqlTexts, ParseWithATsqlParser)
 
     QJsonArray entries;
     for (const StatementDef& d : StatementTable())
-        entries.append(QJsonObject{{"name", QString::fromLatin1(d.name)}, {"sql", QString::fromUtf8(d.tsql)}});
+        entries.append(QJsonObject {{"name", QString::fromLatin1(d.name)}, {"sql", QString::fromUtf8(d.tsql)}});
     QTemporaryDir dir;
     QFile f(dir.path() + "/statements.json");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

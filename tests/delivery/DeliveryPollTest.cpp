@@ -3,8 +3,8 @@
 #include "app/TFrmMain.h"
 #include "app/TStatusBar.h"
 #include "components/Dialogs.h"
-#include <gtest/gtest.h>
 #include <QTimer>
+#include <gtest/gtest.h>
 
 namespace {
 const QString kChecking = QStringLiteral("کنترل وضعيت ارسال...");
@@ -21,8 +21,8 @@ TEST(DeliveryPoll, NothingOpenMakesNoCallAndWritesNoStatus)
     Gateway g;
     AddLine(g, "3000");
     const QDateTime now = g.db.now();
-    AddAccepted(g, 9001, now.addSecs(-60), 3);                             // final
-    AddAccepted(g, 9002, now.addDays(-40), 5);                             // older than a month
+    AddAccepted(g, 9001, now.addSecs(-60), 3);  // final
+    AddAccepted(g, 9002, now.addDays(-40), 5);  // older than a month
     const int resting = AddAccepted(g, 9003, now.addSecs(-60), 7);
     g.db.exec("UPDATE Sms_Sms SET DeliveryDate = ? WHERE Sms_Id = ?", {DbText(now.addSecs(-20)), resting});
     g.Connect();
@@ -44,7 +44,7 @@ TEST(DeliveryPoll, ThreeStatesAreWrittenCountedAndTheOpenOneComesBackAfterTwenty
     g.form->CheckDeliveryStatus();
 
     ASSERT_EQ(g.sim.Requests(QStringLiteral("GetMessagesStatus")).size(), 1);
-    EXPECT_EQ(PolledIds(g, 0), (QStringList{"9001", "9002", "9003"}));
+    EXPECT_EQ(PolledIds(g, 0), (QStringList {"9001", "9002", "9003"}));
     const QJsonObject params = g.sim.Requests(QStringLiteral("GetMessagesStatus"))[0].value("params").toObject();
     EXPECT_EQ(params.value("Username").toString(), QStringLiteral("school"));
     EXPECT_EQ(Status(g), kChecking);
@@ -63,7 +63,7 @@ TEST(DeliveryPoll, ThreeStatesAreWrittenCountedAndTheOpenOneComesBackAfterTwenty
     g.db.setNow(now.addSecs(21));
     g.form->CheckDeliveryStatus();
     ASSERT_EQ(g.sim.Requests(QStringLiteral("GetMessagesStatus")).size(), 2);
-    EXPECT_EQ(PolledIds(g, 1), QStringList{"9002"});
+    EXPECT_EQ(PolledIds(g, 1), QStringList {"9002"});
     EXPECT_EQ(Col(g, b, "DeliveryCount").toInt(), 2);
     EXPECT_EQ(Col(g, a, "DeliveryCount").toInt(), 1);
 }
@@ -82,7 +82,7 @@ void PrintTo(const AnswerCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class DeliveryAnswers : public ::testing::TestWithParam<AnswerCase> {};
+class DeliveryAnswers : public ::testing::TestWithParam<AnswerCase> { };
 
 TEST_P(DeliveryAnswers, WriteTheirCodeAndCountThePoll)
 {
@@ -110,25 +110,23 @@ TEST_P(DeliveryAnswers, WriteTheirCodeAndCountThePoll)
     EXPECT_EQ(Status(g), kChecking);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllTexts, DeliveryAnswers,
-    ::testing::Values(AnswerCase{"Indeterminate", "Indeterminate", 7, 2, false},
-                      AnswerCase{"SentToMobile", "SentToMobile", 2, 3, false},
-                      AnswerCase{"FailedToMobile", "FailedToMobile", 2, 4, false},
-                      AnswerCase{"SentToCentre", "SentToComunicationCenter", 2, 5, false},
-                      AnswerCase{"FailedToCentre", "FailedToComunicationCenter", 5, 6, false},
-                      AnswerCase{"Pending", "Pending", 2, 7, false},
-                      AnswerCase{"NoCredit", "NoCredit", 2, 8, false},
-                      AnswerCase{"MobileNumberInvalid", "MobileNumberInvalid", 2, 9, false},
-                      AnswerCase{"BlackListWithoutLine", "BlackListMobileNumber", 2, 11, false},
-                      AnswerCase{"InvalidSMS", "InvalidSMS", 7, 12, false},
-                      AnswerCase{"WrongIdKeepsState5", "Wrong messageSentID", 5, 5, true},
-                      AnswerCase{"WrongIdKeepsState2", "Wrong messageSentID", 2, 2, true},
-                      // Outside the table: the listed code stays, so the message stays in the poll.
-                      AnswerCase{"UnknownTextKeepsCode", "Delivered somewhere", 7, 7, false},
-                      AnswerCase{"WrongCaseIsUnknown", "sentToMobile", 5, 5, false},
-                      AnswerCase{"EmptyAnswerKeepsCode", "", 2, 2, false},
-                      AnswerCase{"DigitsKeepCode", "123456789012345678901234567890", 2, 2, false}),
+INSTANTIATE_TEST_SUITE_P(AllTexts, DeliveryAnswers,
+    ::testing::Values(AnswerCase {"Indeterminate", "Indeterminate", 7, 2, false},
+        AnswerCase {"SentToMobile", "SentToMobile", 2, 3, false},
+        AnswerCase {"FailedToMobile", "FailedToMobile", 2, 4, false},
+        AnswerCase {"SentToCentre", "SentToComunicationCenter", 2, 5, false},
+        AnswerCase {"FailedToCentre", "FailedToComunicationCenter", 5, 6, false},
+        AnswerCase {"Pending", "Pending", 2, 7, false}, AnswerCase {"NoCredit", "NoCredit", 2, 8, false},
+        AnswerCase {"MobileNumberInvalid", "MobileNumberInvalid", 2, 9, false},
+        AnswerCase {"BlackListWithoutLine", "BlackListMobileNumber", 2, 11, false},
+        AnswerCase {"InvalidSMS", "InvalidSMS", 7, 12, false},
+        AnswerCase {"WrongIdKeepsState5", "Wrong messageSentID", 5, 5, true},
+        AnswerCase {"WrongIdKeepsState2", "Wrong messageSentID", 2, 2, true},
+        // Outside the table: the listed code stays, so the message stays in the poll.
+        AnswerCase {"UnknownTextKeepsCode", "Delivered somewhere", 7, 7, false},
+        AnswerCase {"WrongCaseIsUnknown", "sentToMobile", 5, 5, false},
+        AnswerCase {"EmptyAnswerKeepsCode", "", 2, 2, false},
+        AnswerCase {"DigitsKeepCode", "123456789012345678901234567890", 2, 2, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DeliveryPoll, WrongIdMessageIsPolledAgainAfterTwentySeconds)
@@ -158,7 +156,7 @@ void PrintTo(const BlackListCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class DeliveryBlackList : public ::testing::TestWithParam<BlackListCase> {};
+class DeliveryBlackList : public ::testing::TestWithParam<BlackListCase> { };
 
 TEST_P(DeliveryBlackList, RequeuesOverThePublicLineWithinADay)
 {
@@ -185,22 +183,21 @@ TEST_P(DeliveryBlackList, RequeuesOverThePublicLineWithinADay)
         EXPECT_EQ(Col(g, id, "SMSNumber").toString(), QStringLiteral("3000"));
         EXPECT_EQ(Col(g, id, "TryNo").toInt(), 1);
         EXPECT_EQ(Col(g, id, "Comment").toString(),
-                  c.blackListLine ? QStringLiteral("گذشت زمان ارسال سرخط آزاد") : QString());
+            c.blackListLine ? QStringLiteral("گذشت زمان ارسال سرخط آزاد") : QString());
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DeliveryBlackList,
-                         ::testing::Values(BlackListCase{"LineTwoHoursAfterSending", true, 2, true},
-                                           BlackListCase{"LineADayLessAnHour", true, 23, true},
-                                           BlackListCase{"NoLine", false, 2, false},
-                                           BlackListCase{"LineAfter25Hours", true, 25, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(BlackListCase {"LineTwoHoursAfterSending", true, 2, true},
+        BlackListCase {"LineADayLessAnHour", true, 23, true}, BlackListCase {"NoLine", false, 2, false},
+        BlackListCase {"LineAfter25Hours", true, 25, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DeliveryPoll, BlackListLineIsThatOfTheFirstLine)
 {
     Gateway g(DeliveryStates({{"9001", "BlackListMobileNumber"}}));
-    AddLine(g, "3000");                 // first line: no blacklist line
-    AddLine(g, "4000", "2000999");     // second line's blacklist line is not used
+    AddLine(g, "3000");  // first line: no blacklist line
+    AddLine(g, "4000", "2000999");  // second line's blacklist line is not used
     const int id = AddAccepted(g, 9001, g.db.now().addSecs(-3600));
     g.Connect();
     g.form->CheckDeliveryStatus();
@@ -211,7 +208,8 @@ TEST(DeliveryPoll, BlackListLineIsThatOfTheFirstLine)
 
 TEST(DeliveryPoll, ShortAnswerLeavesTheMessagesWithoutAnAnswerUntouched)
 {
-    QJsonObject scenario = DeliveryStates({{"9001", "SentToMobile"}, {"9002", "SentToMobile"}, {"9003", "SentToMobile"}});
+    QJsonObject scenario =
+        DeliveryStates({{"9001", "SentToMobile"}, {"9002", "SentToMobile"}, {"9003", "SentToMobile"}});
     QJsonObject delivery = scenario.value("delivery").toObject();
     delivery["result_count"] = 1;
     scenario["delivery"] = delivery;
@@ -231,7 +229,7 @@ TEST(DeliveryPoll, ShortAnswerLeavesTheMessagesWithoutAnAnswerUntouched)
 
     g.db.setNow(now.addSecs(2));  // the next tick asks for the two again
     g.form->CheckDeliveryStatus();
-    EXPECT_EQ(PolledIds(g, 1), (QStringList{"9002", "9003"}));
+    EXPECT_EQ(PolledIds(g, 1), (QStringList {"9002", "9003"}));
 }
 
 // ---- the provider cannot be used ----------------------------------------------------------------
@@ -245,7 +243,7 @@ void PrintTo(const DownCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class DeliveryProviderDown : public ::testing::TestWithParam<DownCase> {};
+class DeliveryProviderDown : public ::testing::TestWithParam<DownCase> { };
 
 TEST_P(DeliveryProviderDown, ShowsTheErrorAndChangesNoRow)
 {
@@ -253,7 +251,7 @@ TEST_P(DeliveryProviderDown, ShowsTheErrorAndChangesNoRow)
     const QJsonObject states = DeliveryStates({{"9001", "SentToMobile"}, {"9002", "Pending"}});
     QJsonObject scenario = states;
     if (*c.fail)
-        scenario["operations"] = QJsonObject{{"GetMessagesStatus", QJsonObject{{"fail", c.fail}}}};
+        scenario["operations"] = QJsonObject {{"GetMessagesStatus", QJsonObject {{"fail", c.fail}}}};
     Gateway g(scenario);
     AddLine(g, "3000");
     const QDateTime now = g.db.now();
@@ -281,10 +279,9 @@ TEST_P(DeliveryProviderDown, ShowsTheErrorAndChangesNoRow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DeliveryProviderDown,
-                         ::testing::Values(DownCase{"Stopped", ""}, DownCase{"ConnectionDropped", "drop"},
-                                           DownCase{"Http500", "http500"}, DownCase{"SoapFault", "fault"},
-                                           DownCase{"Malformed", "malformed"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(DownCase {"Stopped", ""}, DownCase {"ConnectionDropped", "drop"}, DownCase {"Http500", "http500"},
+        DownCase {"SoapFault", "fault"}, DownCase {"Malformed", "malformed"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the database fails in the middle of the write-back ---------------------------------------------
 
@@ -346,13 +343,13 @@ TEST(DeliveryPoll, TakesTheTenNewestOpenMessagesInOneCall)
     EXPECT_EQ(PolledIds(g, 0).size(), 10);
     g.db.setNow(now.addSecs(2));
     g.form->CheckDeliveryStatus();
-    EXPECT_EQ(PolledIds(g, 1), (QStringList{"9011", "9012"}));
+    EXPECT_EQ(PolledIds(g, 1), (QStringList {"9011", "9012"}));
 }
 
 TEST(DeliveryPoll, InboxPassRunningInsideThePollLeavesItsBatchAlone)
 {
     QJsonObject scenario = DeliveryStates({{"9001", "SentToMobile"}, {"9002", "BlackListMobileNumber"}});
-    scenario["inbox"] = QJsonObject{{"3000", QJsonArray{QJsonObject{{"ID", 5}, {"To", "3000"}, {"Date", "d"}}}}};
+    scenario["inbox"] = QJsonObject {{"3000", QJsonArray {QJsonObject {{"ID", 5}, {"To", "3000"}, {"Date", "d"}}}}};
     Gateway g(scenario);
     AddLine(g, "3000", "2000999");
     const QDateTime now = g.db.now();

@@ -10,27 +10,26 @@
 #include <vector>
 
 inline void AddLine(Gateway& g, const QString& number, const QVariant& blackList = QVariant(),
-                    const QString& user = QStringLiteral("school"))
+    const QString& user = QStringLiteral("school"))
 {
     g.db.exec(QStringLiteral("INSERT INTO Sms_SmsNumber (SMSNumber, UserName, Password, SMSNumber_BlackList) "
                              "VALUES (?, ?, 'secret', ?)"),
-              {number, user, blackList});
+        {number, user, blackList});
 }
 
 // A message the provider accepted with message ID `ref`, in state `feedBack`, sent at `sent`.
 inline int AddAccepted(Gateway& g, int ref, const QDateTime& sent, int feedBack = 2)
 {
     return g.db.insertSms({{"Phone", "0912000" + QString::number(ref)}, {"Msg", "accepted"}, {"SMSNumber", "3000"},
-                           {"Send_FeedBack", feedBack}, {"Send_RefCode", ref}, {"TryNo", 1}, {"TryMax", 3},
-                           {"SendDate", DbText(sent)}, {"Comment", ""}});
+        {"Send_FeedBack", feedBack}, {"Send_RefCode", ref}, {"TryNo", 1}, {"TryMax", 3}, {"SendDate", DbText(sent)},
+        {"Comment", ""}});
 }
 
 // A message whose send call got no answer, asking for delivery follow-up.
 inline int AddTimedOut(Gateway& g, const QDateTime& sent, const QVariantMap& changes = {})
 {
-    QVariantMap row{{"Phone", "09121234567"}, {"Msg", "timed out"}, {"SMSNumber", "3000"}, {"Send_FeedBack", 10},
-                    {"TryNo", 1}, {"TryMax", 3}, {"IsNeedDelivery", 1}, {"SendDate", DbText(sent)},
-                    {"Comment", "Time Out Server"}};
+    QVariantMap row {{"Phone", "09121234567"}, {"Msg", "timed out"}, {"SMSNumber", "3000"}, {"Send_FeedBack", 10},
+        {"TryNo", 1}, {"TryMax", 3}, {"IsNeedDelivery", 1}, {"SendDate", DbText(sent)}, {"Comment", "Time Out Server"}};
     for (auto it = changes.constBegin(); it != changes.constEnd(); ++it)
         row[it.key()] = it.value();
     return g.db.insertSms(row);
@@ -61,8 +60,8 @@ inline QJsonObject DeliveryStates(const std::vector<std::pair<QString, QString>>
 {
     QJsonObject ids;
     for (const auto& [id, state] : states)
-        ids[id] = QJsonArray{QJsonObject{{"after_s", 0}, {"state", state}}};
-    return QJsonObject{{"delivery", QJsonObject{{"ids", ids}}}};
+        ids[id] = QJsonArray {QJsonObject {{"after_s", 0}, {"state", state}}};
+    return QJsonObject {{"delivery", QJsonObject {{"ids", ids}}}};
 }
 
 // The message IDs of the n-th GetMessagesStatus request.

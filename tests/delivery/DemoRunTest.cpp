@@ -3,9 +3,9 @@
 // the credit is recorded, and the published status follows the run and the stop signal. The
 // window program and the service program do the same.
 #include "common/ProviderSim.h"
+#include "common/ReadOnlyDb.h"
 #include "data/EmbeddedDatabase.h"
 #include "util/ProgramFolder.h"
-#include <gtest/gtest.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,10 +13,10 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include "common/ReadOnlyDb.h"
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include <gtest/gtest.h>
 
 namespace {
 QString Read(const QString& dbFile, const QString& sql)
@@ -36,9 +36,12 @@ struct DemoProgram {
     const char* program;
     int stopSignal;
 };
-void PrintTo(const DemoProgram& d, std::ostream* os) { *os << d.program; }
+void PrintTo(const DemoProgram& d, std::ostream* os)
+{
+    *os << d.program;
+}
 
-class DemoRun : public ::testing::TestWithParam<DemoProgram> {};
+class DemoRun : public ::testing::TestWithParam<DemoProgram> { };
 
 TEST_P(DemoRun, MessagesDeliveredInboxStoredCreditRecordedStatusFollowsTheRun)
 {
@@ -51,11 +54,11 @@ TEST_P(DemoRun, MessagesDeliveredInboxStoredCreditRecordedStatusFollowsTheRun)
     QFile::setPermissions(folder + program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     for (const char* sub : {"db", "tmp", "run", "config", "receipts"})
         QDir().mkpath(folder + QLatin1String(sub));
-    QFile::setPermissions(folder + QStringLiteral("run"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(
+        folder + QStringLiteral("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     for (const char* name : {"schema.sql", "demo.sql"})
         ASSERT_TRUE(QFile::copy(QStringLiteral(TESSALY_SOURCE_DIR "/resources/db/") + QLatin1String(name),
-                                folder + QStringLiteral("db/") + QLatin1String(name)));
+            folder + QStringLiteral("db/") + QLatin1String(name)));
     SetProgramFolder(folder);
     QString error;
     ASSERT_TRUE(CreateEmbeddedDatabase(QStringLiteral("db/school.sqlite"), true, &error)) << error.toStdString();
@@ -64,7 +67,8 @@ TEST_P(DemoRun, MessagesDeliveredInboxStoredCreditRecordedStatusFollowsTheRun)
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     // The inbox every 2 s instead of the sample's 60, so the test does not wait a minute.
     ini.write("[DataBase]\r\nType=SQLITE\r\nDataBaseName=db/school.sqlite\r\n[Quorvane]\r\nAutoStart=0\r\nReadSec=2\r\n"
-              "[Provider]\r\nHost=" + sim.Host().toUtf8() + "\r\n");
+              "[Provider]\r\nHost=" +
+        sim.Host().toUtf8() + "\r\n");
     ini.close();
 
     QProcess p;
@@ -84,8 +88,8 @@ TEST_P(DemoRun, MessagesDeliveredInboxStoredCreditRecordedStatusFollowsTheRun)
     const QString credit = scenario.value("credit").toObject().value("default").toString();
     auto done = [&] {
         return Read(dbFile, "SELECT COUNT(*) FROM Sms_Sms WHERE Send_FeedBack = 3") == QLatin1String("3") &&
-               Read(dbFile, "SELECT COUNT(*) FROM Sms_Received") != QLatin1String("0") &&
-               Read(dbFile, "SELECT xDescription FROM Str_Config WHERE xValue = 'SMS_Charj'") == credit;
+            Read(dbFile, "SELECT COUNT(*) FROM Sms_Received") != QLatin1String("0") &&
+            Read(dbFile, "SELECT xDescription FROM Str_Config WHERE xValue = 'SMS_Charj'") == credit;
     };
     QElapsedTimer t;
     t.start();
@@ -93,7 +97,8 @@ TEST_P(DemoRun, MessagesDeliveredInboxStoredCreditRecordedStatusFollowsTheRun)
         QThread::msleep(250);
     const QString err = QString::fromUtf8(p.readAllStandardError());
     EXPECT_TRUE(done()) << "codes: " << Read(dbFile, "SELECT group_concat(Send_FeedBack) FROM Sms_Sms").toStdString()
-                        << "\n" << err.right(3000).toStdString();
+                        << "\n"
+                        << err.right(3000).toStdString();
     EXPECT_EQ(Read(dbFile, "SELECT Web_ID FROM Sms_Received ORDER BY Received_Id"), QStringLiteral("101"));
     EXPECT_EQ(Read(dbFile, "SELECT xDescription FROM Str_Config WHERE xValue = 'SMS_Status'"), QStringLiteral("1"));
 
@@ -105,5 +110,5 @@ TEST_P(DemoRun, MessagesDeliveredInboxStoredCreditRecordedStatusFollowsTheRun)
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, DemoRun,
-                         ::testing::Values(DemoProgram{"Tessaly", SIGINT}, DemoProgram{"tessaly-service", SIGTERM}),
-                         [](const auto& info) { return std::string(info.param.stopSignal == SIGINT ? "WindowCtrlC" : "ServiceSigterm"); });
+    ::testing::Values(DemoProgram {"Tessaly", SIGINT}, DemoProgram {"tessaly-service", SIGTERM}),
+    [](const auto& info) { return std::string(info.param.stopSignal == SIGINT ? "WindowCtrlC" : "ServiceSigterm"); });

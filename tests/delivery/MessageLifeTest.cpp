@@ -7,17 +7,17 @@
 namespace {
 QJsonObject Scenario(const QString& deliveryState, const QJsonObject& sendFailure = QJsonObject())
 {
-    QJsonObject s{{"send", QJsonObject{{"first_message_id", 7000}}},
-                  {"delivery", QJsonObject{{"default", QJsonArray{QJsonObject{{"after_s", 0}, {"state", deliveryState}}}}}}};
+    QJsonObject s {{"send", QJsonObject {{"first_message_id", 7000}}},
+        {"delivery", QJsonObject {{"default", QJsonArray {QJsonObject {{"after_s", 0}, {"state", deliveryState}}}}}}};
     if (!sendFailure.isEmpty())
-        s["operations"] = QJsonObject{{"SendMessage", sendFailure}};
+        s["operations"] = QJsonObject {{"SendMessage", sendFailure}};
     return s;
 }
 
 int Queue(Gateway& g)
 {
     return g.db.insertSms({{"Phone", "09121112222"}, {"Msg", "life"}, {"SMSNumber", "3000"}, {"Send_FeedBack", 0},
-                           {"TryNo", 0}, {"TryMax", 3}, {"AutoSendDate", DbText(g.db.now())}, {"IsNeedDelivery", 1}});
+        {"TryNo", 0}, {"TryMax", 3}, {"AutoSendDate", DbText(g.db.now())}, {"IsNeedDelivery", 1}});
 }
 }
 
@@ -58,7 +58,7 @@ TEST(MessageLife, QueuedAcceptedPendingDelivered)
 TEST(MessageLife, AnswerLostThenRecheckFindsTheIdThenDelivered)
 {
     // The provider takes the message but its answer never arrives.
-    Gateway g(Scenario(QStringLiteral("SentToMobile"), QJsonObject{{"fail", "drop_answer"}, {"times", 1}}));
+    Gateway g(Scenario(QStringLiteral("SentToMobile"), QJsonObject {{"fail", "drop_answer"}, {"times", 1}}));
     AddLine(g, "3000");
     const int id = Queue(g);
     g.Connect();
@@ -81,7 +81,7 @@ TEST(MessageLife, AnswerLostThenRecheckFindsTheIdThenDelivered)
 
 TEST(MessageLife, AnswerLostAndTheProviderNeverHadItEndsInSix)
 {
-    Gateway g(Scenario(QStringLiteral("SentToMobile"), QJsonObject{{"fail", "drop"}, {"times", 1}}));
+    Gateway g(Scenario(QStringLiteral("SentToMobile"), QJsonObject {{"fail", "drop"}, {"times", 1}}));
     AddLine(g, "3000");
     const int id = Queue(g);
     g.Connect();

@@ -15,7 +15,7 @@ QString Status(Gateway& g)
 // The simulator's answer to GetMessageID for one checking ID.
 QJsonObject MessageIdAnswer(int checkingId, const QString& answer)
 {
-    return QJsonObject{{"message_ids", QJsonObject{{QString::number(checkingId), answer}}}};
+    return QJsonObject {{"message_ids", QJsonObject {{QString::number(checkingId), answer}}}};
 }
 }
 
@@ -35,20 +35,20 @@ TEST(TimeOutRecheck, NoTimedOutMessageMakesNoCallAndWritesNoStatus)
 
 struct RecheckCase {
     const char* name;
-    const char* answer;    // nullptr: the simulator's own answer for an unknown checking ID
-    int code;              // Send_FeedBack afterwards
-    QVariant refCode;      // Send_RefCode afterwards
-    const char* comment;   // Comment afterwards
-    int tryNo;             // TryNo afterwards (1 before)
-    bool stamped;          // DeliveryDate now and DeliveryCount + 1
-    bool error;            // "Error In TimeOut Server Check." in the status bar
+    const char* answer;  // nullptr: the simulator's own answer for an unknown checking ID
+    int code;  // Send_FeedBack afterwards
+    QVariant refCode;  // Send_RefCode afterwards
+    const char* comment;  // Comment afterwards
+    int tryNo;  // TryNo afterwards (1 before)
+    bool stamped;  // DeliveryDate now and DeliveryCount + 1
+    bool error;  // "Error In TimeOut Server Check." in the status bar
 };
 void PrintTo(const RecheckCase& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-class RecheckAnswers : public ::testing::TestWithParam<RecheckCase> {};
+class RecheckAnswers : public ::testing::TestWithParam<RecheckCase> { };
 
 TEST_P(RecheckAnswers, SettleOrStampTheMessage)
 {
@@ -88,19 +88,17 @@ TEST_P(RecheckAnswers, SettleOrStampTheMessage)
     EXPECT_EQ(Status(g), c.error ? kRecheckError : QStringLiteral("TimeOut Server Check...09121234567"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, RecheckAnswers,
-    ::testing::Values(
-        RecheckCase{"MessageId", "4321", 2, 4321, "", 2, false, false},
-        RecheckCase{"LargestStorableId", "2147483647", 2, 2147483647, "", 2, false, false},
-        RecheckCase{"WrongCheckingId", nullptr, 6, QVariant(), "TimeOut Status", 1, false, false},
-        RecheckCase{"EmptyAnswer", "", 10, QVariant(), "Time Out Server", 1, true, false},
-        RecheckCase{"ErrorText", "Username or Password Wrong", 10, QVariant(), "Time Out Server", 1, true, false},
-        RecheckCase{"DigitsAndLetters", "12ab", 10, QVariant(), "Time Out Server", 1, true, false},
-        RecheckCase{"NegativeNumber", "-5", 10, QVariant(), "Time Out Server", 1, true, false},
-        RecheckCase{"BeyondThirtyTwoBits", "2147483648", 10, QVariant(), "Time Out Server", 1, true, true},
-        RecheckCase{"BeyondSixtyFourBits", "123456789012345678901234567890", 10, QVariant(), "Time Out Server", 1,
-                    true, true}),
+INSTANTIATE_TEST_SUITE_P(Answers, RecheckAnswers,
+    ::testing::Values(RecheckCase {"MessageId", "4321", 2, 4321, "", 2, false, false},
+        RecheckCase {"LargestStorableId", "2147483647", 2, 2147483647, "", 2, false, false},
+        RecheckCase {"WrongCheckingId", nullptr, 6, QVariant(), "TimeOut Status", 1, false, false},
+        RecheckCase {"EmptyAnswer", "", 10, QVariant(), "Time Out Server", 1, true, false},
+        RecheckCase {"ErrorText", "Username or Password Wrong", 10, QVariant(), "Time Out Server", 1, true, false},
+        RecheckCase {"DigitsAndLetters", "12ab", 10, QVariant(), "Time Out Server", 1, true, false},
+        RecheckCase {"NegativeNumber", "-5", 10, QVariant(), "Time Out Server", 1, true, false},
+        RecheckCase {"BeyondThirtyTwoBits", "2147483648", 10, QVariant(), "Time Out Server", 1, true, true},
+        RecheckCase {
+            "BeyondSixtyFourBits", "123456789012345678901234567890", 10, QVariant(), "Time Out Server", 1, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- messages the re-check never takes ------------------------------------------------------
@@ -114,7 +112,7 @@ void PrintTo(const NotListedCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class RecheckNotListed : public ::testing::TestWithParam<NotListedCase> {};
+class RecheckNotListed : public ::testing::TestWithParam<NotListedCase> { };
 
 TEST_P(RecheckNotListed, StaysInStateTenWithoutACall)
 {
@@ -128,22 +126,21 @@ TEST_P(RecheckNotListed, StaysInStateTenWithoutACall)
     EXPECT_EQ(RowText(g, id), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RecheckNotListed,
-    ::testing::Values(NotListedCase{"NoFollowUpAsked", {{"IsNeedDelivery", 0}}},
-                      NotListedCase{"NotADedicatedLine", {{"SMSNumber", "5555"}}},
-                      NotListedCase{"NoPhone", {{"Phone", QVariant()}}},
-                      NotListedCase{"PhoneA", {{"Phone", "a"}}},
-                      NotListedCase{"FollowUpEnded", {{"DeliveryFlag", 0}}},
-                      NotListedCase{"CheckedTwoMinutesAgo", {{"DeliveryDate", "2024-05-15 09:58:00"}}},
-                      NotListedCase{"SentMoreThanAMonthAgo", {{"SendDate", "2024-04-10 10:00:00"}}}),
+INSTANTIATE_TEST_SUITE_P(Cases, RecheckNotListed,
+    ::testing::Values(NotListedCase {"NoFollowUpAsked", {{"IsNeedDelivery", 0}}},
+        NotListedCase {"NotADedicatedLine", {{"SMSNumber", "5555"}}},
+        NotListedCase {"NoPhone", {{"Phone", QVariant()}}}, NotListedCase {"PhoneA", {{"Phone", "a"}}},
+        NotListedCase {"FollowUpEnded", {{"DeliveryFlag", 0}}},
+        NotListedCase {"CheckedTwoMinutesAgo", {{"DeliveryDate", "2024-05-15 09:58:00"}}},
+        NotListedCase {"SentMoreThanAMonthAgo", {{"SendDate", "2024-04-10 10:00:00"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- failures --------------------------------------------------------------------------------
 
 TEST(TimeOutRecheck, ProviderFaultShowsTheErrorAndTheMessageIsTriedAgain)
 {
-    Gateway g(QJsonObject{{"operations", QJsonObject{{"GetMessageID", QJsonObject{{"fail", "fault"}, {"times", 1}}}}}});
+    Gateway g(
+        QJsonObject {{"operations", QJsonObject {{"GetMessageID", QJsonObject {{"fail", "fault"}, {"times", 1}}}}}});
     AddLine(g, "3000");
     const int id = AddTimedOut(g, g.db.now().addSecs(-600));
     const QString before = RowText(g, id);
@@ -188,8 +185,8 @@ TEST(TimeOutRecheck, UnsettledNewestMessageRestsSoTheOlderOneIsSettled)
     const QDateTime now = g.db.now();
     const int newer = AddTimedOut(g, now.addSecs(-300));
     const int older = AddTimedOut(g, now.addSecs(-900));
-    g.sim.SetScenario(QJsonObject{{"message_ids", QJsonObject{{QString::number(newer), "Server Busy"},
-                                                               {QString::number(older), "5555"}}}});
+    g.sim.SetScenario(QJsonObject {
+        {"message_ids", QJsonObject {{QString::number(newer), "Server Busy"}, {QString::number(older), "5555"}}}});
     g.Connect();
 
     g.form->CheckTimedOutMessages();  // the newest first; its answer settles nothing

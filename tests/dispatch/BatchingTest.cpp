@@ -1,10 +1,10 @@
 // How one pass cuts the queue into provider calls, and what each call carries.
 #include "DispatchFixture.h"
 #include "app/TFrmMain.h"
-#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QMap>
 #include <QSet>
+#include <gtest/gtest.h>
 
 using namespace Dispatch;
 
@@ -18,7 +18,10 @@ struct BatchCase {
     int ungroupedFirst;  // how many calls at the start carry the rows without a group
 };
 
-void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BatchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 struct QueuedRow {
     QString phone, msg, number;
@@ -26,7 +29,7 @@ struct QueuedRow {
 };
 }
 
-class Batching : public ::testing::TestWithParam<BatchCase> {};
+class Batching : public ::testing::TestWithParam<BatchCase> { };
 
 TEST_P(Batching, CallsFollowGroupsAndTheBatchLimit)
 {
@@ -39,10 +42,10 @@ TEST_P(Batching, CallsFollowGroupsAndTheBatchLimit)
     for (const auto& [group, count] : c.runs)
         for (int k = 0; k < count; ++k, ++n) {
             // Rows of one group differ in text, type and line, so the call shows whose it took.
-            QueuedRow r{QStringLiteral("0912%1").arg(n, 7, 10, QLatin1Char('0')), QStringLiteral("text %1").arg(n),
-                        QStringLiteral("300%1").arg(n % 3), n % 2 ? QVariant(n % 3) : QVariant()};
+            QueuedRow r {QStringLiteral("0912%1").arg(n, 7, 10, QLatin1Char('0')), QStringLiteral("text %1").arg(n),
+                QStringLiteral("300%1").arg(n % 3), n % 2 ? QVariant(n % 3) : QVariant()};
             const int id = AddDue(g, r.phone, group ? QVariant(group) : QVariant(),
-                                  {{"Msg", r.msg}, {"SMSNumber", r.number}, {"Flash", r.flash}});
+                {{"Msg", r.msg}, {"SMSNumber", r.number}, {"Flash", r.flash}});
             rows.insert(id, r);
             if (!group)
                 ungrouped.insert(id);
@@ -80,12 +83,11 @@ TEST_P(Batching, CallsFollowGroupsAndTheBatchLimit)
     EXPECT_EQ(g.db.scalar(QStringLiteral("SELECT COUNT(*) FROM Sms_Sms WHERE Send_FeedBack = 0")).toInt(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Queue, Batching,
-    ::testing::Values(BatchCase{"OneGroupOf200", {{7, 200}}, false, {89, 89, 22}, 0},
-                      BatchCase{"UngroupedBeforeGrouped", {{5, 2}, {0, 3}}, false, {1, 1, 1, 2}, 3},
-                      BatchCase{"GroupOf3ThenGroupOf2", {{3, 3}, {9, 2}}, false, {3, 2}, 0},
-                      BatchCase{"NoCreditAtStartSendsOneByOne", {{4, 5}}, true, {1, 1, 1, 1, 1}, 0}),
+INSTANTIATE_TEST_SUITE_P(Queue, Batching,
+    ::testing::Values(BatchCase {"OneGroupOf200", {{7, 200}}, false, {89, 89, 22}, 0},
+        BatchCase {"UngroupedBeforeGrouped", {{5, 2}, {0, 3}}, false, {1, 1, 1, 2}, 3},
+        BatchCase {"GroupOf3ThenGroupOf2", {{3, 3}, {9, 2}}, false, {3, 2}, 0},
+        BatchCase {"NoCreditAtStartSendsOneByOne", {{4, 5}}, true, {1, 1, 1, 1, 1}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Batching, RowsWithoutALineGetTheSchoolLineFirst)
@@ -97,6 +99,6 @@ TEST(Batching, RowsWithoutALineGetTheSchoolLineFirst)
     g.form->cbSend->setChecked(true);  // even a paused pass sets the line
     g.form->SendPendingMessages();
     EXPECT_EQ(g.db.scalar(QStringLiteral("SELECT SMSNumber FROM Sms_Sms WHERE Sms_Id = ?"), {id}).toString(),
-              QStringLiteral("3000"));
+        QStringLiteral("3000"));
     EXPECT_TRUE(SentCalls(g).isEmpty());
 }

@@ -1,17 +1,17 @@
 // The send confirmation of a pass: the countdown, the operator's keys and buttons, and what
 // the pass makes of the dialog's Tag.
 #include "DispatchFixture.h"
-#include "common/DispatchTexts.h"
 #include "app/TFrmMain.h"
 #include "app/TFrmSmsPromptSend_New.h"
 #include "app/TGradProgress.h"
-#include <gtest/gtest.h>
+#include "common/DispatchTexts.h"
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <gtest/gtest.h>
 
 using namespace Dispatch;
 using namespace DispatchTexts;
@@ -26,7 +26,10 @@ struct PromptCase {
     int tag;
     bool sent;
 };
-void PrintTo(const PromptCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PromptCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 void act(TFrmSmsPromptSend_New& dlg, Answer action)
 {
@@ -44,7 +47,7 @@ void act(TFrmSmsPromptSend_New& dlg, Answer action)
 }
 }
 
-class ConfirmationDialog : public ::testing::TestWithParam<PromptCase> {};
+class ConfirmationDialog : public ::testing::TestWithParam<PromptCase> { };
 
 TEST_P(ConfirmationDialog, TagDecidesThePass)
 {
@@ -78,8 +81,8 @@ TEST_P(ConfirmationDialog, TagDecidesThePass)
     EXPECT_EQ(g.form->Timer_cbSend->Enabled(), !c.sent) << "a cancel pauses sending for one resume interval";
     if (c.action == Answer::Nothing) {
         // Five captions counting down, then the sixth tick confirms.
-        const QStringList countdown{kSendCaption + " 5", kSendCaption + " 4", kSendCaption + " 3",
-                                    kSendCaption + " 2", kSendCaption + " 1", kSendCaption + " 1"};
+        const QStringList countdown {kSendCaption + " 5", kSendCaption + " 4", kSendCaption + " 3", kSendCaption + " 2",
+            kSendCaption + " 1", kSendCaption + " 1"};
         EXPECT_EQ(captions, countdown);
     } else {
         EXPECT_TRUE(captions.isEmpty()) << "answered before the first tick";
@@ -103,12 +106,12 @@ TEST_P(ConfirmationDialog, TagDecidesThePass)
 }
 
 INSTANTIATE_TEST_SUITE_P(Operator, ConfirmationDialog,
-                         ::testing::Values(PromptCase{"NoAnswerConfirmsAfterCountdown", Answer::Nothing, 5, 1, true},
-                                           PromptCase{"EscHoldsBack", Answer::Esc, 2000, -1, false},
-                                           PromptCase{"CancelButtonHoldsBack", Answer::CancelButton, 2000, -1, false},
-                                           PromptCase{"F2SendsAtOnce", Answer::F2, 2000, 1, true},
-                                           PromptCase{"TitleBarCloseCountsAsSend", Answer::TitleBarClose, 2000, 0, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(PromptCase {"NoAnswerConfirmsAfterCountdown", Answer::Nothing, 5, 1, true},
+        PromptCase {"EscHoldsBack", Answer::Esc, 2000, -1, false},
+        PromptCase {"CancelButtonHoldsBack", Answer::CancelButton, 2000, -1, false},
+        PromptCase {"F2SendsAtOnce", Answer::F2, 2000, 1, true},
+        PromptCase {"TitleBarCloseCountsAsSend", Answer::TitleBarClose, 2000, 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConfirmationDialogShown, CaptionsBeforeTheCountdown)
 {

@@ -1,10 +1,10 @@
 // "No Credit": the credit-exhausted steps, the rest of the batch, and the end of the pass.
 #include "DispatchFixture.h"
-#include "common/DispatchTexts.h"
 #include "app/TFrmMain.h"
-#include "app/TGradProgress.h"
-#include "data/TDMSmsServer.h"
 #include "app/TFrmSmsPromptSend_New.h"
+#include "app/TGradProgress.h"
+#include "common/DispatchTexts.h"
+#include "data/TDMSmsServer.h"
 #include "util/ShamsiDate.h"
 #include <gtest/gtest.h>
 
@@ -17,21 +17,24 @@ const QString kFail = QStringLiteral("pMedia/SendSMSFail.wav");
 
 struct CreditCase {
     const char* name;
-    QStringList answers;        // the provider's results for the three messages of the batch
-    QList<int> feedBack;        // the rows afterwards
+    QStringList answers;  // the provider's results for the three messages of the batch
+    QList<int> feedBack;  // the rows afterwards
     QList<QVariant> refCode;
     QStringList sounds;
     QStringList serverStatus;
 };
-void PrintTo(const CreditCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CreditCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 }
 
-class CreditExhausted : public ::testing::TestWithParam<CreditCase> {};
+class CreditExhausted : public ::testing::TestWithParam<CreditCase> { };
 
 TEST_P(CreditExhausted, RestOfTheBatchIsRecordedAndThePassEnds)
 {
     const CreditCase c = GetParam();
-    const QStringList phones{"09120000001", "09120000002", "09120000003"};
+    const QStringList phones {"09120000001", "09120000002", "09120000003"};
     QVariantMap answers;
     for (int i = 0; i < 3; ++i)
         answers[phones[i]] = c.answers[i];
@@ -89,15 +92,13 @@ TEST_P(CreditExhausted, RestOfTheBatchIsRecordedAndThePassEnds)
     EXPECT_EQ(g.form->Engine().Store().Statements().qrSmsList->Executions - listOpens, 1) << "the list is not reopened";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Batch, CreditExhausted,
-    ::testing::Values(
-        CreditCase{"AcceptedNoCreditAccepted", {"501", "No Credit", "502"}, {2, 0, 2}, {501LL, {}, 502LL},
-                   {kOk, kFail, kOk}, {"1", "2"}},
-        CreditCase{"NoCreditTwiceThenAccepted", {"No Credit", "No Credit", "503"}, {0, 0, 2}, {{}, {}, 503LL},
-                   {kFail, kFail, kOk}, {"2"}},
-        CreditCase{"NoCreditThenWrongNumber", {"No Credit", "Mobile number is invalid or empty.", "No Credit"},
-                   {0, 1, 0}, {{}, {}, {}}, {kFail, kFail}, {"2"}}),
+INSTANTIATE_TEST_SUITE_P(Batch, CreditExhausted,
+    ::testing::Values(CreditCase {"AcceptedNoCreditAccepted", {"501", "No Credit", "502"}, {2, 0, 2},
+                          {501LL, {}, 502LL}, {kOk, kFail, kOk}, {"1", "2"}},
+        CreditCase {"NoCreditTwiceThenAccepted", {"No Credit", "No Credit", "503"}, {0, 0, 2}, {{}, {}, 503LL},
+            {kFail, kFail, kOk}, {"2"}},
+        CreditCase {"NoCreditThenWrongNumber", {"No Credit", "Mobile number is invalid or empty.", "No Credit"},
+            {0, 1, 0}, {{}, {}, {}}, {kFail, kFail}, {"2"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CreditExhausted, NextPassSendsOneByOneAndTheFirstAcceptanceEndsTheMode)
@@ -113,7 +114,7 @@ TEST(CreditExhausted, NextPassSendsOneByOneAndTheFirstAcceptanceEndsTheMode)
     ASSERT_TRUE(g.form->Engine().NoCredit);
 
     g.sim.SetScenario(QJsonObject());  // the account is charged again
-    g.form->Engine().ServiceDown = false;       // as the credit record of the next tick leaves it
+    g.form->Engine().ServiceDown = false;  // as the credit record of the next tick leaves it
     g.form->SendPendingMessages();
 
     const QList<SentCall> calls = SentCalls(g);
@@ -139,7 +140,7 @@ TEST(CreditExhausted, RetryLimitLaterInTheBatchStillEndsAsNoCredit)
     g.form->SendPendingMessages();
 
     ASSERT_EQ(SentCalls(g).size(), 1);
-    ASSERT_EQ(SentCalls(g).first().checking, (QList<qint64>{first, second}));
+    ASSERT_EQ(SentCalls(g).first().checking, (QList<qint64> {first, second}));
     EXPECT_EQ(ReadRow(g, first).feedBack, 0);
     EXPECT_TRUE(ReadRow(g, second).sendDate.isNull()) << "nothing written after the retry limit";
     EXPECT_TRUE(g.form->Engine().NoCredit);

@@ -2,10 +2,10 @@
 // simulator with the demo scenario, after the program's own start-up.
 #include "DispatchFixture.h"
 #include "app/TFrmMain.h"
-#include <gtest/gtest.h>
 #include <QFile>
 #include <QJsonDocument>
 #include <QSqlQuery>
+#include <gtest/gtest.h>
 
 using namespace Dispatch;
 
@@ -32,6 +32,6 @@ TEST(DemoRun, QueuedDemoMessagesReachCodeTwoWithTheSimulatorsIds)
         EXPECT_EQ(q.value(2).toInt(), 1);
         refs << q.value(1).toLongLong();
     }
-    EXPECT_EQ(refs, (QList<qint64>{5001, 5002, 5003}));
+    EXPECT_EQ(refs, (QList<qint64> {5001, 5002, 5003}));
     EXPECT_EQ(g.Config(QStringLiteral("SMS_Status")), QStringLiteral("1"));
 }

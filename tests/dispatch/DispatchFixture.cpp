@@ -8,15 +8,14 @@ namespace Dispatch {
 
 void AddLine(Gateway& g)
 {
-    g.db.exec(QStringLiteral("INSERT INTO Sms_SmsNumber (SMSNumber, UserName, Password) VALUES ('3000', 'school', 'secret')"));
+    g.db.exec(QStringLiteral(
+        "INSERT INTO Sms_SmsNumber (SMSNumber, UserName, Password) VALUES ('3000', 'school', 'secret')"));
 }
 
 int AddDue(Gateway& g, const QString& phone, const QVariant& group, const QVariantMap& columns)
 {
-    QVariantMap row{{"Phone", phone},       {"Msg", QStringLiteral("msg ") + phone},
-                    {"SMSNumber", "3000"},  {"Send_FeedBack", 0},
-                    {"TryNo", 0},           {"TryMax", 3},
-                    {"AutoSendDate", NowText(g)}, {"SMSGroup_Ref", group}};
+    QVariantMap row {{"Phone", phone}, {"Msg", QStringLiteral("msg ") + phone}, {"SMSNumber", "3000"},
+        {"Send_FeedBack", 0}, {"TryNo", 0}, {"TryMax", 3}, {"AutoSendDate", NowText(g)}, {"SMSGroup_Ref", group}};
     for (auto it = columns.constBegin(); it != columns.constEnd(); ++it)
         row[it.key()] = it.value();
     return g.db.insertSms(row);
@@ -25,7 +24,8 @@ int AddDue(Gateway& g, const QString& phone, const QVariant& group, const QVaria
 SmsRow ReadRow(Gateway& g, int smsId)
 {
     QSqlQuery q(g.db.db());
-    q.prepare(QStringLiteral("SELECT Send_FeedBack, Send_RefCode, TryNo, Comment, SendDate FROM Sms_Sms WHERE Sms_Id = ?"));
+    q.prepare(
+        QStringLiteral("SELECT Send_FeedBack, Send_RefCode, TryNo, Comment, SendDate FROM Sms_Sms WHERE Sms_Id = ?"));
     q.addBindValue(smsId);
     SmsRow r;
     if (!q.exec() || !q.next())
@@ -73,12 +73,12 @@ QList<SentCall> SentCalls(const Gateway& g)
 
 QJsonObject Answers(const QVariantMap& answers)
 {
-    return QJsonObject{{"send", QJsonObject{{"numbers", QJsonObject::fromVariantMap(answers)}}}};
+    return QJsonObject {{"send", QJsonObject {{"numbers", QJsonObject::fromVariantMap(answers)}}}};
 }
 
 QJsonObject FailingSend(const QString& kind)
 {
-    return QJsonObject{{"operations", QJsonObject{{"SendMessage", QJsonObject{{"fail", kind}}}}}};
+    return QJsonObject {{"operations", QJsonObject {{"SendMessage", QJsonObject {{"fail", kind}}}}}};
 }
 
 void Ready(Gateway& g)

@@ -21,7 +21,7 @@ int AddDue(Gateway& g, const QString& phone, const QVariant& group = QVariant(),
 // The row of a message as the pass left it.
 struct SmsRow {
     int feedBack = -1;
-    QVariant refCode;   // null for NULL
+    QVariant refCode;  // null for NULL
     QVariant tryNo;
     QString comment;
     QVariant sendDate;  // null for NULL

@@ -1,17 +1,17 @@
 // Every way a pass ends, and what each leaves behind: SendBusy, the timers, whether the queue
 // list was reopened, the progress bar, the calls made.
 #include "DispatchFixture.h"
-#include "common/DispatchTexts.h"
 #include "app/TFrmMain.h"
-#include "app/TGradProgress.h"
-#include "data/TDMSmsServer.h"
 #include "app/TFrmSmsPromptSend_New.h"
-#include <gtest/gtest.h>
+#include "app/TGradProgress.h"
+#include "common/DispatchTexts.h"
+#include "data/TDMSmsServer.h"
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QTimer>
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace Dispatch;
 using namespace DispatchTexts;
@@ -25,15 +25,18 @@ struct EndCase {
     QJsonObject scenario;
     Arrange arrange;  // before the pass
     OnShown onShown;  // while the confirmation is shown
-    int sendBusy;     // the pass starts with 7, so an untouched value shows
+    int sendBusy;  // the pass starts with 7, so an untouched value shows
     bool timerMain, timerCheckWeb, timerRecSms;  // all stopped at the start
-    int listOpens;    // openings of qrSmsList during the pass
-    int gauge;        // the progress bar starts at 42
+    int listOpens;  // openings of qrSmsList during the pass
+    int gauge;  // the progress bar starts at 42
     int dialogs;
     int calls;
     QString balloon;  // text of the only balloon, empty for none
 };
-void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EndCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 void press(TFrmSmsPromptSend_New& dlg, int key)
 {
@@ -66,48 +69,50 @@ std::vector<EndCase> endCases()
     const OnShown confirm;
     // The two groups of two due messages every case starts from (phones 0912000000 1 to 4).
     return {
-        {"StopSwitch", {}, [](Gateway& g) { g.form->cbSend->setChecked(true); }, confirm,
-         7, false, false, false, 0, 42, 0, 0, ""},
-        {"GateServiceDown", {}, [](Gateway& g) { g.form->Engine().ServiceDown = true; }, confirm,
-         0, false, false, true, 0, 0, 0, 0, ""},
-        {"GateOffline", {}, [](Gateway& g) { g.form->Engine().OfflineMode = true; }, confirm,
-         0, false, false, true, 0, 0, 0, 0, ""},
-        {"GateUserDisconnected", {}, [](Gateway& g) { g.form->Engine().UserDisconnected = true; }, confirm,
-         0, false, false, true, 0, 0, 0, 0, ""},
-        {"DialogCancelled", {}, none, [](Gateway&, TFrmSmsPromptSend_New& d) { press(d, Qt::Key_Escape); },
-         1, false, true, false, 1, 0, 1, 0, ""},
-        {"DisconnectWhileConfirming", {}, none, [](Gateway& g, TFrmSmsPromptSend_New&) { g.form->btnDisconnectClick(); },
-         0, false, false, true, 2, 0, 1, 0, ""},
+        {"StopSwitch", {}, [](Gateway& g) { g.form->cbSend->setChecked(true); }, confirm, 7, false, false, false, 0, 42,
+            0, 0, ""},
+        {"GateServiceDown", {}, [](Gateway& g) { g.form->Engine().ServiceDown = true; }, confirm, 0, false, false, true,
+            0, 0, 0, 0, ""},
+        {"GateOffline", {}, [](Gateway& g) { g.form->Engine().OfflineMode = true; }, confirm, 0, false, false, true, 0,
+            0, 0, 0, ""},
+        {"GateUserDisconnected", {}, [](Gateway& g) { g.form->Engine().UserDisconnected = true; }, confirm, 0, false,
+            false, true, 0, 0, 0, 0, ""},
+        {"DialogCancelled", {}, none, [](Gateway&, TFrmSmsPromptSend_New& d) { press(d, Qt::Key_Escape); }, 1, false,
+            true, false, 1, 0, 1, 0, ""},
+        {"DisconnectWhileConfirming", {}, none,
+            [](Gateway& g, TFrmSmsPromptSend_New&) { g.form->btnDisconnectClick(); }, 0, false, false, true, 2, 0, 1, 0,
+            ""},
         {"DisconnectBetweenBatches", {},
-         [](Gateway& g) {
-             // Pressed while the pass lets events run after collecting the second batch.
-             TFrmMain* f = g.form.get();
-             atEventsWhen(g, [f] { return f->Gauge1->Position() > 2; }, [f] { f->btnDisconnectClick(); });
-         },
-         confirm, 0, false, false, true, 2, 4, 1, 1, ""},
+            [](Gateway& g) {
+                // Pressed while the pass lets events run after collecting the second batch.
+                TFrmMain* f = g.form.get();
+                atEventsWhen(
+                    g, [f] { return f->Gauge1->Position() > 2; }, [f] { f->btnDisconnectClick(); });
+            },
+            confirm, 0, false, false, true, 2, 4, 1, 1, ""},
         {"RetryLimitAtResultTime", {}, none,
-         [](Gateway& g, TFrmSmsPromptSend_New&) { setTryNoOfFirstGroup(g, QStringLiteral("TryMax")); },
-         1, false, false, false, 1, 2, 1, 1, ""},
-        {"NoCredit", Answers({{"09120000001", "No Credit"}}), none, confirm,
-         1, false, true, true, 1, 2, 1, 1, kCreditBalloon},
+            [](Gateway& g, TFrmSmsPromptSend_New&) { setTryNoOfFirstGroup(g, QStringLiteral("TryMax")); }, 1, false,
+            false, false, 1, 2, 1, 1, ""},
+        {"NoCredit", Answers({{"09120000001", "No Credit"}}), none, confirm, 1, false, true, true, 1, 2, 1, 1,
+            kCreditBalloon},
         {"ListExhausted", {}, none, confirm, 0, false, true, true, 2, 0, 1, 2, ""},
-        {"EmptyList", {}, [](Gateway& g) { g.db.exec(QStringLiteral("DELETE FROM Sms_Sms")); }, confirm,
-         0, false, true, true, 2, 0, 0, 0, ""},
+        {"EmptyList", {}, [](Gateway& g) { g.db.exec(QStringLiteral("DELETE FROM Sms_Sms")); }, confirm, 0, false, true,
+            true, 2, 0, 0, 0, ""},
         // A row whose try count reads as no number makes qrLocateSMS fail.
         {"UnexpectedFailureLocatingMessage", {}, none,
-         [](Gateway& g, TFrmSmsPromptSend_New&) { setTryNoOfFirstGroup(g, QStringLiteral("'x'")); },
-         0, true, true, true, 2, 0, 1, 1, kUnexpected},
+            [](Gateway& g, TFrmSmsPromptSend_New&) { setTryNoOfFirstGroup(g, QStringLiteral("'x'")); }, 0, true, true,
+            true, 2, 0, 1, 1, kUnexpected},
         {"UnexpectedFailureMarkingTimeOut", FailingSend("drop"),
-         [](Gateway& g) {
-             g.db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Sms_Sms WHEN NEW.Send_FeedBack = 10 "
-                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-         },
-         confirm, 0, true, true, true, 2, 0, 1, 1, kUnexpected},
+            [](Gateway& g) {
+                g.db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Sms_Sms WHEN NEW.Send_FeedBack = 10 "
+                                         "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+            },
+            confirm, 0, true, true, true, 2, 0, 1, 1, kUnexpected},
     };
 }
 }
 
-class PassEnds : public ::testing::TestWithParam<EndCase> {};
+class PassEnds : public ::testing::TestWithParam<EndCase> { };
 
 TEST_P(PassEnds, WhatTheEndLeavesBehind)
 {
@@ -154,14 +159,14 @@ TEST_P(PassEnds, WhatTheEndLeavesBehind)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, PassEnds, ::testing::ValuesIn(endCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Ends, PassEnds, ::testing::ValuesIn(endCases()), [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PassEnds, RetryLimitWritesNothingForTheBatch)
 {
     Gateway g;
     AddLine(g);
-    const QList<int> ids{AddDue(g, "09120000001", 1), AddDue(g, "09120000002", 1)};
+    const QList<int> ids {AddDue(g, "09120000001", 1), AddDue(g, "09120000002", 1)};
     Ready(g);
     TFrmSmsPromptSend_New::OnShown = [&](TFrmSmsPromptSend_New&) {
         // Another program uses up the first message's tries while the pass runs.
@@ -180,11 +185,12 @@ TEST(PassEnds, DisconnectBetweenBatchesKeepsTheSecondBatchDue)
 {
     Gateway g;
     AddLine(g);
-    const QList<int> first{AddDue(g, "09120000001", 1), AddDue(g, "09120000002", 1)};
-    const QList<int> second{AddDue(g, "09120000003", 2), AddDue(g, "09120000004", 2)};
+    const QList<int> first {AddDue(g, "09120000001", 1), AddDue(g, "09120000002", 1)};
+    const QList<int> second {AddDue(g, "09120000003", 2), AddDue(g, "09120000004", 2)};
     Ready(g);
     TFrmMain* f = g.form.get();
-    atEventsWhen(g, [f] { return f->Gauge1->Position() > 2; }, [f] { f->btnDisconnectClick(); });
+    atEventsWhen(
+        g, [f] { return f->Gauge1->Position() > 2; }, [f] { f->btnDisconnectClick(); });
 
     g.form->SendPendingMessages();
 
@@ -212,7 +218,7 @@ TEST(PassEnds, OutcomesWrittenBeforeAnUnexpectedFailureStand)
     g.form->SendPendingMessages();
 
     ASSERT_EQ(SentCalls(g).size(), 1);
-    ASSERT_EQ(SentCalls(g).first().checking, (QList<qint64>{written, failing}));
+    ASSERT_EQ(SentCalls(g).first().checking, (QList<qint64> {written, failing}));
     EXPECT_EQ(g.form->CoolTrayIcon1->LastBalloon().Text, kUnexpected);
     // Read through another connection: the first outcome was committed.
     EXPECT_EQ(ReadRow(g, written).feedBack, 2);

@@ -1,11 +1,11 @@
 // What each provider result (or a call without an answer) writes to a message's row, shows
 // and plays.
 #include "DispatchFixture.h"
-#include "common/DispatchTexts.h"
 #include "app/TFrmMain.h"
 #include "app/TStatusBar.h"
-#include <gtest/gtest.h>
+#include "common/DispatchTexts.h"
 #include <QCheckBox>
+#include <gtest/gtest.h>
 
 using namespace Dispatch;
 using namespace DispatchTexts;
@@ -26,12 +26,18 @@ struct ResultCase {
     QString status;
     QStringList sounds;
     bool serviceDown;  // afterwards; the pass starts with it clear
-    bool noCredit;     // afterwards; the pass starts in credit-exhausted mode
+    bool noCredit;  // afterwards; the pass starts in credit-exhausted mode
     QStringList serverStatus;
 };
-void PrintTo(const ResultCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ResultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-QJsonObject answer(const QString& result) { return Answers({{P, result}}); }
+QJsonObject answer(const QString& result)
+{
+    return Answers({{P, result}});
+}
 
 std::vector<ResultCase> resultCases()
 {
@@ -40,10 +46,13 @@ std::vector<ResultCase> resultCases()
     return {
         {"Digits", answer("accept"), 2, 1000LL, 2, "", sending, {kOk}, false, false, {"1"}},
         {"LargestMessageId", answer("2147483647"), 2, 2147483647LL, 2, "", sending, {kOk}, false, false, {"1"}},
-        {"MobileInvalid", answer("Mobile number is invalid or empty."), 1, {}, 3, kWrongNumber, kWrongNumber + " " + P, {}, false, true, {}},
-        {"MobileEmpty", answer("Mobile Number is Empty"), 1, {}, 3, kWrongNumber, kWrongNumber + " " + P, {}, false, true, {}},
+        {"MobileInvalid", answer("Mobile number is invalid or empty."), 1, {}, 3, kWrongNumber, kWrongNumber + " " + P,
+            {}, false, true, {}},
+        {"MobileEmpty", answer("Mobile Number is Empty"), 1, {}, 3, kWrongNumber, kWrongNumber + " " + P, {}, false,
+            true, {}},
         {"QuotaFull", answer("Quota Full"), 1, {}, 3, kQuotaFullText, failed, {kFail}, true, true, {}},
-        {"SendSuccessfullyText", answer("Send Successfully"), 1, {}, 3, kProviderTexts[0].second, failed, {kFail}, true, true, {}},
+        {"SendSuccessfullyText", answer("Send Successfully"), 1, {}, 3, kProviderTexts[0].second, failed, {kFail}, true,
+            true, {}},
         {"UnforeseenText", answer("Server busy"), 1, {}, 3, "Server busy", failed, {kFail}, false, true, {}},
         {"CallDropped", FailingSend("drop"), 10, {}, 1, kTimeOut, kTimeOut, {}, false, true, {}},
         {"CallFault", FailingSend("fault"), 10, {}, 1, kTimeOut, kTimeOut, {}, false, true, {}},
@@ -53,12 +62,13 @@ std::vector<ResultCase> resultCases()
         // have taken the message, so it is settled later by its checking ID, not sent again.
         {"EmptyResult", answer(""), 10, {}, 1, kTimeOut, sending, {}, false, true, {}},
         {"IdBeyond32Bits", answer("2147483648"), 10, {}, 1, kTimeOut, sending, {}, false, true, {}},
-        {"NoResult", QJsonObject{{"send", QJsonObject{{"result_count", 0}}}}, 10, {}, 1, kTimeOut, sending, {}, false, true, {}},
+        {"NoResult", QJsonObject {{"send", QJsonObject {{"result_count", 0}}}}, 10, {}, 1, kTimeOut, sending, {}, false,
+            true, {}},
     };
 }
 }
 
-class ResultHandling : public ::testing::TestWithParam<ResultCase> {};
+class ResultHandling : public ::testing::TestWithParam<ResultCase> { };
 
 TEST_P(ResultHandling, RowStatusSoundAndFlags)
 {
@@ -87,7 +97,7 @@ TEST_P(ResultHandling, RowStatusSoundAndFlags)
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, ResultHandling, ::testing::ValuesIn(resultCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ResultHandling, SoundsOnlyWithTheSoundSwitch)
 {
@@ -105,10 +115,10 @@ TEST(ResultHandling, SoundsOnlyWithTheSoundSwitch)
 TEST(ResultHandling, FailedCallMarksTheWholeBatchAndThePassGoesOn)
 {
     QJsonObject scenario = FailingSend("drop");
-    scenario["operations"] = QJsonObject{{"SendMessage", QJsonObject{{"fail", "drop"}, {"times", 1}}}};
+    scenario["operations"] = QJsonObject {{"SendMessage", QJsonObject {{"fail", "drop"}, {"times", 1}}}};
     Gateway g(scenario);
     AddLine(g);
-    const QList<int> first{AddDue(g, "09120000001", 1), AddDue(g, "09120000002", 1), AddDue(g, "09120000003", 1)};
+    const QList<int> first {AddDue(g, "09120000001", 1), AddDue(g, "09120000002", 1), AddDue(g, "09120000003", 1)};
     const int second = AddDue(g, "09120000004", 2);
     Ready(g);
 
@@ -129,9 +139,9 @@ TEST(ResultHandling, FailedCallMarksTheWholeBatchAndThePassGoesOn)
 
 TEST(ResultHandling, MessagesWithoutAResultAreSettledByCheckingId)
 {
-    Gateway g(QJsonObject{{"send", QJsonObject{{"result_count", 1}}}});
+    Gateway g(QJsonObject {{"send", QJsonObject {{"result_count", 1}}}});
     AddLine(g);
-    const QList<int> ids{AddDue(g, "09120000001", 1), AddDue(g, "09120000002", 1), AddDue(g, "09120000003", 1)};
+    const QList<int> ids {AddDue(g, "09120000001", 1), AddDue(g, "09120000002", 1), AddDue(g, "09120000003", 1)};
     Ready(g);
 
     g.form->SendPendingMessages();
@@ -155,7 +165,8 @@ TEST(ResultHandling, FailedUpdateLeavesThatRowDueAndHandlingGoesOn)
     const int refused = AddDue(g, "09120000001", 1);
     const int next = AddDue(g, "09120000002", 1);
     g.db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Sms_Sms WHEN OLD.Sms_Id = %1 "
-                             "BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(refused));
+                             "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                  .arg(refused));
     Ready(g);
 
     g.form->SendPendingMessages();

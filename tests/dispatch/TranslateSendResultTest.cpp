@@ -1,6 +1,6 @@
 // Provider result texts into Persian, and their effect on ServiceDown and OfflineMode.
-#include "common/DispatchTexts.h"
 #include "app/TFrmMain.h"
+#include "common/DispatchTexts.h"
 #include "common/Gateway.h"
 #include <gtest/gtest.h>
 
@@ -11,7 +11,10 @@ struct TranslateCase {
     QString returned;
     bool recognised;  // a recognised text sets ServiceDown and leaves OfflineMode alone
 };
-void PrintTo(const TranslateCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TranslateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 std::vector<TranslateCase> translateCases()
 {
@@ -53,10 +56,12 @@ TEST_P(TranslateSendResult, TextAndBothFlags)
             form.Engine().ServiceDown = serviceDown;
             form.Engine().OfflineMode = offline;
             EXPECT_EQ(form.TranslateSendResult(c.given), c.returned);
-            EXPECT_EQ(form.Engine().ServiceDown, c.recognised) << "from serviceDown=" << serviceDown << " offline=" << offline;
-            EXPECT_EQ(form.Engine().OfflineMode, c.recognised && offline) << "from serviceDown=" << serviceDown << " offline=" << offline;
+            EXPECT_EQ(form.Engine().ServiceDown, c.recognised)
+                << "from serviceDown=" << serviceDown << " offline=" << offline;
+            EXPECT_EQ(form.Engine().OfflineMode, c.recognised && offline)
+                << "from serviceDown=" << serviceDown << " offline=" << offline;
         }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTexts, TranslateSendResult, ::testing::ValuesIn(translateCases()),
-                         [](const auto& info) { return info.param.name; });
+    [](const auto& info) { return info.param.name; });

@@ -5,8 +5,8 @@
 #include "common/ProviderSim.h"
 #include "engine/GatewayEngine.h"
 #include "util/IniFile.h"
-#include <gtest/gtest.h>
 #include <QJsonArray>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -14,20 +14,25 @@ namespace {
 struct Headless {
     explicit Headless(const QJsonObject& scenario = QJsonObject()) : sim(scenario)
     {
-        IniFile(db.folder() + QStringLiteral("InitPrg.ini")).WriteString(QStringLiteral("Provider"), QStringLiteral("Host"), sim.Host());
+        IniFile(db.folder() + QStringLiteral("InitPrg.ini"))
+            .WriteString(QStringLiteral("Provider"), QStringLiteral("Host"), sim.Host());
         engine = std::make_unique<GatewayEngine>(op, receipts);
         op.onInboxIntervalChanged = [this](const QString& t) { engine->EdtReadSecChange(t); };
-        db.exec(QStringLiteral("INSERT INTO Sms_SmsNumber (SMSNumber, UserName, Password) VALUES ('3000', 'school', 'secret')"));
+        db.exec(QStringLiteral(
+            "INSERT INTO Sms_SmsNumber (SMSNumber, UserName, Password) VALUES ('3000', 'school', 'secret')"));
         engine->PrepareStartUp();
         EXPECT_TRUE(engine->OpenDatabase());
     }
     int AddDue(const QString& phone)
     {
-        return db.insertSms({{"Phone", phone}, {"Msg", QStringLiteral("msg ") + phone}, {"SMSNumber", "3000"},
-                             {"Send_FeedBack", 0}, {"TryNo", 0}, {"TryMax", 3}, {"AutoSendDate", DbText(db.now())},
-                             {"IsNeedDelivery", 1}});
+        return db.insertSms(
+            {{"Phone", phone}, {"Msg", QStringLiteral("msg ") + phone}, {"SMSNumber", "3000"}, {"Send_FeedBack", 0},
+                {"TryNo", 0}, {"TryMax", 3}, {"AutoSendDate", DbText(db.now())}, {"IsNeedDelivery", 1}});
     }
-    int FeedBack(int id) { return db.scalar(QStringLiteral("SELECT Send_FeedBack FROM Sms_Sms WHERE Sms_Id = ?"), {id}).toInt(); }
+    int FeedBack(int id)
+    {
+        return db.scalar(QStringLiteral("SELECT Send_FeedBack FROM Sms_Sms WHERE Sms_Id = ?"), {id}).toInt();
+    }
     QString Config(const QString& key)
     {
         return db.scalar(QStringLiteral("SELECT xDescription FROM Str_Config WHERE xValue = ?"), {key}).toString();
@@ -43,8 +48,8 @@ struct Headless {
 
 TEST(EngineWithoutWindow, AMainTickSendsPollsAndRecordsTheCredit)
 {
-    Headless h(QJsonObject{{"credit", QJsonObject{{"default", "125000"}}},
-                           {"delivery", QJsonObject{{"default", QJsonArray{QJsonObject{{"after_s", 0}, {"state", "SentToMobile"}}}}}}});
+    Headless h(QJsonObject {{"credit", QJsonObject {{"default", "125000"}}},
+        {"delivery", QJsonObject {{"default", QJsonArray {QJsonObject {{"after_s", 0}, {"state", "SentToMobile"}}}}}}});
     const int a = h.AddDue(QStringLiteral("09121111111"));
     const int b = h.AddDue(QStringLiteral("09122222222"));
     h.engine->ConnectAtStartUp(nullptr);
@@ -53,7 +58,7 @@ TEST(EngineWithoutWindow, AMainTickSendsPollsAndRecordsTheCredit)
 
     h.engine->TimerMainTimer();
 
-    EXPECT_EQ(h.op.confirmations, QList<int>{2});
+    EXPECT_EQ(h.op.confirmations, QList<int> {2});
     EXPECT_EQ(h.FeedBack(a), 3) << "accepted, then reported delivered in the same tick";
     EXPECT_EQ(h.FeedBack(b), 3);
     EXPECT_EQ(h.Config(QStringLiteral("SMS_Charj")), "125000");
@@ -92,15 +97,17 @@ TEST(EngineWithoutWindow, AnErrorEscapingATickReachesTheOperatorsErrorBox)
     h.engine->TimerMain.Fire();
 
     ASSERT_EQ(h.op.errorBoxes.size(), 1);
-    EXPECT_TRUE(h.op.errorBoxes.first().contains(QStringLiteral("cm_SetNumber"))) << h.op.errorBoxes.first().toStdString();
+    EXPECT_TRUE(h.op.errorBoxes.first().contains(QStringLiteral("cm_SetNumber")))
+        << h.op.errorBoxes.first().toStdString();
 }
 
 TEST(EngineWithoutWindow, ReceiptsArePrintedAndCountedOnlyWithATemplate)
 {
     Headless h;
-    h.db.exec(QStringLiteral("INSERT INTO Ans_Student (Student_Id, Name, Family, Code) VALUES (1, 'Ali', 'Ahmadi', 101)"));
+    h.db.exec(
+        QStringLiteral("INSERT INTO Ans_Student (Student_Id, Name, Family, Code) VALUES (1, 'Ali', 'Ahmadi', 101)"));
     h.db.exec(QStringLiteral("INSERT INTO Ans_BoofeFishes (student_id, FishDate, xDate, xPrint) VALUES (1, ?, ?, 0)"),
-              {DbText(h.db.now()), DbText(h.db.now())});
+        {DbText(h.db.now()), DbText(h.db.now())});
     const int fish = h.db.scalar(QStringLiteral("SELECT MAX(fish_id) FROM Ans_BoofeFishes")).toInt();
 
     h.receipts.templatePresent = false;
@@ -110,6 +117,6 @@ TEST(EngineWithoutWindow, ReceiptsArePrintedAndCountedOnlyWithATemplate)
 
     h.receipts.templatePresent = true;
     h.engine->PrintPendingReceipts();
-    EXPECT_EQ(h.receipts.printed, QList<int>{fish});
+    EXPECT_EQ(h.receipts.printed, QList<int> {fish});
     EXPECT_EQ(h.db.scalar(QStringLiteral("SELECT xPrint FROM Ans_BoofeFishes")).toInt(), 1);
 }

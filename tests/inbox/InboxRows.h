@@ -9,14 +9,14 @@
 inline void AddLine(Gateway& g, const QString& number, const QString& user = QStringLiteral("school"))
 {
     g.db.exec(QStringLiteral("INSERT INTO Sms_SmsNumber (SMSNumber, UserName, Password) VALUES (?, ?, 'secret')"),
-              {number, user});
+        {number, user});
 }
 
 // One received message as the simulator's scenario holds it.
 inline QJsonObject Received(int id, const QString& to, const QString& from = QStringLiteral("09121110000"))
 {
-    return QJsonObject{{"ID", id}, {"From", from}, {"To", to}, {"Date", "1403/02/26 10:15:00"},
-                       {"Body", QStringLiteral("msg %1").arg(id)}, {"IsUnicode", false}};
+    return QJsonObject {{"ID", id}, {"From", from}, {"To", to}, {"Date", "1403/02/26 10:15:00"},
+        {"Body", QStringLiteral("msg %1").arg(id)}, {"IsUnicode", false}};
 }
 
 // Messages first..last (by ID) waiting for a line.
@@ -30,7 +30,7 @@ inline QJsonArray Waiting(const QString& line, int first, int last)
 
 inline QJsonObject InboxScenario(const QJsonObject& perLine)
 {
-    return QJsonObject{{"inbox", perLine}};
+    return QJsonObject {{"inbox", perLine}};
 }
 
 // Web IDs handed to the demo Sms_AnalyzSMS, in the order of handing.
@@ -58,7 +58,7 @@ inline QStringList AskedFrom(Gateway& g)
     QStringList ids;
     for (const QJsonObject& r : g.sim.Requests(QStringLiteral("List")))
         ids << r.value("params").toObject().value("To").toString() + QLatin1Char(':') +
-                   r.value("params").toObject().value("ID").toString();
+                r.value("params").toObject().value("ID").toString();
     return ids;
 }
 

@@ -3,9 +3,9 @@
 #include "app/TFrmMain.h"
 #include "app/TGradProgress.h"
 #include "app/TStatusBar.h"
-#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QTimer>
+#include <gtest/gtest.h>
 
 namespace {
 const QString kReceiving = QStringLiteral("دريافت پيام ");
@@ -74,10 +74,10 @@ TEST(ReceiveInbox, EmptyAnswerWritesNothingAndPlaysNothing)
 TEST(ReceiveInbox, ExactValuesReachSmsAnalyzSMS)
 {
     QJsonArray line;
-    line.append(QJsonObject{{"ID", 41}, {"From", "09351234567"}, {"To", "3000"}, {"Date", "1403/02/26 10:15:07"},
-                            {"Body", QStringLiteral("سلام، فردا غايب است")}, {"CharCount", 19}, {"IsUnicode", true}});
-    line.append(QJsonObject{{"ID", 42}, {"From", "+989121234567"}, {"To", "3000"}, {"Date", "2024-05-15T10:16:00"},
-                            {"Body", "Hello"}, {"CharCount", 70}, {"IsUnicode", false}});
+    line.append(QJsonObject {{"ID", 41}, {"From", "09351234567"}, {"To", "3000"}, {"Date", "1403/02/26 10:15:07"},
+        {"Body", QStringLiteral("سلام، فردا غايب است")}, {"CharCount", 19}, {"IsUnicode", true}});
+    line.append(QJsonObject {{"ID", 42}, {"From", "+989121234567"}, {"To", "3000"}, {"Date", "2024-05-15T10:16:00"},
+        {"Body", "Hello"}, {"CharCount", 70}, {"IsUnicode", false}});
     Gateway g(InboxScenario({{"3000", line}}));
     AddLine(g, "3000");
     g.Connect();
@@ -113,19 +113,19 @@ TEST(ReceiveInbox, BacklogOf250IsTakenAsHundredHundredFifty)
         EXPECT_EQ(HandedIds(g).size(), handedAfter[pass]);
         EXPECT_EQ(g.Config("3000"), resume[pass]);
     }
-    EXPECT_EQ(AskedFrom(g), (QStringList{"3000:0", "3000:100", "3000:200", "3000:250"}));
+    EXPECT_EQ(AskedFrom(g), (QStringList {"3000:0", "3000:100", "3000:200", "3000:250"}));
     EXPECT_EQ(HandedIds(g), Range(1, 250));
     EXPECT_EQ(ConfigRows(g, "3000"), 1);
 }
 
 TEST(ReceiveInbox, LastElementsIdIsStoredEvenWhenNotTheLargest)
 {
-    QJsonArray line{Received(10, "3000"), Received(30, "3000"), Received(20, "3000")};
+    QJsonArray line {Received(10, "3000"), Received(30, "3000"), Received(20, "3000")};
     Gateway g(InboxScenario({{"3000", line}}));
     AddLine(g, "3000");
     g.Connect();
     g.form->ReceiveInbox();
-    EXPECT_EQ(HandedIds(g), (QList<int>{10, 30, 20}));
+    EXPECT_EQ(HandedIds(g), (QList<int> {10, 30, 20}));
     EXPECT_EQ(g.Config("3000"), QStringLiteral("20"));
     g.form->ReceiveInbox();
     EXPECT_EQ(AskedFrom(g).last(), QStringLiteral("3000:20"));
@@ -142,18 +142,18 @@ TEST(ReceiveInbox, TwoLinesEachWithItsOwnResumePointAndSound)
     g.form->Engine().SoundReceived = QStringLiteral("pMedia/RecSMS.wav");
     g.form->ReceiveInbox();
 
-    EXPECT_EQ(AskedFrom(g), (QStringList{"3000:0", "4000:500"}));
+    EXPECT_EQ(AskedFrom(g), (QStringList {"3000:0", "4000:500"}));
     const QList<QJsonObject> calls = g.sim.Requests(QStringLiteral("List"));
     EXPECT_EQ(calls[1].value("params").toObject().value("Username").toString(), QStringLiteral("second"));
     EXPECT_EQ(g.Config("3000"), QStringLiteral("3"));
     EXPECT_EQ(g.Config("4000"), QStringLiteral("502"));
-    EXPECT_EQ(HandedIds(g), (QList<int>{1, 2, 3, 501, 502}));
+    EXPECT_EQ(HandedIds(g), (QList<int> {1, 2, 3, 501, 502}));
     EXPECT_EQ(g.platform.sound().played.size(), 2) << "once after each line's batch";
 }
 
 TEST(ReceiveInbox, ProcedureGetsTheMessagesOwnToWhileTheResumePointIsTheLines)
 {
-    QJsonArray line{Received(7, "3000"), Received(8, "98300012345")};
+    QJsonArray line {Received(7, "3000"), Received(8, "98300012345")};
     Gateway g(InboxScenario({{"3000", line}}));
     AddLine(g, "3000");
     g.Connect();
@@ -163,7 +163,7 @@ TEST(ReceiveInbox, ProcedureGetsTheMessagesOwnToWhileTheResumePointIsTheLines)
     QStringList to;
     while (q.next())
         to << q.value(0).toString();
-    EXPECT_EQ(to, (QStringList{"3000", "98300012345"}));
+    EXPECT_EQ(to, (QStringList {"3000", "98300012345"}));
     EXPECT_EQ(g.Config("3000"), QStringLiteral("8"));
     EXPECT_EQ(ConfigRows(g, "98300012345"), 0);
 }
@@ -178,12 +178,12 @@ TEST(ReceiveInbox, ProcedureFailingOnTheThirdOfTenKeepsTheResumePointAndAllTenCo
     g.Connect();
     g.form->ReceiveInbox();
     ExpectFailedPass(g);
-    EXPECT_EQ(HandedIds(g), (QList<int>{1, 2}));
+    EXPECT_EQ(HandedIds(g), (QList<int> {1, 2}));
     EXPECT_EQ(g.Config("3000"), QStringLiteral("0"));
 
     g.db.exec("DROP TRIGGER refuse_third");
     g.form->ReceiveInbox();
-    EXPECT_EQ(AskedFrom(g), (QStringList{"3000:0", "3000:0"}));
+    EXPECT_EQ(AskedFrom(g), (QStringList {"3000:0", "3000:0"}));
     EXPECT_EQ(HandedIds(g), QList<int>({1, 2}) + Range(1, 10));
     EXPECT_EQ(g.Config("3000"), QStringLiteral("10"));
 }
@@ -209,8 +209,8 @@ TEST(ReceiveInbox, NoLineShowsTheInformationOnEveryPassWithoutACall)
 
 TEST(ReceiveInbox, ProviderFaultKeepsTheResumePoint)
 {
-    Gateway g(QJsonObject{{"inbox", QJsonObject{{"3000", Waiting("3000", 6, 8)}}},
-                          {"operations", QJsonObject{{"List", QJsonObject{{"fail", "fault"}, {"times", 1}}}}}});
+    Gateway g(QJsonObject {{"inbox", QJsonObject {{"3000", Waiting("3000", 6, 8)}}},
+        {"operations", QJsonObject {{"List", QJsonObject {{"fail", "fault"}, {"times", 1}}}}}});
     AddLine(g, "3000");
     g.db.exec("INSERT INTO Str_Config (xValue, xDescription) VALUES ('3000', '5')");
     g.Connect();
@@ -224,7 +224,7 @@ TEST(ReceiveInbox, ProviderFaultKeepsTheResumePoint)
 
 // ---- a stored resume point that is not a number ------------------------------------------------
 
-class InboxBadResumePoint : public ::testing::TestWithParam<const char*> {};
+class InboxBadResumePoint : public ::testing::TestWithParam<const char*> { };
 
 TEST_P(InboxBadResumePoint, FailsEveryPassWithTheErrorBalloonAndLosesNothing)
 {
@@ -248,24 +248,23 @@ TEST_P(InboxBadResumePoint, FailsEveryPassWithTheErrorBalloonAndLosesNothing)
     EXPECT_EQ(HandedIds(g), Range(2, 3));
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, InboxBadResumePoint,
-                         ::testing::Values("abc", "", "12x", "1.5", "99999999999", "۱۲"),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Values, InboxBadResumePoint, ::testing::Values("abc", "", "12x", "1.5", "99999999999", "۱۲"),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // ---- malformed messages from the provider --------------------------------------------------------
 
 TEST(ReceiveInbox, MessagesWithMissingTextFieldsAreHandedOver)
 {
-    QJsonArray line{QJsonObject{{"ID", 1}, {"Date", ""}}, QJsonObject{{"ID", 2}, {"To", "3000"}, {"Date", "x"}}};
+    QJsonArray line {QJsonObject {{"ID", 1}, {"Date", ""}}, QJsonObject {{"ID", 2}, {"To", "3000"}, {"Date", "x"}}};
     Gateway g(InboxScenario({{"3000", line}}));
     AddLine(g, "3000");
     g.Connect();
     g.form->ReceiveInbox();
-    EXPECT_EQ(HandedIds(g), (QList<int>{1, 2}));
+    EXPECT_EQ(HandedIds(g), (QList<int> {1, 2}));
     EXPECT_EQ(g.Config("3000"), QStringLiteral("2"));
-    EXPECT_EQ(g.db.scalar("SELECT COUNT(*) FROM Sms_Received WHERE IFNULL(Msg, '') = '' AND IFNULL(Phone, '') = ''")
-                  .toInt(),
-              2);
+    EXPECT_EQ(
+        g.db.scalar("SELECT COUNT(*) FROM Sms_Received WHERE IFNULL(Msg, '') = '' AND IFNULL(Phone, '') = ''").toInt(),
+        2);
     EXPECT_TRUE(g.form->CoolTrayIcon1->Balloons().isEmpty());
 }
 
@@ -279,7 +278,7 @@ void PrintTo(const MalformedCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class InboxMalformedNumber : public ::testing::TestWithParam<MalformedCase> {};
+class InboxMalformedNumber : public ::testing::TestWithParam<MalformedCase> { };
 
 // The answer cannot be read: the line's pass fails, lines finished before keep their new
 // resume point, and the line's own resume point and messages wait for a readable answer.
@@ -299,20 +298,19 @@ TEST_P(InboxMalformedNumber, FailsThePassWithoutLosingAnything)
     ExpectFailedPass(g);
     EXPECT_EQ(g.Config("3000"), QStringLiteral("2"));
     EXPECT_EQ(g.Config("4000"), QStringLiteral("20"));
-    EXPECT_EQ(HandedIds(g), (QList<int>{1, 2}));
+    EXPECT_EQ(HandedIds(g), (QList<int> {1, 2}));
 
     g.sim.SetScenario(InboxScenario({{"3000", Waiting("3000", 1, 2)}, {"4000", Waiting("4000", 21, 23)}}));
     g.form->ReceiveInbox();
-    EXPECT_EQ(HandedIds(g), (QList<int>{1, 2, 21, 22, 23}));
+    EXPECT_EQ(HandedIds(g), (QList<int> {1, 2, 21, 22, 23}));
     EXPECT_EQ(g.Config("4000"), QStringLiteral("23"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, InboxMalformedNumber,
-                         ::testing::Values(MalformedCase{"IdLetters", "ID", "abc"},
-                                           MalformedCase{"IdBeyond32Bits", "ID", "4294967296"},
-                                           MalformedCase{"CharCountLetters", "CharCount", "twelve"},
-                                           MalformedCase{"CharCountFraction", "CharCount", "1.5"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(MalformedCase {"IdLetters", "ID", "abc"}, MalformedCase {"IdBeyond32Bits", "ID", "4294967296"},
+        MalformedCase {"CharCountLetters", "CharCount", "twelve"},
+        MalformedCase {"CharCountFraction", "CharCount", "1.5"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- what runs while the pass lets window messages through -----------------------------------------
 
@@ -331,9 +329,9 @@ TEST(ReceiveInbox, ConnectionCheckIsOffDuringThePassAndANestedMenuQueryDoesNotMo
         g.form->N4Click();
     });
     g.form->ReceiveInbox();
-    EXPECT_EQ(checkOn, QList<bool>{false});
+    EXPECT_EQ(checkOn, QList<bool> {false});
     EXPECT_EQ(g.sim.Requests(QStringLiteral("GetRemainingCredit")).size(), 2) << "the menu query ran inside the pass";
-    EXPECT_EQ(AskedFrom(g), (QStringList{"3000:0", "4000:0"}));
+    EXPECT_EQ(AskedFrom(g), (QStringList {"3000:0", "4000:0"}));
     EXPECT_EQ(g.Config("3000"), QStringLiteral("2"));
     EXPECT_EQ(g.Config("4000"), QStringLiteral("7"));
     EXPECT_TRUE(g.form->TimerCheckWeb->Enabled());

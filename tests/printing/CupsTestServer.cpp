@@ -5,9 +5,9 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <algorithm>
-#include <memory>
 #include <arpa/inet.h>
 #include <cups/cups.h>
+#include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,20 +21,22 @@ bool writeFile(const QString& path, const QString& text)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text.toUtf8()) >= 0;
 }
 
-struct HttpClose { void operator()(http_t* h) const { httpClose(h); } };
+struct HttpClose {
+    void operator()(http_t* h) const { httpClose(h); }
+};
 }
 
 int UnusedLocalPort()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
+    sockaddr_in a {};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = 0;
     socklen_t len = sizeof a;
     int port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
         port = ntohs(a.sin_port);
     if (fd >= 0)
         ::close(fd);
@@ -44,12 +46,12 @@ int UnusedLocalPort()
 SilentLocalServer::SilentLocalServer()
 {
     m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
+    sockaddr_in a {};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof a;
-    if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(m_fd, 8) == 0
-        && ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+    if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(m_fd, 8) == 0 &&
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
         m_port = ntohs(a.sin_port);
 }
 
@@ -61,7 +63,8 @@ SilentLocalServer::~SilentLocalServer()
 
 CupsTestServer::CupsTestServer(const QStringList& queues)
 {
-    const QString cupsd = QStandardPaths::findExecutable(QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    const QString cupsd =
+        QStandardPaths::findExecutable(QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
     if (cupsd.isEmpty()) {
         m_error = QStringLiteral("cupsd is not installed (Debian package cups-daemon)");
         return;
@@ -76,25 +79,30 @@ CupsTestServer::CupsTestServer(const QStringList& queues)
         "Listen 127.0.0.1:%1\nLogLevel info\nBrowsing Off\nWebInterface No\nDefaultAuthType None\n"
         "PreserveJobFiles Yes\nPreserveJobHistory Yes\nMaxJobs 0\n"
         "<Location />\nOrder allow,deny\nAllow from 127.0.0.1\n</Location>\n"
-        "<Policy default>\nJobPrivateAccess all\nJobPrivateValues none\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n").arg(m_port);
+        "<Policy default>\nJobPrivateAccess all\nJobPrivateValues none\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n")
+                       .arg(m_port);
     QString files = QStringLiteral(
         "ServerRoot %1\nRequestRoot %1/spool\nTempDir %1/spool/tmp\nCacheDir %1/cache\nStateDir %1/state\n"
         "DataDir /usr/share/cups\nServerBin /usr/lib/cups\nAccessLog %1/log/access_log\n"
-        "ErrorLog %1/log/error_log\nPageLog %1/log/page_log\nPrintcap %1/printcap\nFileDevice Yes\n").arg(root);
+        "ErrorLog %1/log/error_log\nPageLog %1/log/page_log\nPrintcap %1/printcap\nFileDevice Yes\n")
+                        .arg(root);
     QString printers;
     for (int i = 0; i < queues.size(); ++i)
         printers += QStringLiteral("<%1 %2>\nPrinterId %3\nInfo test queue\nDeviceURI file:///dev/null\n"
                                    "State Idle\nAccepting Yes\nShared No\n</%1>\n")
-                        .arg(i == 0 ? QStringLiteral("DefaultPrinter") : QStringLiteral("Printer"), queues[i]).arg(i + 1);
-    if (!writeFile(root + QStringLiteral("/cupsd.conf"), conf) || !writeFile(root + QStringLiteral("/cups-files.conf"), files)
-        || !writeFile(root + QStringLiteral("/printers.conf"), printers)) {
+                        .arg(i == 0 ? QStringLiteral("DefaultPrinter") : QStringLiteral("Printer"), queues[i])
+                        .arg(i + 1);
+    if (!writeFile(root + QStringLiteral("/cupsd.conf"), conf) ||
+        !writeFile(root + QStringLiteral("/cups-files.conf"), files) ||
+        !writeFile(root + QStringLiteral("/printers.conf"), printers)) {
         m_error = QStringLiteral("cannot write the cupsd configuration in %1").arg(root);
         return;
     }
 
     m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
-    m_cupsd.start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), root + QStringLiteral("/cupsd.conf"),
-                          QStringLiteral("-s"), root + QStringLiteral("/cups-files.conf")});
+    m_cupsd.start(cupsd,
+        {QStringLiteral("-f"), QStringLiteral("-c"), root + QStringLiteral("/cupsd.conf"), QStringLiteral("-s"),
+            root + QStringLiteral("/cups-files.conf")});
     if (!m_cupsd.waitForStarted(10000)) {
         m_error = QStringLiteral("cupsd did not start: %1").arg(m_cupsd.errorString());
         return;
@@ -116,7 +124,8 @@ CupsTestServer::CupsTestServer(const QStringList& queues)
     QFile log(root + QStringLiteral("/log/error_log"));
     log.open(QIODevice::ReadOnly);
     m_error = QStringLiteral("cupsd on port %1 did not answer: %2 %3")
-                  .arg(m_port).arg(QString::fromLocal8Bit(m_cupsd.readAll()), QString::fromLocal8Bit(log.readAll().right(2000)));
+                  .arg(m_port)
+                  .arg(QString::fromLocal8Bit(m_cupsd.readAll()), QString::fromLocal8Bit(log.readAll().right(2000)));
 }
 
 CupsTestServer::~CupsTestServer()

@@ -1,10 +1,10 @@
 #pragma once
 // Reading printed receipts back: the PDF files of a folder, their text (poppler's pdftotext)
 // and their document facts (pdfinfo).
-#include <gtest/gtest.h>
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <gtest/gtest.h>
 
 // pdftotext's Persian comes back in presentation forms with direction marks: fold both away.
 inline QString NormalisedPdfText(const QString& raw)
@@ -33,7 +33,8 @@ inline QStringList Pdfs(const QString& folder)
 
 inline QString PdfText(const QString& file)
 {
-    return NormalisedPdfText(RunPoppler(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")}));
+    return NormalisedPdfText(RunPoppler(
+        QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")}));
 }
 
 // pdfinfo's value of one key ("Pages", "Page size").
@@ -49,7 +50,8 @@ inline QString PdfInfo(const QString& file, const QString& key)
 inline double PdfWordLeft(const QString& file, const QString& word)
 {
     static const QRegularExpression re(QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
-    auto it = re.globalMatch(RunPoppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")}));
+    auto it =
+        re.globalMatch(RunPoppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")}));
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         if (m.captured(2) == word)

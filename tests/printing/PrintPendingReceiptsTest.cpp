@@ -6,12 +6,11 @@
 
 namespace {
 // A receipt body like the shipped one: right to left, the student and the receipt's day.
-const QString kBody = QStringLiteral(
-    "<html><body dir=\"rtl\" style=\"font-family: 'DejaVu Sans'; font-size: 10pt;\">"
-    "<p>[FrxReport.\"Name\"] [FrxReport.\"Family\"]</p>"
-    "<p>[FrxReport.\"ClassName\"]</p>"
-    "<p>[FrxReport.\"rooz\"] [FrxReport.\"fishdate_shamsi\"]</p>"
-    "<p>no. [FrxReport.\"fish_id\"]</p></body></html>");
+const QString kBody = QStringLiteral("<html><body dir=\"rtl\" style=\"font-family: 'DejaVu Sans'; font-size: 10pt;\">"
+                                     "<p>[FrxReport.\"Name\"] [FrxReport.\"Family\"]</p>"
+                                     "<p>[FrxReport.\"ClassName\"]</p>"
+                                     "<p>[FrxReport.\"rooz\"] [FrxReport.\"fishdate_shamsi\"]</p>"
+                                     "<p>no. [FrxReport.\"fish_id\"]</p></body></html>");
 
 struct Student {
     int id;
@@ -117,12 +116,15 @@ struct FailureCase {
     const char* name;
     // Sets up the failure for a receipt that is to be the n-th PDF; returns how to remove it.
     std::function<std::function<void()>(PrintPendingReceipts&, int fishId, int pdfNumber)> arrange;
-    const char* error;       // part of the error text
-    int pdfsAfterFailure;    // files after the failing call
+    const char* error;  // part of the error text
+    int pdfsAfterFailure;  // files after the failing call
 };
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class SecondReceiptFails : public PrintPendingReceipts, public ::testing::WithParamInterface<FailureCase> {};
+class SecondReceiptFails : public PrintPendingReceipts, public ::testing::WithParamInterface<FailureCase> { };
 
 TEST_P(SecondReceiptFails, FirstStaysCountedAndTheRestPrintOnTheNextCall)
 {
@@ -152,19 +154,27 @@ TEST_P(SecondReceiptFails, FirstStaysCountedAndTheRestPrintOnTheNextCall)
     EXPECT_TRUE(PdfText(pdfs[pdfs.size() - 1]).contains(QString::fromUtf8(StudentOfReceipt(order[2]).family)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Failures, SecondReceiptFails, ::testing::Values(
-    // The second PDF's file cannot be written: a folder stands in its place.
-    FailureCase{"printing fails", [](PrintPendingReceipts& t, int fishId, int n) -> std::function<void()> {
-        const QString blocker = QStringLiteral("%1/%2-Fish-%3.pdf").arg(t.OutFolder()).arg(n, 6, 10, QLatin1Char('0')).arg(fishId);
-        EXPECT_TRUE(QDir().mkpath(blocker));
-        return [blocker] { EXPECT_TRUE(QDir(blocker).removeRecursively()); };
-    }, "cannot start the receipt print job", 1},
-    // The database refuses to count the second receipt (it was printed, so it prints again).
-    FailureCase{"marking fails", [](PrintPendingReceipts& t, int fishId, int) -> std::function<void()> {
-        t.g.db.exec(QStringLiteral("CREATE TRIGGER test_refuse BEFORE UPDATE ON Ans_BoofeFishes WHEN OLD.fish_id = %1 "
-                                   "BEGIN SELECT RAISE(ABORT, 'receipt locked'); END").arg(fishId));
-        return [&t] { t.g.db.exec("DROP TRIGGER test_refuse"); };
-    }, "receipt locked", 2}));
+INSTANTIATE_TEST_SUITE_P(Failures, SecondReceiptFails,
+    ::testing::Values(
+        // The second PDF's file cannot be written: a folder stands in its place.
+        FailureCase {"printing fails",
+            [](PrintPendingReceipts& t, int fishId, int n) -> std::function<void()> {
+                const QString blocker =
+                    QStringLiteral("%1/%2-Fish-%3.pdf").arg(t.OutFolder()).arg(n, 6, 10, QLatin1Char('0')).arg(fishId);
+                EXPECT_TRUE(QDir().mkpath(blocker));
+                return [blocker] { EXPECT_TRUE(QDir(blocker).removeRecursively()); };
+            },
+            "cannot start the receipt print job", 1},
+        // The database refuses to count the second receipt (it was printed, so it prints again).
+        FailureCase {"marking fails",
+            [](PrintPendingReceipts& t, int fishId, int) -> std::function<void()> {
+                t.g.db.exec(
+                    QStringLiteral("CREATE TRIGGER test_refuse BEFORE UPDATE ON Ans_BoofeFishes WHEN OLD.fish_id = %1 "
+                                   "BEGIN SELECT RAISE(ABORT, 'receipt locked'); END")
+                        .arg(fishId));
+                return [&t] { t.g.db.exec("DROP TRIGGER test_refuse"); };
+            },
+            "receipt locked", 2}));
 
 TEST_F(PrintPendingReceipts, ChangedTemplateTakesEffectOnTheNextCall)
 {
@@ -195,9 +205,12 @@ struct UnusableCase {
     const char* templateText;  // nullptr: no template file
     bool throws;
 };
-void PrintTo(const UnusableCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UnusableCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class ReceiptTemplateUnusable : public PrintPendingReceipts, public ::testing::WithParamInterface<UnusableCase> {};
+class ReceiptTemplateUnusable : public PrintPendingReceipts, public ::testing::WithParamInterface<UnusableCase> { };
 
 TEST_P(ReceiptTemplateUnusable, LeavesReceiptsPending)
 {
@@ -217,12 +230,11 @@ TEST_P(ReceiptTemplateUnusable, LeavesReceiptsPending)
     EXPECT_TRUE(Pdfs(OutFolder()).isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Templates, ReceiptTemplateUnusable, ::testing::Values(
-    UnusableCase{"missing", nullptr, false},
-    UnusableCase{"empty file", "", true},
-    UnusableCase{"broken header", "Copies: -1\n\n<p>[FrxReport.\"Family\"]</p>", true},
-    UnusableCase{"unknown dataset", "\n<p>[Students.\"Family\"]</p>", true},
-    UnusableCase{"unknown field", "\n<p>[FrxReport.\"NoSuchColumn\"]</p>", true}));
+INSTANTIATE_TEST_SUITE_P(Templates, ReceiptTemplateUnusable,
+    ::testing::Values(UnusableCase {"missing", nullptr, false}, UnusableCase {"empty file", "", true},
+        UnusableCase {"broken header", "Copies: -1\n\n<p>[FrxReport.\"Family\"]</p>", true},
+        UnusableCase {"unknown dataset", "\n<p>[Students.\"Family\"]</p>", true},
+        UnusableCase {"unknown field", "\n<p>[FrxReport.\"NoSuchColumn\"]</p>", true}));
 
 // The template that ships with the program prints a Persian receipt from the current row.
 TEST_F(PrintPendingReceipts, ShippedTemplatePrintsTheReceipt)
@@ -243,7 +255,7 @@ TEST_F(PrintPendingReceipts, ShippedTemplatePrintsTheReceipt)
     EXPECT_TRUE(pdfs[0].endsWith(QStringLiteral("-BoofeFish-%1.pdf").arg(fish)));
     const QString text = PdfText(pdfs[0]);
     for (const QString& part : {QString::fromUtf8(s.name), QString::fromUtf8(s.family), QString::fromUtf8(s.className),
-                                QString::fromUtf8(s.shamsi), QString::number(fish), QStringLiteral("پنج شنبه")})
+             QString::fromUtf8(s.shamsi), QString::number(fish), QStringLiteral("پنج شنبه")})
         EXPECT_TRUE(text.contains(part)) << part.toStdString() << " in\n" << text.toStdString();
     EXPECT_EQ(PdfInfo(pdfs[0], "Pages"), "1");
     if (qEnvironmentVariableIsSet("TESSALY_TEST_KEEP_RECEIPT"))

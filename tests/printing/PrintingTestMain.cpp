@@ -1,10 +1,10 @@
 // Test main of receipt printing: lists tests without a display (ctest discovery), runs them
 // on Qt's offscreen platform with a GUI application (fonts, PDF output) and no widgets.
-#include <gtest/gtest.h>
 #include <QDir>
 #include <QGuiApplication>
 #include <cstdlib>
 #include <cstring>
+#include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
@@ -16,7 +16,8 @@ int main(int argc, char** argv)
     if (!getenv("XDG_RUNTIME_DIR")) {
         const QByteArray dir = QDir::tempPath().toUtf8() + "/tessaly-test-runtime";
         QDir().mkpath(QString::fromUtf8(dir));
-        QFile::setPermissions(QString::fromUtf8(dir), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            QString::fromUtf8(dir), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         setenv("XDG_RUNTIME_DIR", dir.constData(), 1);
     }
     QGuiApplication app(argc, argv);

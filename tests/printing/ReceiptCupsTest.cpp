@@ -25,7 +25,7 @@ public:
 
 class ReceiptCups : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { server = std::make_unique<CupsTestServer>(QStringList{"Receipts", "Kitchen"}); }
+    static void SetUpTestSuite() { server = std::make_unique<CupsTestServer>(QStringList {"Receipts", "Kitchen"}); }
     static void TearDownTestSuite() { server.reset(); }
     void SetUp() override
     {
@@ -76,7 +76,7 @@ TEST_F(ReceiptCups, NamedPrinterGetsOneJobWithCopiesAsAnOption)
     const ReceiptJob job = PrintReceipt(options, QString::fromUtf8("<p>RECEIPT رسید</p>"), "BoofeFish-7");
     EXPECT_EQ(job.printer, "Kitchen");
     EXPECT_TRUE(job.pdfFile.isEmpty());
-    ASSERT_EQ(NewJobs(), QList<int>{job.jobId});
+    ASSERT_EQ(NewJobs(), QList<int> {job.jobId});
     EXPECT_EQ(server->JobAttribute(job.jobId, "job-printer-uri").section('/', -1), "Kitchen");
     EXPECT_EQ(server->JobAttribute(job.jobId, "job-name"), "BoofeFish-7");
     EXPECT_EQ(server->JobAttribute(job.jobId, "copies"), "3");
@@ -94,10 +94,10 @@ TEST_F(ReceiptCups, NamedPrinterGetsOneJobWithCopiesAsAnOption)
 TEST_F(ReceiptCups, NoPrinterNameMeansTheDefaultDestination)
 {
     EXPECT_EQ(CupsDefaultPrinter(), "Receipts");
-    EXPECT_EQ(CupsPrinterNames(), (QStringList{"Kitchen", "Receipts"}));
+    EXPECT_EQ(CupsPrinterNames(), (QStringList {"Kitchen", "Receipts"}));
     const ReceiptJob job = PrintReceipt(options, "<p>x</p>", "R");
     EXPECT_EQ(job.printer, "Receipts");
-    ASSERT_EQ(NewJobs(), QList<int>{job.jobId});
+    ASSERT_EQ(NewJobs(), QList<int> {job.jobId});
     EXPECT_EQ(server->JobAttribute(job.jobId, "job-printer-uri").section('/', -1), "Receipts");
 }
 
@@ -116,9 +116,12 @@ struct DialogCase {
     bool withDialog;
     int dialogsShown;
 };
-void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DialogCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class ReceiptCupsDialog : public ReceiptCups, public ::testing::WithParamInterface<DialogCase> {};
+class ReceiptCupsDialog : public ReceiptCups, public ::testing::WithParamInterface<DialogCase> { };
 
 TEST_P(ReceiptCupsDialog, IsShownOnlyWhenAskedAndGiven)
 {
@@ -131,14 +134,14 @@ TEST_P(ReceiptCupsDialog, IsShownOnlyWhenAskedAndGiven)
         EXPECT_EQ(dialog.shown[0].copies, 2);
         EXPECT_EQ(dialog.shown[0].title, "R");
     }
-    ASSERT_EQ(NewJobs(), QList<int>{job.jobId});
+    ASSERT_EQ(NewJobs(), QList<int> {job.jobId});
     EXPECT_EQ(server->JobAttribute(job.jobId, "copies"), "2");
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogs, ReceiptCupsDialog, ::testing::Values(
-    DialogCase{"asked and given", true, true, 1},
-    DialogCase{"asked, no dialog: prints without asking", true, false, 0},
-    DialogCase{"not asked", false, true, 0}));
+INSTANTIATE_TEST_SUITE_P(Dialogs, ReceiptCupsDialog,
+    ::testing::Values(DialogCase {"asked and given", true, true, 1},
+        DialogCase {"asked, no dialog: prints without asking", true, false, 0},
+        DialogCase {"not asked", false, true, 0}));
 
 TEST_F(ReceiptCups, DialogChoosesPrinterAndCopies)
 {
@@ -150,7 +153,7 @@ TEST_F(ReceiptCups, DialogChoosesPrinterAndCopies)
     };
     const ReceiptJob job = PrintReceipt(options, "<p>x</p>", "R", &dialog);
     EXPECT_EQ(job.printer, "Kitchen");
-    ASSERT_EQ(NewJobs(), QList<int>{job.jobId});
+    ASSERT_EQ(NewJobs(), QList<int> {job.jobId});
     EXPECT_EQ(server->JobAttribute(job.jobId, "job-printer-uri").section('/', -1), "Kitchen");
     EXPECT_EQ(server->JobAttribute(job.jobId, "copies"), "4");
 }
@@ -175,7 +178,7 @@ TEST_F(ReceiptCups, DialogChoosingAnUnknownPrinterIsRefusedByName)
 
 TEST(ReceiptCupsEmpty, ServerWithoutPrintersHasNoDefault)
 {
-    CupsTestServer server(QStringList{});
+    CupsTestServer server(QStringList {});
     if (!server.Running())
         GTEST_SKIP() << server.Error().toStdString();
     CupsServerScope scope(server.Address());

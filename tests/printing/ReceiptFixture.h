@@ -3,18 +3,19 @@
 // added by the test, templates are written into the program folder, PDF output is read back
 // as text with poppler's pdftotext.
 #include "PdfTools.h"
-#include "common/Gateway.h"
 #include "app/TFrmMain.h"
+#include "common/Gateway.h"
 #include "data/TDMSmsServer.h"
-#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <gtest/gtest.h>
 
 // A template that prints into the folder "out" of the program folder.
 inline QString PdfTemplate(const QString& body, const QString& extraHeader = QString())
 {
-    return QStringLiteral("# test template\nPrinter: PDF:out\nPageSize: 80 x 100\nTitle: Fish-[FrxReport.\"fish_id\"]\n")
-        + extraHeader + QStringLiteral("\n") + body;
+    return QStringLiteral(
+               "# test template\nPrinter: PDF:out\nPageSize: 80 x 100\nTitle: Fish-[FrxReport.\"fish_id\"]\n") +
+        extraHeader + QStringLiteral("\n") + body;
 }
 
 class ReceiptFixture : public ::testing::Test {
@@ -40,14 +41,15 @@ public:
     void AddStudent(int id, const QString& name, const QString& family, const QString& className)
     {
         g.db.exec(QStringLiteral("INSERT INTO Ans_Student (Student_Id, Name, Family, ClassName) VALUES (?, ?, ?, ?)"),
-                  {id, name, family, className});
+            {id, name, family, className});
     }
 
     // A pending receipt of a student for a day; returns its fish_id.
     int AddReceipt(int studentId, const QDate& day)
     {
-        g.db.exec(QStringLiteral("INSERT INTO Ans_BoofeFishes (student_id, FishDate, xDate, xPrint) VALUES (?, ?, ?, 0)"),
-                  {studentId, DbText(QDateTime(day, QTime(0, 0))), DbText(g.db.now())});
+        g.db.exec(
+            QStringLiteral("INSERT INTO Ans_BoofeFishes (student_id, FishDate, xDate, xPrint) VALUES (?, ?, ?, 0)"),
+            {studentId, DbText(QDateTime(day, QTime(0, 0))), DbText(g.db.now())});
         return g.db.scalar(QStringLiteral("SELECT MAX(fish_id) FROM Ans_BoofeFishes")).toInt();
     }
 

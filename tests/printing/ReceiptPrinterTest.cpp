@@ -1,9 +1,9 @@
 // One receipt as one print job: PDF files, their names and numbering, page options, direction,
 // and a printing system that is not there.
+#include "printing/ReceiptPrinter.h"
 #include "CupsTestServer.h"
 #include "PdfTools.h"
 #include "printing/CupsPrinting.h"
-#include "printing/ReceiptPrinter.h"
 #include "util/ProgramFolder.h"
 #include <QFile>
 #include <QTemporaryDir>
@@ -77,19 +77,23 @@ struct DirectionCase {
     bool rightToLeft;
     bool firstOnRight;
 };
-void PrintTo(const DirectionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DirectionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class ReceiptTableDirection : public ReceiptPrinterTest, public ::testing::WithParamInterface<DirectionCase> {};
+class ReceiptTableDirection : public ReceiptPrinterTest, public ::testing::WithParamInterface<DirectionCase> { };
 
 TEST_P(ReceiptTableDirection, PlacesTheFirstColumn)
 {
     options.rightToLeft = GetParam().rightToLeft;
     PrintReceipt(options,
-                 "<table width=\"100%\"><tr><td width=\"30%\"><b>FIRST</b></td><td>SECOND</td><td>THIRD</td></tr>"
-                 "<tr><td>ONE</td><td>TWO</td><td>THREE</td></tr></table>",
-                 "table");
+        "<table width=\"100%\"><tr><td width=\"30%\"><b>FIRST</b></td><td>SECOND</td><td>THIRD</td></tr>"
+        "<tr><td>ONE</td><td>TWO</td><td>THREE</td></tr></table>",
+        "table");
     const QString pdf = Pdfs(Folder()).value(0);
-    const double first = PdfWordLeft(pdf, "FIRST"), second = PdfWordLeft(pdf, "SECOND"), third = PdfWordLeft(pdf, "THIRD");
+    const double first = PdfWordLeft(pdf, "FIRST"), second = PdfWordLeft(pdf, "SECOND"),
+                 third = PdfWordLeft(pdf, "THIRD");
     const double one = PdfWordLeft(pdf, "ONE"), three = PdfWordLeft(pdf, "THREE");
     ASSERT_GE(first, 0);
     ASSERT_GE(second, 0);
@@ -105,21 +109,23 @@ TEST_P(ReceiptTableDirection, PlacesTheFirstColumn)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Directions, ReceiptTableDirection, ::testing::Values(
-    DirectionCase{"rtl", true, true},
-    DirectionCase{"ltr", false, false}));
+INSTANTIATE_TEST_SUITE_P(Directions, ReceiptTableDirection,
+    ::testing::Values(DirectionCase {"rtl", true, true}, DirectionCase {"ltr", false, false}));
 
 // No printing system answers (no cupsd runs on that port or socket): an error that names the
 // printer and where the printing system was asked, not a silent job.
 struct UnreachableCase {
     const char* name;
     const char* printer;
-    bool socket;           // a local socket instead of a TCP port
+    bool socket;  // a local socket instead of a TCP port
     const char* expected;  // part of the error text
 };
-void PrintTo(const UnreachableCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UnreachableCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class ReceiptPrinterUnreachable : public ReceiptPrinterTest, public ::testing::WithParamInterface<UnreachableCase> {};
+class ReceiptPrinterUnreachable : public ReceiptPrinterTest, public ::testing::WithParamInterface<UnreachableCase> { };
 
 TEST_P(ReceiptPrinterUnreachable, IsAnErrorNamingThePrinter)
 {
@@ -143,7 +149,7 @@ TEST_P(ReceiptPrinterUnreachable, IsAnErrorNamingThePrinter)
 
 // A printing system that takes the connection and never answers: the receipt fails once the
 // wait is over, instead of holding the program.
-class ReceiptPrinterSilent : public ReceiptPrinterTest, public ::testing::WithParamInterface<const char*> {};
+class ReceiptPrinterSilent : public ReceiptPrinterTest, public ::testing::WithParamInterface<const char*> { };
 
 TEST_P(ReceiptPrinterSilent, EndsTheReceiptWithAnError)
 {
@@ -159,7 +165,7 @@ TEST_P(ReceiptPrinterSilent, EndsTheReceiptWithAnError)
         ADD_FAILURE() << "printed";
     } catch (const ReceiptError& e) {
         EXPECT_TRUE(e.text().contains(options.printerName.isEmpty() ? QStringLiteral("no default printer")
-                                                                     : "receipt printer '" + options.printerName + "'"))
+                                                                    : "receipt printer '" + options.printerName + "'"))
             << e.text().toStdString();
         EXPECT_TRUE(e.text().contains(server)) << e.text().toStdString();
     }
@@ -168,9 +174,12 @@ TEST_P(ReceiptPrinterSilent, EndsTheReceiptWithAnError)
 
 INSTANTIATE_TEST_SUITE_P(Printers, ReceiptPrinterSilent, ::testing::Values("Kitchen", ""));
 
-INSTANTIATE_TEST_SUITE_P(Servers, ReceiptPrinterUnreachable, ::testing::Values(
-    UnreachableCase{"named printer, no server on the port", "Tessaly No Such Printer", false,
-                    "receipt printer 'Tessaly No Such Printer' cannot be reached: no printing system (CUPS) answers at 127.0.0.1:"},
-    UnreachableCase{"default printer, no server on the port", "", false, "no default printer for receipts: no printing system (CUPS) answers"},
-    UnreachableCase{"named printer, no server socket", "Kitchen", true, "receipt printer 'Kitchen' cannot be reached"}));
+INSTANTIATE_TEST_SUITE_P(Servers, ReceiptPrinterUnreachable,
+    ::testing::Values(
+        UnreachableCase {"named printer, no server on the port", "Tessaly No Such Printer", false,
+            "receipt printer 'Tessaly No Such Printer' cannot be reached: no printing system (CUPS) answers at 127.0.0.1:"},
+        UnreachableCase {"default printer, no server on the port", "", false,
+            "no default printer for receipts: no printing system (CUPS) answers"},
+        UnreachableCase {
+            "named printer, no server socket", "Kitchen", true, "receipt printer 'Kitchen' cannot be reached"}));
 }

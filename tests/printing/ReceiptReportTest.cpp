@@ -1,8 +1,8 @@
 // The report: templates loaded from files, receipts prepared from the datasets' current rows,
 // and printed through the printer with the report's print dialog.
+#include "printing/ReceiptReport.h"
 #include "PdfTools.h"
 #include "printing/ReceiptPrintDialog.h"
-#include "printing/ReceiptReport.h"
 #include "util/Errors.h"
 #include "util/ProgramFolder.h"
 #include <QFile>
@@ -23,7 +23,7 @@ struct FakeRows {
         const auto it = fields.find(name.toLower());
         if (it == fields.end())
             throw DatabaseError(QStringLiteral("field '%1' not found").arg(name));
-        return Field{it->second};
+        return Field {it->second};
     }
 };
 
@@ -56,13 +56,14 @@ protected:
 
     QTemporaryDir dir;
     ReceiptRecord record;
-    const ReceiptDataset frxReport{QStringLiteral("FrxReport"), record.Reader()};
+    const ReceiptDataset frxReport {QStringLiteral("FrxReport"), record.Reader()};
     ReceiptReport report;
 };
 
 TEST_F(ReceiptReportTest, PreparesFromTheCurrentRowWithFieldNamesInAnyCase)
 {
-    ASSERT_TRUE(report.LoadFromFile(WriteTemplate("Title: Fish-[FrxReport.\"FISH_ID\"]\n\n<p>[FrxReport.\"family\"]</p>")));
+    ASSERT_TRUE(
+        report.LoadFromFile(WriteTemplate("Title: Fish-[FrxReport.\"FISH_ID\"]\n\n<p>[FrxReport.\"family\"]</p>")));
     ASSERT_TRUE(report.PrepareReport());
     EXPECT_EQ(report.PreparedHtml(), "<p>Ahmadi &amp; Sons</p>");
     EXPECT_EQ(report.PreparedTitle(), "Fish-12");
@@ -118,7 +119,8 @@ TEST_F(ReceiptReportTest, TemplateNamingAnUnknownDatasetIsRefusedAtLoading)
         report.LoadFromFile(WriteTemplate("\n<p>[Students.\"Family\"]</p>"));
         FAIL() << "loaded";
     } catch (const ReceiptError& e) {
-        EXPECT_TRUE(e.text().contains("reads dataset 'Students', which the report does not have")) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains("reads dataset 'Students', which the report does not have"))
+            << e.text().toStdString();
     }
     EXPECT_TRUE(report.IsEmpty());
 }

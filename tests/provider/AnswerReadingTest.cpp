@@ -15,7 +15,7 @@ protected:
         server.SetAnswer(200, CaptureServer::Answer(ns, op, result));
     }
     CaptureServer server;
-    ProviderSession session{ConfigAt(server.Host())};
+    ProviderSession session {ConfigAt(server.Host())};
     const QString boxNs = session.Config().BoxNamespace;
     const QString smsNs = session.Config().SmsNamespace;
 };
@@ -29,20 +29,21 @@ TEST_F(AnswerReading, SendMessageResultsInOrder)
 
 TEST_F(AnswerReading, MissingResultElementReadsEmpty)
 {
-    server.SetAnswer(200, QString("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
-                                  "<GetMessageIDResponse xmlns=\"%1\"/></soap:Body></soap:Envelope>")
-                              .arg(boxNs)
-                              .toUtf8());
+    server.SetAnswer(200,
+        QString("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+                "<GetMessageIDResponse xmlns=\"%1\"/></soap:Body></soap:Envelope>")
+            .arg(boxNs)
+            .toUtf8());
     EXPECT_EQ(session.Box().GetMessageID("u", "p", 5), "");
 }
 
 TEST_F(AnswerReading, ListReadsRecordsAndMissingOptionalElementsAsEmpty)
 {
     Answer(smsNs, "List",
-           QString::fromUtf8("<MessageReceived><ID>12</ID><From>0912</From><To>3000</To><Date>1403/01/02 10:11</Date>"
-                             "<Body>سلام</Body><CharCount>4</CharCount><IsUnicode>true</IsUnicode></MessageReceived>"
-                             "<MessageReceived><ID>13</ID><Date>d</Date><CharCount>0</CharCount>"
-                             "<IsUnicode>false</IsUnicode></MessageReceived>"));
+        QString::fromUtf8("<MessageReceived><ID>12</ID><From>0912</From><To>3000</To><Date>1403/01/02 10:11</Date>"
+                          "<Body>سلام</Body><CharCount>4</CharCount><IsUnicode>true</IsUnicode></MessageReceived>"
+                          "<MessageReceived><ID>13</ID><Date>d</Date><CharCount>0</CharCount>"
+                          "<IsUnicode>false</IsUnicode></MessageReceived>"));
     const ArrayOfMessageReceived list = session.Inbox().List("u", "p", "3000", 0, 100);
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list[0].ID, 12);
@@ -62,10 +63,10 @@ TEST_F(AnswerReading, ListReadsRecordsAndMissingOptionalElementsAsEmpty)
 TEST_F(AnswerReading, CreditDateIsOptional)
 {
     Answer(boxNs, "ListCredit",
-           "<Credit><ID>1</ID><TotalCost>10</TotalCost><CurrentValue>5</CurrentValue><NonUnicodeMessageCost>2</NonUnicodeMessageCost>"
-           "<UnicodeMessageCost>3</UnicodeMessageCost><Date>2024-03-20T08:30:00Z</Date><Description>x</Description></Credit>"
-           "<Credit><ID>2</ID><TotalCost>0</TotalCost><CurrentValue>0</CurrentValue><NonUnicodeMessageCost>0</NonUnicodeMessageCost>"
-           "<UnicodeMessageCost>0</UnicodeMessageCost></Credit>");
+        "<Credit><ID>1</ID><TotalCost>10</TotalCost><CurrentValue>5</CurrentValue><NonUnicodeMessageCost>2</NonUnicodeMessageCost>"
+        "<UnicodeMessageCost>3</UnicodeMessageCost><Date>2024-03-20T08:30:00Z</Date><Description>x</Description></Credit>"
+        "<Credit><ID>2</ID><TotalCost>0</TotalCost><CurrentValue>0</CurrentValue><NonUnicodeMessageCost>0</NonUnicodeMessageCost>"
+        "<UnicodeMessageCost>0</UnicodeMessageCost></Credit>");
     const ArrayOfCredit credits = session.Box().ListCredit("u", "p");
     ASSERT_EQ(credits.size(), 2);
     ASSERT_TRUE(credits[0].Date.has_value());
@@ -79,9 +80,9 @@ TEST_F(AnswerReading, CreditDateIsOptional)
 TEST_F(AnswerReading, StatusEnumerationAndScalars)
 {
     Answer(smsNs, "GetMessagesStatus",
-           "<MessageSentStatus>Pending</MessageSentStatus><MessageSentStatus>FailedToComunicationCenter</MessageSentStatus>");
+        "<MessageSentStatus>Pending</MessageSentStatus><MessageSentStatus>FailedToComunicationCenter</MessageSentStatus>");
     EXPECT_EQ(session.Credit().GetMessagesStatus({1, 2}),
-              ArrayOfMessageSentStatus({MessageSentStatus::Pending, MessageSentStatus::FailedToComunicationCenter}));
+        ArrayOfMessageSentStatus({MessageSentStatus::Pending, MessageSentStatus::FailedToComunicationCenter}));
     Answer(smsNs, "GetRemainingCreditEx", " 2500 ");
     EXPECT_EQ(session.Credit().GetRemainingCreditEx("u", "p"), 2500);
     Answer(smsNs, "ContainsNumber", "true");

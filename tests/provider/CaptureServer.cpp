@@ -22,7 +22,7 @@ CaptureServer::CaptureServer() : m_server(std::make_unique<httplib::Server>())
         int delay;
         {
             std::lock_guard<std::mutex> g(m_lock);
-            CapturedRequest c{req.method, req.path, {}, req.body};
+            CapturedRequest c {req.method, req.path, {}, req.body};
             for (const auto& h : req.headers)
                 c.headers.insert(h);
             m_requests.push_back(c);
@@ -92,9 +92,8 @@ std::vector<CapturedRequest> CaptureServer::Posts() const
 QByteArray CaptureServer::Description(const QString& endpointBase)
 {
     QString services;
-    for (const auto& [service, port] : {std::pair{"SmsService2", "SmsService2Soap"},
-                                        std::pair{"BoxService", "BoxServiceSoap"},
-                                        std::pair{"InboxService", "InboxServiceSoap"}})
+    for (const auto& [service, port] : {std::pair {"SmsService2", "SmsService2Soap"},
+             std::pair {"BoxService", "BoxServiceSoap"}, std::pair {"InboxService", "InboxServiceSoap"}})
         services += QString("<wsdl:service name=\"%1\"><wsdl:port name=\"%2Soap12\" binding=\"tns:x\">"
                             "<soap12:address location=\"%3/wrong\"/></wsdl:port>"
                             "<wsdl:port name=\"%2\" binding=\"tns:x\"><soap:address location=\"%3/endpoint\"/>"

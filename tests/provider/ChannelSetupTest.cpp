@@ -25,13 +25,14 @@ struct ChannelCase {
 
 const std::vector<ChannelCase> kChannels = {
     {"HTTPRIO1", &ProviderSession::HTTPRIO1, "https://sms.example.test:8443/WebService/SMSService2.asmx?WSDL",
-     "SmsService2", "SmsService2Soap", true, 1000000},
+        "SmsService2", "SmsService2Soap", true, 1000000},
     {"HTTPRIORec", &ProviderSession::HTTPRIORec, "https://sms.example.test:8443/webservice/inboxservice.asmx?wsdl",
-     "InboxService", "InboxServiceSoap", true, 1000000},
-    {"HTTPRIOConnect", &ProviderSession::HTTPRIOConnect, "https://sms.example.test:8443//WebService/SMSService2.asmx?WSDL",
-     "SmsService2", "SmsService2Soap", false, 0},
-    {"HTTPRIOV8BoxSrv", &ProviderSession::HTTPRIOV8BoxSrv, "https://sms.example.test:8443/WebService/V8/BoxService.asmx?WSDL",
-     "BoxService", "BoxServiceSoap", true, 1000000},
+        "InboxService", "InboxServiceSoap", true, 1000000},
+    {"HTTPRIOConnect", &ProviderSession::HTTPRIOConnect,
+        "https://sms.example.test:8443//WebService/SMSService2.asmx?WSDL", "SmsService2", "SmsService2Soap", false, 0},
+    {"HTTPRIOV8BoxSrv", &ProviderSession::HTTPRIOV8BoxSrv,
+        "https://sms.example.test:8443/WebService/V8/BoxService.asmx?WSDL", "BoxService", "BoxServiceSoap", true,
+        1000000},
 };
 
 TEST(ProviderSession, FourChannelsSetUpOnceFromTheConfig)
@@ -56,8 +57,8 @@ TEST(ProviderSession, FourChannelsSetUpOnceFromTheConfig)
 
 TEST(ConfigureChannel, LeavesTheTransportAlone)
 {
-    for (ChannelKind kind : {ChannelKind::HTTPRIO1, ChannelKind::HTTPRIORec, ChannelKind::HTTPRIOConnect,
-                             ChannelKind::HTTPRIOV8BoxSrv}) {
+    for (ChannelKind kind :
+        {ChannelKind::HTTPRIO1, ChannelKind::HTTPRIORec, ChannelKind::HTTPRIOConnect, ChannelKind::HTTPRIOV8BoxSrv}) {
         THTTPRIO rio;
         rio.Proxy = "kept:1";
         rio.ConnectTimeout = 5;
@@ -119,7 +120,7 @@ TEST(ProxyStep, UseOneSetsProxyOtherValuesEmptyIt)
             rio->UserName = "old";
             rio->Password = "old";
         }
-        ApplyProxyStep(bySettings, ProxySettings{c.use, "10.0.0.5", "3128", "puser", "ppass"});
+        ApplyProxyStep(bySettings, ProxySettings {c.use, "10.0.0.5", "3128", "puser", "ppass"});
         ApplyProxyStep(byFields, c.use, "10.0.0.5", "3128", "puser", "ppass");
         for (const THTTPRIO* rio : {&bySettings, &byFields}) {
             EXPECT_EQ(rio->Proxy, c.proxy) << c.use;
@@ -131,10 +132,10 @@ TEST(ProxyStep, UseOneSetsProxyOtherValuesEmptyIt)
 
 TEST(ProviderSession, ApplyProxyReachesAllFourChannels)
 {
-    ProviderSession session{ProviderConfig()};
+    ProviderSession session {ProviderConfig()};
     for (const ProxyCase& c : kProxyCases) {
-        session.ApplyProxy(ProxySettings{1, "old", "1", "old", "old"});
-        session.ApplyProxy(ProxySettings{c.use, "10.0.0.5", "3128", "puser", "ppass"});
+        session.ApplyProxy(ProxySettings {1, "old", "1", "old", "old"});
+        session.ApplyProxy(ProxySettings {c.use, "10.0.0.5", "3128", "puser", "ppass"});
         for (const ChannelCase& ch : kChannels) {
             const THTTPRIO& rio = session.*ch.channel;
             EXPECT_EQ(rio.Proxy, c.proxy) << ch.name << " " << c.use;

@@ -30,7 +30,7 @@ void PrintTo(const FailureCase& c, std::ostream* os)
 QByteArray envelope(const QString& body)
 {
     return ("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>" + body +
-            "</soap:Body></soap:Envelope>")
+        "</soap:Body></soap:Envelope>")
         .toUtf8();
 }
 
@@ -38,52 +38,67 @@ std::vector<FailureCase> failureCases()
 {
     return {
         {"ConnectionRefused",
-         [](CaptureServer&, THTTPRIO& rio) {
-             rio.WSDLLocation = QString("http://127.0.0.1:%1").arg(ClosedLocalPort()) + ChannelDescriptionPath(ChannelKind::HTTPRIOV8BoxSrv);
-         },
-         "onnect"},
+            [](CaptureServer&, THTTPRIO& rio) {
+                rio.WSDLLocation = QString("http://127.0.0.1:%1").arg(ClosedLocalPort()) +
+                    ChannelDescriptionPath(ChannelKind::HTTPRIOV8BoxSrv);
+            },
+            "onnect"},
         {"EndpointRefused",
-         [](CaptureServer& s, THTTPRIO&) { s.SetDescription(CaptureServer::Description(QString("http://127.0.0.1:%1").arg(ClosedLocalPort()))); },
-         "onnect"},
+            [](CaptureServer& s, THTTPRIO&) {
+                s.SetDescription(CaptureServer::Description(QString("http://127.0.0.1:%1").arg(ClosedLocalPort())));
+            },
+            "onnect"},
         {"TimeOut",
-         [](CaptureServer& s, THTTPRIO& rio) {
-             s.SetAnswer(200, CaptureServer::Answer(kBoxNs, "GetMessageID", "1"), 1000);
-             rio.SendTimeout = 150;
-             rio.ReceiveTimeout = 150;
-         },
-         "timed out"},
+            [](CaptureServer& s, THTTPRIO& rio) {
+                s.SetAnswer(200, CaptureServer::Answer(kBoxNs, "GetMessageID", "1"), 1000);
+                rio.SendTimeout = 150;
+                rio.ReceiveTimeout = 150;
+            },
+            "timed out"},
         {"Http500", [](CaptureServer& s, THTTPRIO&) { s.SetAnswer(500, "Internal Server Error"); }, "HTTP error 500"},
         {"Http404", [](CaptureServer& s, THTTPRIO&) { s.SetAnswer(404, "Not here"); }, "HTTP error 404"},
         {"SoapFaultWith500",
-         [](CaptureServer& s, THTTPRIO&) { s.SetAnswer(500, WriteSoapFault("soap:Server", "Server was unable to process request.")); },
-         "soap:Server: Server was unable to process request."},
+            [](CaptureServer& s, THTTPRIO&) {
+                s.SetAnswer(500, WriteSoapFault("soap:Server", "Server was unable to process request."));
+            },
+            "soap:Server: Server was unable to process request."},
         {"SoapFaultWith200",
-         [](CaptureServer& s, THTTPRIO&) { s.SetAnswer(200, WriteSoapFault("soap:Client", "bad input")); },
-         "SOAP fault soap:Client: bad input"},
-        {"UnreadableXml", [](CaptureServer& s, THTTPRIO&) { s.SetAnswer(200, "<soap:Envelope><soap:Body><Get"); }, "not readable XML"},
+            [](CaptureServer& s, THTTPRIO&) { s.SetAnswer(200, WriteSoapFault("soap:Client", "bad input")); },
+            "SOAP fault soap:Client: bad input"},
+        {"UnreadableXml", [](CaptureServer& s, THTTPRIO&) { s.SetAnswer(200, "<soap:Envelope><soap:Body><Get"); },
+            "not readable XML"},
         {"EntityDeclaration",
-         [](CaptureServer& s, THTTPRIO&) {
-             s.SetAnswer(200, "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>" +
-                                  envelope("<GetMessageIDResponse><GetMessageIDResult>&b;</GetMessageIDResult></GetMessageIDResponse>"));
-         },
-         "document type or entity declaration"},
-        {"NotAnEnvelope", [](CaptureServer& s, THTTPRIO&) { s.SetAnswer(200, "<html><body>proxy login</body></html>"); }, "not a SOAP envelope"},
+            [](CaptureServer& s, THTTPRIO&) {
+                s.SetAnswer(200,
+                    "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>" +
+                        envelope(
+                            "<GetMessageIDResponse><GetMessageIDResult>&b;</GetMessageIDResult></GetMessageIDResponse>"));
+            },
+            "document type or entity declaration"},
+        {"NotAnEnvelope",
+            [](CaptureServer& s, THTTPRIO&) { s.SetAnswer(200, "<html><body>proxy login</body></html>"); },
+            "not a SOAP envelope"},
         {"WrongAnswerElement",
-         [](CaptureServer& s, THTTPRIO&) { s.SetAnswer(200, envelope("<ListResponse><ListResult/></ListResponse>")); },
-         "unexpected answer element 'ListResponse'"},
+            [](CaptureServer& s, THTTPRIO&) {
+                s.SetAnswer(200, envelope("<ListResponse><ListResult/></ListResponse>"));
+            },
+            "unexpected answer element 'ListResponse'"},
         {"DescriptionWithoutService",
-         [](CaptureServer& s, THTTPRIO&) { s.SetDescription("<definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\"/>"); },
-         "has no service BoxService"},
-        {"DescriptionWithoutPort",
-         [](CaptureServer& s, THTTPRIO& rio) { rio.Port = "BoxServiceSoapV9"; },
-         "has no port BoxServiceSoapV9"},
+            [](CaptureServer& s, THTTPRIO&) {
+                s.SetDescription("<definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\"/>");
+            },
+            "has no service BoxService"},
+        {"DescriptionWithoutPort", [](CaptureServer& s, THTTPRIO& rio) { rio.Port = "BoxServiceSoapV9"; },
+            "has no port BoxServiceSoapV9"},
         {"DescriptionWithDtd",
-         [](CaptureServer& s, THTTPRIO&) { s.SetDescription("<!DOCTYPE definitions SYSTEM \"file:///etc/passwd\"><definitions/>"); },
-         "document type or entity declaration"},
+            [](CaptureServer& s, THTTPRIO&) {
+                s.SetDescription("<!DOCTYPE definitions SYSTEM \"file:///etc/passwd\"><definitions/>");
+            },
+            "document type or entity declaration"},
     };
 }
 
-class CallFailure : public ::testing::TestWithParam<FailureCase> {};
+class CallFailure : public ::testing::TestWithParam<FailureCase> { };
 
 TEST_P(CallFailure, BecomesProviderCallError)
 {
@@ -102,7 +117,7 @@ TEST_P(CallFailure, BecomesProviderCallError)
 }
 
 INSTANTIATE_TEST_SUITE_P(Provider, CallFailure, ::testing::ValuesIn(failureCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CallFailure, SameChannelWorksOnceTheAnswerIsRight)
 {
@@ -119,8 +134,8 @@ TEST(CallFailure, SameChannelWorksOnceTheAnswerIsRight)
 TEST(BindingAcquisition, RefusesMalformedHostWithoutContact)
 {
     CaptureServer server;
-    const std::vector<QString> bad = {"", "not a url", "ftp://127.0.0.1", "http://", "file:///etc/passwd",
-                                      "127.0.0.1:8093", "http://exa mple.test"};
+    const std::vector<QString> bad = {
+        "", "not a url", "ftp://127.0.0.1", "http://", "file:///etc/passwd", "127.0.0.1:8093", "http://exa mple.test"};
     for (const QString& host : bad) {
         ProviderSession session(ConfigAt(host));
         EXPECT_THROW(session.Credit(), ProviderCallError) << host.toStdString();
@@ -138,7 +153,7 @@ TEST(BindingAcquisition, RefusesMalformedHostWithoutContact)
 TEST(BindingAcquisition, RefusesMalformedDescriptionAddressOfAChannel)
 {
     const std::vector<QString> bad = {"", "not a url", "ftp://127.0.0.1/x.asmx?WSDL", "http:///WebService/x.asmx",
-                                      "file:///etc/passwd", "127.0.0.1:8093/WebService"};
+        "file:///etc/passwd", "127.0.0.1:8093/WebService"};
     for (const QString& address : bad) {
         THTTPRIO rio;
         rio.WSDLLocation = address;

@@ -23,7 +23,6 @@ namespace {
 const char* const kProxyUser = "tessa";
 const char* const kProxyPassword = "Pr0xyPw";
 
-
 class ProxyCalls : public ::testing::Test {
 protected:
     void SetUp() override
@@ -43,7 +42,7 @@ protected:
 
     std::unique_ptr<Tinyproxy> proxy;
     CaptureServer server;
-    ProviderSession session{ConfigAt(server.Host())};
+    ProviderSession session {ConfigAt(server.Host())};
 };
 
 TEST_F(ProxyCalls, ProxyStepSendsDescriptionAndCallThroughProxyWithCredentials)

@@ -78,7 +78,7 @@ void PrintTo(const WireCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class WireFormat : public ::testing::TestWithParam<WireCase> {};
+class WireFormat : public ::testing::TestWithParam<WireCase> { };
 
 ProviderConfig configAt(const QString& host, const QString& smsNs, const QString& boxNs)
 {
@@ -92,43 +92,43 @@ std::vector<WireCase> wireCases()
 {
     return {
         {"BoxSendMessage", ChannelKind::HTTPRIOV8BoxSrv, kBoxNs, "SendMessage",
-         [](ProviderSession& s) {
-             s.Box().SendMessage("user1", "pw1", "30001234", {"09120000001", "09120000002", "09120000003"},
-                                 QString::fromUtf8("سلام <&> x"), "1", {11, 12, 13});
-         },
-         {"SendMessage", "SendMessage/Username=user1", "SendMessage/Password=pw1", "SendMessage/Number=30001234",
-          "SendMessage/Mobile", "SendMessage/Mobile/string=09120000001", "SendMessage/Mobile/string=09120000002",
-          "SendMessage/Mobile/string=09120000003", QString::fromUtf8("SendMessage/Message=سلام <&> x"),
-          "SendMessage/Type=1", "SendMessage/CheckingMessageID", "SendMessage/CheckingMessageID/long=11",
-          "SendMessage/CheckingMessageID/long=12", "SendMessage/CheckingMessageID/long=13"}},
+            [](ProviderSession& s) {
+                s.Box().SendMessage("user1", "pw1", "30001234", {"09120000001", "09120000002", "09120000003"},
+                    QString::fromUtf8("سلام <&> x"), "1", {11, 12, 13});
+            },
+            {"SendMessage", "SendMessage/Username=user1", "SendMessage/Password=pw1", "SendMessage/Number=30001234",
+                "SendMessage/Mobile", "SendMessage/Mobile/string=09120000001", "SendMessage/Mobile/string=09120000002",
+                "SendMessage/Mobile/string=09120000003", QString::fromUtf8("SendMessage/Message=سلام <&> x"),
+                "SendMessage/Type=1", "SendMessage/CheckingMessageID", "SendMessage/CheckingMessageID/long=11",
+                "SendMessage/CheckingMessageID/long=12", "SendMessage/CheckingMessageID/long=13"}},
         {"BoxGetMessagesStatus", ChannelKind::HTTPRIOV8BoxSrv, kBoxNs, "GetMessagesStatus",
-         [](ProviderSession& s) { s.Box().GetMessagesStatus("u", "p", {"5001"}); },
-         {"GetMessagesStatus", "GetMessagesStatus/Username=u", "GetMessagesStatus/Password=p",
-          "GetMessagesStatus/SmsID", "GetMessagesStatus/SmsID/string=5001"}},
+            [](ProviderSession& s) { s.Box().GetMessagesStatus("u", "p", {"5001"}); },
+            {"GetMessagesStatus", "GetMessagesStatus/Username=u", "GetMessagesStatus/Password=p",
+                "GetMessagesStatus/SmsID", "GetMessagesStatus/SmsID/string=5001"}},
         {"BoxGetMessageID", ChannelKind::HTTPRIOV8BoxSrv, kBoxNs, "GetMessageID",
-         [](ProviderSession& s) { s.Box().GetMessageID("u", "p", 9876543210LL); },
-         {"GetMessageID", "GetMessageID/Username=u", "GetMessageID/Password=p",
-          "GetMessageID/CheckingMessageSentID=9876543210"}},
+            [](ProviderSession& s) { s.Box().GetMessageID("u", "p", 9876543210LL); },
+            {"GetMessageID", "GetMessageID/Username=u", "GetMessageID/Password=p",
+                "GetMessageID/CheckingMessageSentID=9876543210"}},
         {"BoxSendBusinessCard", ChannelKind::HTTPRIOV8BoxSrv, kBoxNs, "SendBusinessCard",
-         [](ProviderSession& s) { s.Box().SendBusinessCard("u", "p", "3000", {"0912"}, "Ali", "021", "2"); },
-         {"SendBusinessCard", "SendBusinessCard/Username=u", "SendBusinessCard/Password=p",
-          "SendBusinessCard/Number=3000", "SendBusinessCard/Mobile", "SendBusinessCard/Mobile/string=0912",
-          "SendBusinessCard/ContactName=Ali", "SendBusinessCard/PhoneNumber=021", "SendBusinessCard/Type=2"}},
+            [](ProviderSession& s) { s.Box().SendBusinessCard("u", "p", "3000", {"0912"}, "Ali", "021", "2"); },
+            {"SendBusinessCard", "SendBusinessCard/Username=u", "SendBusinessCard/Password=p",
+                "SendBusinessCard/Number=3000", "SendBusinessCard/Mobile", "SendBusinessCard/Mobile/string=0912",
+                "SendBusinessCard/ContactName=Ali", "SendBusinessCard/PhoneNumber=021", "SendBusinessCard/Type=2"}},
         {"SmsGetRemainingCredit", ChannelKind::HTTPRIO1, kSmsNs, "GetRemainingCredit",
-         [](ProviderSession& s) { s.Credit().GetRemainingCredit("u", "p"); },
-         {"GetRemainingCredit", "GetRemainingCredit/Username=u", "GetRemainingCredit/Password=p"}},
+            [](ProviderSession& s) { s.Credit().GetRemainingCredit("u", "p"); },
+            {"GetRemainingCredit", "GetRemainingCredit/Username=u", "GetRemainingCredit/Password=p"}},
         {"SmsChekNumber", ChannelKind::HTTPRIOConnect, kSmsNs, "ChekNumber",
-         [](ProviderSession& s) { s.Check().ChekNumber("u", 9121234567LL); },
-         {"ChekNumber", "ChekNumber/Username=u", "ChekNumber/Number=9121234567"}},
+            [](ProviderSession& s) { s.Check().ChekNumber("u", 9121234567LL); },
+            {"ChekNumber", "ChekNumber/Username=u", "ChekNumber/Number=9121234567"}},
         {"InboxList", ChannelKind::HTTPRIORec, kSmsNs, "List",
-         [](ProviderSession& s) { s.Inbox().List("u", "p", "30001234", 41, 100); },
-         {"List", "List/Username=u", "List/Password=p", "List/To=30001234", "List/ID=41", "List/Count=100"}},
+            [](ProviderSession& s) { s.Inbox().List("u", "p", "30001234", 41, 100); },
+            {"List", "List/Username=u", "List/Password=p", "List/To=30001234", "List/ID=41", "List/Count=100"}},
         {"InboxGetHasNoTo", ChannelKind::HTTPRIORec, kSmsNs, "Get",
-         [](ProviderSession& s) { s.Inbox().Get("u", "p", 7); },
-         {"Get", "Get/Username=u", "Get/Password=p", "Get/ID=7"}},
+            [](ProviderSession& s) { s.Inbox().Get("u", "p", 7); },
+            {"Get", "Get/Username=u", "Get/Password=p", "Get/ID=7"}},
         {"InboxGetPerior", ChannelKind::HTTPRIORec, kSmsNs, "GetPerior",
-         [](ProviderSession& s) { s.Inbox().GetPerior("u", "p", "3000", 7); },
-         {"GetPerior", "GetPerior/Username=u", "GetPerior/Password=p", "GetPerior/To=3000", "GetPerior/ID=7"}},
+            [](ProviderSession& s) { s.Inbox().GetPerior("u", "p", "3000", 7); },
+            {"GetPerior", "GetPerior/Username=u", "GetPerior/Password=p", "GetPerior/To=3000", "GetPerior/ID=7"}},
     };
 }
 
@@ -161,7 +161,7 @@ TEST_P(WireFormat, RequestElementsHeadersAndAction)
 }
 
 INSTANTIATE_TEST_SUITE_P(Provider, WireFormat, ::testing::ValuesIn(wireCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WireFormatChannel, UtfHeaderSwitchDecidesContentTypeOnly)
 {
@@ -215,9 +215,12 @@ TEST(WireFormatNamespaces, TwoSessionsInOneProcessKeepTheirOwn)
         EXPECT_THROW(call(), ProviderCallError);
 
     const std::vector<std::pair<QString, QString>> expected = {
-        {"http://first.test/sms/", "GetRemainingCredit"},  {"http://second.test/sms/", "GetRemainingCredit"},
-        {"http://first.test/box/", "GetRemainingCredit"},  {"http://second.test/sms/", "GetCount"},
-        {"http://second.test/box/", "GetRemainingCredit"}, {"http://first.test/sms/", "GetRemainingCredit"},
+        {"http://first.test/sms/", "GetRemainingCredit"},
+        {"http://second.test/sms/", "GetRemainingCredit"},
+        {"http://first.test/box/", "GetRemainingCredit"},
+        {"http://second.test/sms/", "GetCount"},
+        {"http://second.test/box/", "GetRemainingCredit"},
+        {"http://first.test/sms/", "GetRemainingCredit"},
     };
     const auto posts = server.Posts();
     ASSERT_EQ(posts.size(), expected.size());

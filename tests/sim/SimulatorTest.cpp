@@ -27,29 +27,30 @@ protected:
         return session.Box().SendMessage("school", "pw", "30001", mobiles, "text", "1", checking);
     }
     ProviderSim sim;
-    ProviderSession session{configAt(sim.Host())};
+    ProviderSession session {configAt(sim.Host())};
 };
 
 TEST_F(Simulator, SendAcceptsWithFreshIdsAndPerNumberOutcomes)
 {
-    sim.SetScenario(QJsonObject{{"send", QJsonObject{{"first_message_id", 5000},
-                                                     {"numbers", QJsonObject{{"09120000002", "No Credit"},
-                                                                             {"09120000003", "Mobile number is invalid or empty."}}}}}});
+    sim.SetScenario(QJsonObject {{"send",
+        QJsonObject {{"first_message_id", 5000},
+            {"numbers",
+                QJsonObject {{"09120000002", "No Credit"}, {"09120000003", "Mobile number is invalid or empty."}}}}}});
     EXPECT_EQ(send({"09120000001", "09120000002", "09120000003", "09120000004"}, {1, 2, 3, 4}),
-              QStringList({"5000", "No Credit", "Mobile number is invalid or empty.", "5001"}));
+        QStringList({"5000", "No Credit", "Mobile number is invalid or empty.", "5001"}));
     EXPECT_EQ(send({"09120000001"}, {5}), QStringList({"5002"}));
 
-    sim.SetScenario(QJsonObject{{"send", QJsonObject{{"first_message_id", 5000}, {"result_count", 1}}}});
+    sim.SetScenario(QJsonObject {{"send", QJsonObject {{"first_message_id", 5000}, {"result_count", 1}}}});
     EXPECT_EQ(send({"09120000001", "09120000004"}, {6, 7}), QStringList({"5003"})) << "fewer results than numbers";
 
-    sim.SetScenario(QJsonObject{{"send", QJsonObject{{"default", "Quota Full"}}}});
+    sim.SetScenario(QJsonObject {{"send", QJsonObject {{"default", "Quota Full"}}}});
     EXPECT_EQ(send({"09120000001", "09120000004"}, {8, 9}), QStringList({"Quota Full", "Quota Full"}));
 }
 
 TEST_F(Simulator, GetMessageIdAnswersByCheckingId)
 {
-    sim.SetScenario(QJsonObject{{"send", QJsonObject{{"first_message_id", 700}}},
-                                {"message_ids", QJsonObject{{"99", "123456"}}}});
+    sim.SetScenario(QJsonObject {
+        {"send", QJsonObject {{"first_message_id", 700}}}, {"message_ids", QJsonObject {{"99", "123456"}}}});
     send({"0912", "0913"}, {41, 42});
     BoxServiceSoap b = session.Box();
     EXPECT_EQ(b.GetMessageID("school", "pw", 41), "700");
@@ -60,30 +61,31 @@ TEST_F(Simulator, GetMessageIdAnswersByCheckingId)
 
 TEST_F(Simulator, DeliveryStatesFollowTheirSequence)
 {
-    const QJsonArray slow{QJsonObject{{"after_s", 0}, {"state", "Pending"}},
-                          QJsonObject{{"after_s", 3600}, {"state", "SentToMobile"}}};
-    const QJsonArray blacklisted{QJsonObject{{"after_s", 0}, {"state", "BlackListMobileNumber"}}};
-    const QJsonObject delivery{{"default", slow}, {"ids", QJsonObject{{"555", blacklisted}}}};
-    sim.SetScenario(QJsonObject{{"send", QJsonObject{{"first_message_id", 10}}}, {"delivery", delivery}});
+    const QJsonArray slow {
+        QJsonObject {{"after_s", 0}, {"state", "Pending"}}, QJsonObject {{"after_s", 3600}, {"state", "SentToMobile"}}};
+    const QJsonArray blacklisted {QJsonObject {{"after_s", 0}, {"state", "BlackListMobileNumber"}}};
+    const QJsonObject delivery {{"default", slow}, {"ids", QJsonObject {{"555", blacklisted}}}};
+    sim.SetScenario(QJsonObject {{"send", QJsonObject {{"first_message_id", 10}}}, {"delivery", delivery}});
     send({"0912"}, {1});
     BoxServiceSoap b = session.Box();
     EXPECT_EQ(b.GetMessagesStatus("school", "pw", {"10", "555", "77"}),
-              QStringList({"Pending", "BlackListMobileNumber", "Wrong messageSentID"}));
+        QStringList({"Pending", "BlackListMobileNumber", "Wrong messageSentID"}));
 
     QThread::msleep(400);
-    const QJsonArray quick{QJsonObject{{"after_s", 0}, {"state", "Pending"}},
-                           QJsonObject{{"after_s", 0.2}, {"state", "SentToMobile"}}};
-    sim.SetScenario(QJsonObject{{"delivery", QJsonObject{{"default", quick}}}});
+    const QJsonArray quick {
+        QJsonObject {{"after_s", 0}, {"state", "Pending"}}, QJsonObject {{"after_s", 0.2}, {"state", "SentToMobile"}}};
+    sim.SetScenario(QJsonObject {{"delivery", QJsonObject {{"default", quick}}}});
     EXPECT_EQ(b.GetMessagesStatus("school", "pw", {"10"}), QStringList({"SentToMobile"}));
 }
 
 TEST_F(Simulator, CreditPerUserOrDefaultAndScenarioChangesWithoutRestart)
 {
-    sim.SetScenario(QJsonObject{{"credit", QJsonObject{{"default", "125000"}, {"users", QJsonObject{{"broke", "No Credit"}}}}}});
+    sim.SetScenario(
+        QJsonObject {{"credit", QJsonObject {{"default", "125000"}, {"users", QJsonObject {{"broke", "No Credit"}}}}}});
     const qint64 pid = sim.Pid();
     EXPECT_EQ(session.Credit().GetRemainingCredit("school", "pw"), "125000");
     EXPECT_EQ(session.Credit().GetRemainingCredit("broke", "pw"), "No Credit");
-    sim.SetScenario(QJsonObject{{"credit", QJsonObject{{"default", 9900}}}});
+    sim.SetScenario(QJsonObject {{"credit", QJsonObject {{"default", 9900}}}});
     EXPECT_EQ(session.Credit().GetRemainingCredit("school", "pw"), "9900");
     EXPECT_EQ(sim.Pid(), pid);
 }
@@ -92,10 +94,10 @@ TEST_F(Simulator, InboxListsMessagesAfterIdInScenarioOrder)
 {
     QJsonArray line;
     for (int id : {5, 9, 7, 12})
-        line.append(QJsonObject{{"ID", id}, {"From", "0912000000" + QString::number(id % 10)}, {"To", "30001"},
-                                {"Date", "1403/01/01 10:00"}, {"Body", QString::fromUtf8("پیام ") + QString::number(id)}});
-    line.append(QJsonObject{{"ID", 20}, {"Date", "d"}});
-    sim.SetScenario(QJsonObject{{"inbox", QJsonObject{{"30001", line}}}});
+        line.append(QJsonObject {{"ID", id}, {"From", "0912000000" + QString::number(id % 10)}, {"To", "30001"},
+            {"Date", "1403/01/01 10:00"}, {"Body", QString::fromUtf8("پیام ") + QString::number(id)}});
+    line.append(QJsonObject {{"ID", 20}, {"Date", "d"}});
+    sim.SetScenario(QJsonObject {{"inbox", QJsonObject {{"30001", line}}}});
     InboxServiceSoap in = session.Inbox();
 
     const ArrayOfMessageReceived two = in.List("school", "pw", "30001", 6, 2);
@@ -129,9 +131,9 @@ TEST_F(Simulator, InjectedFailuresReachTheCallerAsProviderCallErrors)
         {"entity", "entity declaration"},
     };
     for (const InjectedFailure& c : cases) {
-        sim.SetScenario(QJsonObject{{"operations", QJsonObject{{"GetMessageID", QJsonObject{{"fail", c.fail},
-                                                                                             {"fault_string", "Quota system down"},
-                                                                                             {"times", 1}}}}}});
+        sim.SetScenario(QJsonObject {{"operations",
+            QJsonObject {{"GetMessageID",
+                QJsonObject {{"fail", c.fail}, {"fault_string", "Quota system down"}, {"times", 1}}}}}});
         BoxServiceSoap b = session.Box();
         try {
             b.GetMessageID("school", "pw", 1);
@@ -145,10 +147,11 @@ TEST_F(Simulator, InjectedFailuresReachTheCallerAsProviderCallErrors)
 
 TEST_F(Simulator, DescriptionFailureAndDelay)
 {
-    sim.SetScenario(QJsonObject{{"operations", QJsonObject{{"WSDL", QJsonObject{{"fail", "http500"}}},
-                                                           {"GetRemainingCredit", QJsonObject{{"delay_ms", 50}}}}}});
+    sim.SetScenario(QJsonObject {{"operations",
+        QJsonObject {
+            {"WSDL", QJsonObject {{"fail", "http500"}}}, {"GetRemainingCredit", QJsonObject {{"delay_ms", 50}}}}}});
     EXPECT_THROW(session.Credit().GetRemainingCredit("u", "p"), ProviderCallError);
-    sim.SetScenario(QJsonObject{{"operations", QJsonObject{{"GetRemainingCredit", QJsonObject{{"delay_ms", 50}}}}}});
+    sim.SetScenario(QJsonObject {{"operations", QJsonObject {{"GetRemainingCredit", QJsonObject {{"delay_ms", 50}}}}}});
     EXPECT_EQ(session.Credit().GetRemainingCredit("u", "p"), "100000");
 }
 
@@ -192,9 +195,10 @@ TEST_F(Simulator, LogsEveryRequestWithPasswordsMasked)
     EXPECT_EQ(params.value("Mobile").toArray(), QJsonArray({"0912", "0913"}));
     EXPECT_EQ(params.value("CheckingMessageID").toArray(), QJsonArray({"11", "12"}));
     EXPECT_EQ(sends[0].value("param_order").toArray(),
-              QJsonArray({"Username", "Password", "Number", "Mobile", "Message", "Type", "CheckingMessageID"}));
+        QJsonArray({"Username", "Password", "Number", "Mobile", "Message", "Type", "CheckingMessageID"}));
     EXPECT_EQ(sends[0].value("service").toString(), "box");
-    EXPECT_EQ(sends[0].value("headers").toObject().value("SOAPAction").toString(), "\"http://tempuri.org/BoxService/SendMessage\"");
+    EXPECT_EQ(sends[0].value("headers").toObject().value("SOAPAction").toString(),
+        "\"http://tempuri.org/BoxService/SendMessage\"");
     for (const QJsonObject& r : sim.Requests())
         EXPECT_FALSE(QJsonDocument(r).toJson().contains("S3cretPw"));
 }

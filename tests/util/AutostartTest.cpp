@@ -1,10 +1,10 @@
 #include "UtilTestSupport.h"
 #include "platform/linux/XdgAutostart.h"
 #include "util/Errors.h"
-#include <gtest/gtest.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 namespace {
 class RunKeyTest : public ::testing::Test {
@@ -53,9 +53,12 @@ TEST_F(RunKeyTest, WriteAndReadValues)
 {
     ASSERT_TRUE(runKey.Open());
     const EntryCase cases[] = {
-        {QStringLiteral("QalixSMS Server"), QStringLiteral("/opt/tessaly/bin/Tessaly"), QStringLiteral("Exec=\"/opt/tessaly/bin/Tessaly\"")},
-        {QStringLiteral("Tessaly"), QStringLiteral("/home/school/my apps/Tessaly"), QStringLiteral("Exec=\"/home/school/my apps/Tessaly\"")},
-        {QStringLiteral("Tessaly.exe"), QStringLiteral("/opt/$HOME/\"q\"/100%"), QStringLiteral("Exec=\"/opt/\\\\$HOME/\\\\\"q\\\\\"/100%%\"")},
+        {QStringLiteral("QalixSMS Server"), QStringLiteral("/opt/tessaly/bin/Tessaly"),
+            QStringLiteral("Exec=\"/opt/tessaly/bin/Tessaly\"")},
+        {QStringLiteral("Tessaly"), QStringLiteral("/home/school/my apps/Tessaly"),
+            QStringLiteral("Exec=\"/home/school/my apps/Tessaly\"")},
+        {QStringLiteral("Tessaly.exe"), QStringLiteral("/opt/$HOME/\"q\"/100%"),
+            QStringLiteral("Exec=\"/opt/\\\\$HOME/\\\\\"q\\\\\"/100%%\"")},
         {QString::fromUtf8("سامیلو"), QStringLiteral("/opt/a\\b"), QStringLiteral("Exec=\"/opt/a\\\\\\\\b\"")},
     };
     for (const EntryCase& c : cases) {
@@ -67,7 +70,8 @@ TEST_F(RunKeyTest, WriteAndReadValues)
         EXPECT_TRUE(path.endsWith(QStringLiteral(".desktop")));
         const QString fileName = QFileInfo(path).fileName();
         for (const QChar ch : fileName)
-            EXPECT_TRUE(ch.unicode() < 128 && (ch.isLetterOrNumber() || ch == '.' || ch == '-' || ch == '_')) << path.toStdString();
+            EXPECT_TRUE(ch.unicode() < 128 && (ch.isLetterOrNumber() || ch == '.' || ch == '-' || ch == '_'))
+                << path.toStdString();
         const QStringList lines = fileText(path).split(QLatin1Char('\n'));
         EXPECT_EQ(lines.first(), QStringLiteral("[Desktop Entry]"));
         EXPECT_TRUE(lines.contains(c.execLine)) << fileText(path).toStdString();
@@ -75,7 +79,8 @@ TEST_F(RunKeyTest, WriteAndReadValues)
         EXPECT_TRUE(lines.contains(QStringLiteral("Hidden=false")));
     }
     // Distinct names, distinct files.
-    EXPECT_NE(XdgAutostart::EntryPath(QStringLiteral("QalixSMS Server")), XdgAutostart::EntryPath(QStringLiteral("QalixSMS_Server")));
+    EXPECT_NE(XdgAutostart::EntryPath(QStringLiteral("QalixSMS Server")),
+        XdgAutostart::EntryPath(QStringLiteral("QalixSMS_Server")));
 }
 
 TEST_F(RunKeyTest, EmptiedValueDisablesButKeepsTheEntry)

@@ -1,10 +1,10 @@
 #include "UtilTestSupport.h"
 #include "components/TQlxBusy.h"
-#include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMovie>
 #include <QPointer>
+#include <gtest/gtest.h>
 
 namespace {
 const QString kAnimation = QStringLiteral(TESSALY_SOURCE_DIR "/resources/Internet.avi");
@@ -72,7 +72,7 @@ TEST(TQlxBusy, HideWaitsForTheMinimumDurationWithoutBlocking)
     busy.Hide();
     EXPECT_EQ(busy.dialog(), nullptr);  // forgotten at once
     ASSERT_FALSE(dlg.isNull());
-    EXPECT_TRUE(dlg->isVisible());      // but still open
+    EXPECT_TRUE(dlg->isVisible());  // but still open
     EXPECT_TRUE(utiltest::waitUntil([&] { return dlg.isNull(); }, 5000));
     EXPECT_GE(sinceShow.elapsed(), 390);
 }

@@ -1,15 +1,18 @@
-#include "UtilTestSupport.h"
 #include "components/Dialogs.h"
-#include <gtest/gtest.h>
+#include "UtilTestSupport.h"
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <gtest/gtest.h>
 
 namespace {
-QString w(const char* s) { return QString::fromUtf8(s); }
+QString w(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 const QString YES = w("بلي"), NO = w("خير"), OK = w("تاييد"), CANCEL = w("انصراف"), RETRY = w("سعي مجدد"),
               IGNORE = w("صرفنظر");
 
@@ -32,17 +35,9 @@ struct CaptionCase {
 TEST_F(DialogsTest, CaptionsByButtonSetThroughTheResponder)
 {
     const CaptionCase cases[] = {
-        {mbYes, {YES}},
-        {mbNo, {NO}},
-        {mbOK, {OK}},
-        {mbCancel, {CANCEL}},
-        {mbAbort, {CANCEL}},
-        {mbRetry, {RETRY}},
-        {mbIgnore, {IGNORE}},
-        {mbYes | mbNo | mbCancel, {YES, NO, CANCEL}},
-        {mbOK | mbCancel, {YES, NO}},
-        {mbAbort | mbIgnore, {CANCEL, IGNORE}},
-        {mbAbort | mbRetry | mbIgnore, {CANCEL, RETRY, IGNORE}},
+        {mbYes, {YES}}, {mbNo, {NO}}, {mbOK, {OK}}, {mbCancel, {CANCEL}}, {mbAbort, {CANCEL}}, {mbRetry, {RETRY}},
+        {mbIgnore, {IGNORE}}, {mbYes | mbNo | mbCancel, {YES, NO, CANCEL}}, {mbOK | mbCancel, {YES, NO}},
+        {mbAbort | mbIgnore, {CANCEL, IGNORE}}, {mbAbort | mbRetry | mbIgnore, {CANCEL, RETRY, IGNORE}},
         {mbYes | mbNo, {QStringLiteral("&Yes"), QStringLiteral("&No")}},  // the platform's own
     };
     for (const CaptionCase& c : cases) {
@@ -113,7 +108,8 @@ TEST_F(DialogsTest, RealBoxCaptionsLayoutAndResults)
             else
                 buttons.at(c.press)->click();
         });
-        const int result = PersianMessageBox(QStringLiteral("caption"), QStringLiteral("message"), c.buttons, mtWarning);
+        const int result =
+            PersianMessageBox(QStringLiteral("caption"), QStringLiteral("message"), c.buttons, mtWarning);
         EXPECT_EQ(result, c.expected) << c.buttons << " press " << c.press;
         EXPECT_EQ(shown, c.captions) << c.buttons;
         EXPECT_EQ(defaultCaption, c.captions.first()) << c.buttons;

@@ -1,11 +1,11 @@
-#include "UtilTestSupport.h"
 #include "util/Environment.h"
+#include "UtilTestSupport.h"
 #include "util/Errors.h"
-#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 namespace {
 TEST(GetTempFolder, UsersTemporaryFolderWithSeparator)

@@ -1,8 +1,8 @@
-#include "components/Dialogs.h"
 #include "components/FormRegistry.h"
-#include <gtest/gtest.h>
+#include "components/Dialogs.h"
 #include <QDialog>
 #include <QPointer>
+#include <gtest/gtest.h>
 
 namespace {
 class FormRegistryTest : public ::testing::Test {

@@ -1,8 +1,8 @@
 #include "components/TFrmSMSHistory.h"
-#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <gtest/gtest.h>
 
 namespace {
 TEST(TFrmSMSHistory, NineteenVersionBlocksNewestFirst)

@@ -1,6 +1,6 @@
 #include "util/NumberWords.h"
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace {
@@ -9,7 +9,10 @@ const QString AND = QString::fromUtf8(" و ");
 const QString THOUSAND = QString::fromUtf8(" هزار ");
 const QString MILLION = QString::fromUtf8(" ميليون ");
 const QString BILLION = QString::fromUtf8(" ميليارد ");
-QString w(const char* s) { return QString::fromUtf8(s); }
+QString w(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 struct ThreeCase {
     int n;
@@ -51,19 +54,20 @@ TEST(NumberToWords, TableOfCases)
         {-5, QString()},
         {std::nan(""), QString()},
         {inf, QString()},
-        {0.5, QString()},                  // a tie rounds to the even 0
-        {1.5, two},                        // ... and to the even 2
+        {0.5, QString()},  // a tie rounds to the even 0
+        {1.5, two},  // ... and to the even 2
         {2.5, two},
         {3.5, four},
-        {1000, one + THOUSAND},            // ends with the scale word's blank
+        {1000, one + THOUSAND},  // ends with the scale word's blank
         {1500, one + THOUSAND + AND + fiveHundred},
-        {2000500, two + MILLION + fiveHundred},   // the empty thousands keep them apart
+        {2000500, two + MILLION + fiveHundred},  // the empty thousands keep them apart
         {1000001, one + MILLION + one},
         {1001000, one + MILLION + AND + one + THOUSAND},
         {1000000000, one + BILLION},
-        {1234567891, one + BILLION + AND + w("دويست") + AND + w("سي") + AND + w("چهار") + MILLION + AND + fiveHundred +
-                         AND + w("شصت") + AND + w("هفت") + THOUSAND + AND + w("هشتصد") + AND + w("نود") + AND + one},
-        {1e12, QString()},                 // digits above the billions are dropped
+        {1234567891,
+            one + BILLION + AND + w("دويست") + AND + w("سي") + AND + w("چهار") + MILLION + AND + fiveHundred + AND +
+                w("شصت") + AND + w("هفت") + THOUSAND + AND + w("هشتصد") + AND + w("نود") + AND + one},
+        {1e12, QString()},  // digits above the billions are dropped
         {1e12 + 2, two},
     };
     for (const AmountCase& c : cases)
@@ -76,12 +80,8 @@ TEST(IsAllDigits, TableOfCases)
         QString s;
         bool expected;
     } cases[] = {
-        {QString(), true},
-        {QStringLiteral("0123456789"), true},
-        {QStringLiteral("12a"), false},
-        {QStringLiteral("12 3"), false},
-        {QStringLiteral(" 1"), false},
-        {QStringLiteral("-1"), false},
+        {QString(), true}, {QStringLiteral("0123456789"), true}, {QStringLiteral("12a"), false},
+        {QStringLiteral("12 3"), false}, {QStringLiteral(" 1"), false}, {QStringLiteral("-1"), false},
         {QStringLiteral("1.5"), false},
         {QString::fromUtf8("\u06F1\u06F2"), false},  // Persian digits are not digits here
     };

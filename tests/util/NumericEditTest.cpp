@@ -1,9 +1,9 @@
 #include "UtilTestSupport.h"
 #include "components/TNumericEdit.h"
-#include <gtest/gtest.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QVBoxLayout>
+#include <gtest/gtest.h>
 
 using utiltest::sendKey;
 using utiltest::typeText;
@@ -52,15 +52,16 @@ TEST_F(NumericEditTest, SetTextAndValueTable)
 {
     const SetTextCase cases[] = {
         {TNumericEdit::ETInteger, QStringLiteral("20"), QStringLiteral("20"), QVariant(20)},
-        {TNumericEdit::ETInteger, QStringLiteral("12a"), QStringLiteral("0"), QVariant(0)},      // refused, keeps "0"
-        {TNumericEdit::ETInteger, QStringLiteral("1.5"), QStringLiteral("0"), QVariant(0)},      // no separator in integers
+        {TNumericEdit::ETInteger, QStringLiteral("12a"), QStringLiteral("0"), QVariant(0)},  // refused, keeps "0"
+        {TNumericEdit::ETInteger, QStringLiteral("1.5"), QStringLiteral("0"), QVariant(0)},  // no separator in integers
         {TNumericEdit::ETInteger, QStringLiteral("-3"), QStringLiteral("0"), QVariant(0)},
-        {TNumericEdit::ETInteger, QString(), QString(), QVariant(0)},                            // empty text reads 0
+        {TNumericEdit::ETInteger, QString(), QString(), QVariant(0)},  // empty text reads 0
         {TNumericEdit::ETInteger, QStringLiteral("99999999999"), QStringLiteral("99999999999"), QVariant(0)},  // no int
         {TNumericEdit::ETFloat, QStringLiteral("12/5"), QStringLiteral("12/5"), QVariant(12.5)},
         {TNumericEdit::ETFloat, QStringLiteral("12.25"), QStringLiteral("12.25"), QVariant(12.25)},
         {TNumericEdit::ETFloat, QStringLiteral("1 5"), QStringLiteral("0"), QVariant(0.0)},
-        {TNumericEdit::ETFloat, QStringLiteral("1.2.3"), QStringLiteral("1.2.3"), QVariant(0.0)},  // accepted, no number
+        {TNumericEdit::ETFloat, QStringLiteral("1.2.3"), QStringLiteral("1.2.3"),
+            QVariant(0.0)},  // accepted, no number
     };
     for (const SetTextCase& c : cases) {
         TNumericEdit e;
@@ -79,11 +80,11 @@ TEST_F(NumericEditTest, WritingValue)
         QString expectedText;
     } cases[] = {
         {TNumericEdit::ETInteger, QVariant(45), QStringLiteral("45")},
-        {TNumericEdit::ETInteger, QVariant(-3), QStringLiteral("7")},      // refused: keeps "7"
+        {TNumericEdit::ETInteger, QVariant(-3), QStringLiteral("7")},  // refused: keeps "7"
         {TNumericEdit::ETFloat, QVariant(2.50), QStringLiteral("2.5")},
         {TNumericEdit::ETFloat, QVariant(3.0), QStringLiteral("3")},
         {TNumericEdit::ETFloat, QVariant(-3.0), QStringLiteral("7")},
-        {TNumericEdit::ETFloat, QVariant(1e20), QStringLiteral("7")},     // exponent refused
+        {TNumericEdit::ETFloat, QVariant(1e20), QStringLiteral("7")},  // exponent refused
     };
     for (const auto& c : cases) {
         TNumericEdit e;
@@ -201,7 +202,7 @@ TEST_F(NumericEditTest, TextChangesAreSignalled)
     box->SetText(QStringLiteral("20"));
     box->SetText(QStringLiteral("2x"));
     box->SetValue(60);
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("20"), QStringLiteral("60")}));
+    EXPECT_EQ(seen, (QStringList {QStringLiteral("20"), QStringLiteral("60")}));
 }
 
 TEST_F(NumericEditTest, SeparatorFlagFollowsTheText)

@@ -1,6 +1,6 @@
 #include "platform/linux/OwnProcessEnd.h"
-#include <gtest/gtest.h>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace {

@@ -1,7 +1,7 @@
 // The settings table: where each key lives, what a missing or blank key reads as.
+#include "util/SettingsTable.h"
 #include "util/IniFile.h"
 #include "util/ProgramFolder.h"
-#include "util/SettingsTable.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ struct KeyCase {
     const char* section;
     const char* key;
     const char* missing;  // read when the key is absent
-    const char* blank;    // read when the key is written "Key=   "
+    const char* blank;  // read when the key is written "Key=   "
 };
 
 // What the program has always read for each key of InitPrg.ini.
@@ -31,7 +31,7 @@ const std::vector<KeyCase> kKeys = {
     {Setting::ProviderHost, "Provider", "Host", "http://127.0.0.1:8093", "http://127.0.0.1:8093"},
     {Setting::ProviderSmsNamespace, "Provider", "SmsNamespace", "http://tempuri.org/", "http://tempuri.org/"},
     {Setting::ProviderBoxNamespace, "Provider", "BoxNamespace", "http://tempuri.org/BoxService/",
-     "http://tempuri.org/BoxService/"},
+        "http://tempuri.org/BoxService/"},
     {Setting::UpdateInfoFileURL, "Update", "InfoFileURL", "", ""},
 };
 

@@ -2,10 +2,10 @@
 #include "components/TQlxSingleInstance.h"
 #include "platform/fake/FakeSingleInstance.h"
 #include "platform/linux/LocalSocketSingleInstance.h"
-#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QUuid>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -17,7 +17,7 @@ QString uniqueTitle()
 
 // One copy of the program: its own claim through the lock file and the local socket.
 struct Copy {
-    explicit Copy(const QString& title) : guard(service, title) {}
+    explicit Copy(const QString& title) : guard(service, title) { }
     LocalSocketSingleInstance service;
     TQlxSingleInstance guard;
 };

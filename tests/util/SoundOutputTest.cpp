@@ -37,7 +37,8 @@ TEST(AlsaSoundOutput, WhatCannotBePlayedFallsBackToTheBeepWithoutError)
 {
     EnvGuard loud("TESSALY_SILENT", "0");
     AlsaSoundOutput sound;
-    for (const QString& path : {QStringLiteral("/nonexistent/pMedia/RecSMS.wav"), QStringLiteral(TESSALY_SOURCE_DIR "/resources/Internet.avi")}) {
+    for (const QString& path : {QStringLiteral("/nonexistent/pMedia/RecSMS.wav"),
+             QStringLiteral(TESSALY_SOURCE_DIR "/resources/Internet.avi")}) {
         EXPECT_EQ(sound.Play(path), Outcome::Beeped) << path.toStdString();
         EXPECT_NO_THROW(sound.PlaySync(path));
     }

@@ -1,6 +1,6 @@
 #include "platform/linux/ScreenTaskbar.h"
-#include <gtest/gtest.h>
 #include <QGuiApplication>
+#include <gtest/gtest.h>
 
 namespace {
 TEST(ScreenTaskbar, HeightIsNeverNegative)

@@ -30,8 +30,8 @@ bool ScenarioFile::load(QString* error)
     QJsonParseError pe;
     const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &pe);
     if (pe.error != QJsonParseError::NoError || !doc.isObject()) {
-        *error = QString("scenario %1 is not a JSON object: %2 at offset %3")
-                     .arg(m_path, pe.errorString()).arg(pe.offset);
+        *error =
+            QString("scenario %1 is not a JSON object: %2 at offset %3").arg(m_path, pe.errorString()).arg(pe.offset);
         return false;
     }
     m_current = doc.object();

@@ -38,8 +38,8 @@ QJsonObject loggedParams(const SoapNode& request)
 
 QJsonArray defaultDeliverySequence()
 {
-    return QJsonArray{QJsonObject{{"after_s", 0}, {"state", "Pending"}},
-                      QJsonObject{{"after_s", 5}, {"state", "SentToMobile"}}};
+    return QJsonArray {
+        QJsonObject {{"after_s", 0}, {"state", "Pending"}}, QJsonObject {{"after_s", 5}, {"state", "SentToMobile"}}};
 }
 
 QString stateAt(const QJsonArray& sequence, double elapsedSeconds)
@@ -66,7 +66,8 @@ SimProvider::SimProvider(const QString& scenarioPath, const QString& logPath, qu
     : m_scenario(scenarioPath), m_log(logPath), m_port(port)
 {
     if (!logPath.isEmpty() && !m_log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        throw std::runtime_error(QString("log %1 cannot be opened: %2").arg(logPath, m_log.errorString()).toStdString());
+        throw std::runtime_error(
+            QString("log %1 cannot be opened: %2").arg(logPath, m_log.errorString()).toStdString());
 }
 
 SimReply SimProvider::Handle(const SimRequest& request)
@@ -74,16 +75,14 @@ SimReply SimProvider::Handle(const SimRequest& request)
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_scenario.Refresh())
         m_failuresUsed.clear();
-    QJsonObject log{{"time", QDateTime::currentDateTime().toString(Qt::ISODateWithMs)},
-                    {"method", request.method},
-                    {"path", request.path},
-                    {"headers", request.headers}};
+    QJsonObject log {{"time", QDateTime::currentDateTime().toString(Qt::ISODateWithMs)}, {"method", request.method},
+        {"path", request.path}, {"headers", request.headers}};
     SimReply reply;
     try {
         reply = request.method == "GET" ? handleDescription(request, log) : handleCall(request, log);
     } catch (const std::exception& e) {
         // Whatever goes wrong inside becomes a SOAP fault, never a crash.
-        reply = SimReply{};
+        reply = SimReply {};
         reply.status = 500;
         reply.body = WriteSoapFault("soap:Server", QString("simulator error: %1").arg(e.what()));
         log["outcome"] = "fault";
@@ -168,8 +167,8 @@ SimReply SimProvider::handleCall(const SimRequest& request, QJsonObject& log)
         const QJsonObject delivery = m_scenario.Current().value("delivery").toObject();
         const QList<SoapNode> ids = op.Child("SmsID") ? op.Child("SmsID")->children : QList<SoapNode>();
         const qsizetype count = delivery.contains("result_count")
-                                    ? std::clamp<qsizetype>(delivery.value("result_count").toInt(), 0, ids.size())
-                                    : ids.size();
+            ? std::clamp<qsizetype>(delivery.value("result_count").toInt(), 0, ids.size())
+            : ids.size();
         for (qsizetype i = 0; i < count; ++i)
             result.AddText("string", deliveryState(ids[i].text.trimmed()));
     } else if (key == "box.GetMessageStatus") {
@@ -218,13 +217,16 @@ bool SimProvider::injectFailure(const QString& operation, SimReply& reply, QJson
         reply.body = "Internal Server Error\n";
     } else if (fail == "fault") {
         reply.status = 500;
-        reply.body = WriteSoapFault("soap:Server", rule.value("fault_string").toString("Server was unable to process request."));
+        reply.body =
+            WriteSoapFault("soap:Server", rule.value("fault_string").toString("Server was unable to process request."));
     } else if (fail == "malformed") {
-        reply.body = "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><"
-                     + operation.toUtf8() + "Response><unclosed";
+        reply.body =
+            "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><" +
+            operation.toUtf8() + "Response><unclosed";
     } else if (fail == "entity") {
-        reply.body = "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e \"boom\">]>"
-                     "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>&e;</soap:Body></soap:Envelope>";
+        reply.body =
+            "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e \"boom\">]>"
+            "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>&e;</soap:Body></soap:Envelope>";
     } else {
         reply.status = 500;
         reply.body = WriteSoapFault("soap:Server", QString("unknown failure kind '%1' in the scenario").arg(fail));
@@ -304,8 +306,8 @@ QString SimProvider::deliveryState(const QString& id)
         since = m_firstAsked.value(id);
     }
     const QJsonArray sequence = ids.contains(id) ? ids.value(id).toArray()
-                                : delivery.contains("default") ? delivery.value("default").toArray()
-                                                                : defaultDeliverySequence();
+        : delivery.contains("default")           ? delivery.value("default").toArray()
+                                                 : defaultDeliverySequence();
     return stateAt(sequence, since.msecsTo(QDateTime::currentDateTime()) / 1000.0);
 }
 

@@ -14,12 +14,12 @@
 #include <mutex>
 
 struct SimRequest {
-    QString method;      // "GET" or "POST"
+    QString method;  // "GET" or "POST"
     QString path;
     bool wsdlQuery = false;
     QByteArray body;
-    QString host;        // Host header
-    QJsonObject headers; // SOAPAction, Content-Type, User-Agent, Via as received
+    QString host;  // Host header
+    QJsonObject headers;  // SOAPAction, Content-Type, User-Agent, Via as received
 };
 
 struct SimReply {
@@ -27,7 +27,7 @@ struct SimReply {
     QByteArray body;
     QString contentType = "text/xml; charset=utf-8";
     int delayMs = 0;
-    bool drop = false;   // close the connection without a complete answer
+    bool drop = false;  // close the connection without a complete answer
 };
 
 class SimProvider {
@@ -57,8 +57,8 @@ private:
     quint16 m_port;
     qint64 m_nextId = -1;
     qint64 m_firstIdSeen = -1;
-    QHash<qint64, QDateTime> m_issued;        // message ID -> time issued
-    QHash<qint64, qint64> m_checking;         // checking ID -> message ID
-    QHash<QString, QDateTime> m_firstAsked;   // scenario IDs not issued here -> first status query
-    QHash<QString, int> m_failuresUsed;       // operation -> failures applied since the scenario was read
+    QHash<qint64, QDateTime> m_issued;  // message ID -> time issued
+    QHash<qint64, qint64> m_checking;  // checking ID -> message ID
+    QHash<QString, QDateTime> m_firstAsked;  // scenario IDs not issued here -> first status query
+    QHash<QString, int> m_failuresUsed;  // operation -> failures applied since the scenario was read
 };

@@ -11,17 +11,16 @@ const std::array<SimService, 3>& services()
 {
     static const std::array<SimService, 3> list = {{
         {"sms", "SmsService2", "SmsService2Soap", "/WebService/SMSService2.asmx",
-         {"SendMessage", "GetRemainingCredit", "GetRemainingCreditEx", "GetMessageStatus", "GetMessagesStatus",
-          "ChekNumber", "ContainsNumber"},
-         false},
+            {"SendMessage", "GetRemainingCredit", "GetRemainingCreditEx", "GetMessageStatus", "GetMessagesStatus",
+                "ChekNumber", "ContainsNumber"},
+            false},
         {"box", "BoxService", "BoxServiceSoap", "/WebService/V8/BoxService.asmx",
-         {"SendMessage", "SendMessageWithShamsiDate", "SendMessagePeerToPeerWithShamsiDate", "SendMessagePeerToPeer",
-          "SendBusinessCard", "SendWappush", "GetMessageID", "GetMessageStatus", "GetMessagesStatus",
-          "GetRemainingCredit", "ListCredit"},
-         true},
+            {"SendMessage", "SendMessageWithShamsiDate", "SendMessagePeerToPeerWithShamsiDate", "SendMessagePeerToPeer",
+                "SendBusinessCard", "SendWappush", "GetMessageID", "GetMessageStatus", "GetMessagesStatus",
+                "GetRemainingCredit", "ListCredit"},
+            true},
         {"inbox", "InboxService", "InboxServiceSoap", "/WebService/InboxService.asmx",
-         {"Get", "GetNext", "GetPerior", "GetFirst", "GetLast", "GetCount", "List"},
-         false},
+            {"Get", "GetNext", "GetPerior", "GetFirst", "GetLast", "GetCount", "List"}, false},
     }};
     return list;
 }

@@ -5,12 +5,12 @@
 #include <QStringList>
 
 struct SimService {
-    QString key;          // "sms", "box" or "inbox": also the scenario's namespace key
-    QString name;         // service name in the description
-    QString port;         // port name in the description
-    QString path;         // endpoint path as published
+    QString key;  // "sms", "box" or "inbox": also the scenario's namespace key
+    QString name;  // service name in the description
+    QString port;  // port name in the description
+    QString path;  // endpoint path as published
     QStringList operations;
-    bool boxNamespace;    // BoxService has a namespace of its own
+    bool boxNamespace;  // BoxService has a namespace of its own
 };
 
 // The service published at this path. Paths compare without regard to case, and runs of '/'

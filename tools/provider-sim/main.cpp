@@ -19,10 +19,11 @@ namespace {
 
 void usage()
 {
-    std::fprintf(stderr, "usage: tessaly-provider-sim [--port N] [--scenario FILE] [--log FILE]\n"
-                         "  --port N       port on 127.0.0.1 (default 8093; 0 takes any free port)\n"
-                         "  --scenario F   JSON scenario, read again whenever it changes\n"
-                         "  --log F        one JSON line per request (passwords masked)\n");
+    std::fprintf(stderr,
+        "usage: tessaly-provider-sim [--port N] [--scenario FILE] [--log FILE]\n"
+        "  --port N       port on 127.0.0.1 (default 8093; 0 takes any free port)\n"
+        "  --scenario F   JSON scenario, read again whenever it changes\n"
+        "  --log F        one JSON line per request (passwords masked)\n");
 }
 
 SimRequest toSimRequest(const httplib::Request& req)
@@ -48,8 +49,7 @@ void toResponse(const SimReply& reply, httplib::Response& res)
     res.status = reply.status;
     if (reply.drop) {
         // Promise an answer, then close the connection before any of it is sent.
-        res.set_content_provider(
-            1024, "text/xml", [](size_t, size_t, httplib::DataSink&) { return false; });
+        res.set_content_provider(1024, "text/xml", [](size_t, size_t, httplib::DataSink&) { return false; });
         return;
     }
     res.set_content(reply.body.toStdString(), reply.contentType.toStdString());

@@ -11,7 +11,8 @@ public:
     void WriteString(const QString& valueName, const QString& data) override
     {
         if (!usable)
-            throw SettingsError(QStringLiteral("cannot write autostart value %1 (made unusable by the test)").arg(valueName));
+            throw SettingsError(
+                QStringLiteral("cannot write autostart value %1 (made unusable by the test)").arg(valueName));
         values.insert(valueName, data);
     }
 

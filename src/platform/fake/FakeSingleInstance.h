@@ -16,7 +16,7 @@ public:
     bool Holds() const { return m_held; }
 
     bool anotherCopyRuns = false;
-    QString claimedTitle;            // the title of the last claim
+    QString claimedTitle;  // the title of the last claim
     int activationRequestsSent = 0;  // requests this copy delivered to the other one
 
 private:

@@ -11,7 +11,9 @@ bool silent()
 }
 
 // ALSA reports its own failures on stderr; a missing device is normal here.
-void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+void quietAlsa(const char*, int, const char*, int, const char*, ...)
+{
+}
 
 snd_pcm_format_t alsaFormat(int bits)
 {
@@ -32,8 +34,8 @@ bool playPcm(const AlsaSoundOutput::WavData& wav)
     if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
         return false;
     bool ok = snd_pcm_nonblock(pcm, 0) == 0 &&
-              snd_pcm_set_params(pcm, alsaFormat(wav.bitsPerSample), SND_PCM_ACCESS_RW_INTERLEAVED,
-                                 unsigned(wav.channels), unsigned(wav.sampleRate), 1, 500000) == 0;
+        snd_pcm_set_params(pcm, alsaFormat(wav.bitsPerSample), SND_PCM_ACCESS_RW_INTERLEAVED, unsigned(wav.channels),
+            unsigned(wav.sampleRate), 1, 500000) == 0;
     const int frameBytes = wav.channels * wav.bitsPerSample / 8;
     const char* p = wav.samples.constData();
     snd_pcm_uframes_t left = snd_pcm_uframes_t(wav.samples.size() / frameBytes);
@@ -95,7 +97,8 @@ bool AlsaSoundOutput::ReadPcmWav(const QString& path, WavData* out)
             wav.channels = qFromLittleEndian<quint16>(d + body + 2);
             wav.sampleRate = int(qFromLittleEndian<quint32>(d + body + 4));
             wav.bitsPerSample = qFromLittleEndian<quint16>(d + body + 14);
-            if (format != 1 || wav.channels < 1 || wav.sampleRate < 1 || alsaFormat(wav.bitsPerSample) == SND_PCM_FORMAT_UNKNOWN)
+            if (format != 1 || wav.channels < 1 || wav.sampleRate < 1 ||
+                alsaFormat(wav.bitsPerSample) == SND_PCM_FORMAT_UNKNOWN)
                 return false;
             haveFormat = true;
         } else if (id == "data") {

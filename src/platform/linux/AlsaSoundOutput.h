@@ -20,7 +20,7 @@ public:
         int channels = 0;
         int sampleRate = 0;
         int bitsPerSample = 0;  // 8, 16, 24 or 32
-        QByteArray samples;     // interleaved, little-endian
+        QByteArray samples;  // interleaved, little-endian
     };
     // Reads a RIFF/WAVE file with PCM samples; false for anything else.
     static bool ReadPcmWav(const QString& path, WavData* out);

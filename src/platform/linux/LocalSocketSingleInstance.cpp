@@ -30,7 +30,8 @@ void warn(const QString& text)
 QString basePathFor(const QString& applicationTitle)
 {
     const QByteArray name = QStringLiteral("TabcSingleInstance in application %1").arg(applicationTitle).toUtf8();
-    const QString hash = QString::fromLatin1(QCryptographicHash::hash(name, QCryptographicHash::Sha256).toHex().left(32));
+    const QString hash =
+        QString::fromLatin1(QCryptographicHash::hash(name, QCryptographicHash::Sha256).toHex().left(32));
     return runtimeFolder() + QStringLiteral("/tessaly-single-") + hash;
 }
 }

@@ -66,8 +66,8 @@ QString execLine(const QString& path)
 bool isSafe(QChar c)
 {
     return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-           (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('-') ||
-           c == QLatin1Char('_');
+        (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('-') ||
+        c == QLatin1Char('_');
 }
 
 // The value's name in safe characters; when anything had to change, a short hash of the
@@ -129,8 +129,7 @@ void XdgAutostart::WriteString(const QString& valueName, const QString& data)
 {
     const bool enabled = !data.isEmpty();
     QStringList lines;
-    lines << QStringLiteral("[Desktop Entry]")
-          << QStringLiteral("Type=Application")
+    lines << QStringLiteral("[Desktop Entry]") << QStringLiteral("Type=Application")
           << QStringLiteral("Name=") + escapeValue(valueName);
     if (enabled)
         lines << QStringLiteral("Exec=") + execLine(data);

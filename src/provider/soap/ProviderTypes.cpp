@@ -7,8 +7,12 @@
 namespace {
 
 const std::array<const char*, 6> kStatusNames = {
-    "Indeterminate", "SentToMobile", "FailedToMobile",
-    "SentToComunicationCenter", "FailedToComunicationCenter", "Pending",
+    "Indeterminate",
+    "SentToMobile",
+    "FailedToMobile",
+    "SentToComunicationCenter",
+    "FailedToComunicationCenter",
+    "Pending",
 };
 
 void addOptional(SoapNode& n, const QString& wireName, const QString& value)
@@ -88,7 +92,7 @@ Credit CreditFromNode(const SoapNode& node)
 
 namespace {
 // One item per child element of an array, in document order.
-template <typename T, typename Convert>
+template<typename T, typename Convert>
 QList<T> readArray(const SoapNode* node, Convert convert)
 {
     QList<T> out;

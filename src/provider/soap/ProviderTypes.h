@@ -24,7 +24,7 @@ enum class MessageSentStatus {
 struct MessageReceived {
     qint32 ID = 0;
     QString From;  // optional element
-    QString To_;   // optional element "To"
+    QString To_;  // optional element "To"
     QString Date;  // the provider's own text, never parsed
     QString Body;  // optional element
     qint32 CharCount = 0;
@@ -39,7 +39,7 @@ struct Credit {
     qint32 NonUnicodeMessageCost = 0;
     qint32 UnicodeMessageCost = 0;
     std::optional<QDateTime> Date;  // unset when the element is absent
-    QString Description;            // optional element
+    QString Description;  // optional element
 };
 
 using ArrayOfString = QStringList;

@@ -187,13 +187,14 @@ SoapNode ReadXmlTree(const QByteArray& xml)
                 stack.last().children.append(n);
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     if (r.hasError())
         throw ProviderCallError(QString("not readable XML (line %1, column %2: %3)")
-                                    .arg(r.lineNumber()).arg(r.columnNumber()).arg(r.errorString()));
+                                    .arg(r.lineNumber())
+                                    .arg(r.columnNumber())
+                                    .arg(r.errorString()));
     if (!root)
         throw ProviderCallError("no XML element found");
     return *root;

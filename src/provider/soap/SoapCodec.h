@@ -24,8 +24,7 @@ struct SoapNode {
     QList<std::pair<QString, QString>> attributes;  // local name, value (read only)
 
     SoapNode() = default;
-    explicit SoapNode(const QString& localName, const QString& value = QString())
-        : name(localName), text(value) {}
+    explicit SoapNode(const QString& localName, const QString& value = QString()) : name(localName), text(value) { }
 
     // First child with this local name, or nullptr.
     const SoapNode* Child(const QString& localName) const;
