@@ -20,7 +20,7 @@ GatewayEngine::GatewayEngine(Operator& op, ReceiptOutput& receipts)
         m_op.MessageBox(QString(), warning, mbOK, mtWarning);
     };
     for (TTimer* t : {&TimerMain, &TimerCheckWeb, &TimerRecSms, &Timer_cbSend})
-        t->OnError = [this](const QString& text) { HandlerFailed(text); };
+        t->OnError = [this, t](const QString& text) { HandlerFailed(*t, text); };
     TimerMain.OnTimer = [this] { TimerMainTimer(); };
     TimerCheckWeb.OnTimer = [this] { TimerCheckWebTimer(); };
     TimerRecSms.OnTimer = [this] { TimerRecSmsTimer(); };
@@ -54,14 +54,19 @@ void GatewayEngine::ConnectAtStartUp(const std::function<void()>& loadSettings)
     m_store.CountDueMessages();
 }
 
-void GatewayEngine::HandlerFailed(const QString& text)
+void GatewayEngine::HandlerFailed(TTimer& timer, const QString& text)
 {
     m_op.LogError(text);
-    // The cycle goes on: the next connection check starts the timers again once the database
-    // and the provider answer.
+    // The cycle goes on as after any failed pass: the failed handler's timer runs again (the
+    // main tick with the connection check and the inbox), so everything resumes by itself once
+    // the database answers again. A failed connection check only repeats itself.
     SendBusy = 0;
-    if (!UserDisconnected)
+    if (!UserDisconnected) {
+        timer.SetEnabled(true);
         TimerCheckWeb.SetEnabled(true);
+        if (&timer == &TimerMain)
+            TimerRecSms.SetEnabled(true);
+    }
     // One error box for a failure that lasts, not one every check.
     if (!m_failureShown) {
         m_failureShown = true;

@@ -70,7 +70,7 @@ public:
     void ReceiveInbox() { m_inbox.ReceiveInbox(); }
 
     // An error escaped a timer's handler: shown and logged; the gateway stays able to go on.
-    void HandlerFailed(const QString& text);
+    void HandlerFailed(TTimer& timer, const QString& text);
 
 private:
     bool m_failureShown = false;  // an error box is up for a failure that has not passed yet

@@ -138,17 +138,18 @@ TEST(EngineWithoutWindow, ALockedDatabaseAtTheStartOfATickDoesNotStopTheCycleFor
     EXPECT_EQ(h.op.errorBoxes.size(), 1);
     EXPECT_FALSE(h.op.loggedErrors.isEmpty());
     EXPECT_EQ(h.engine->SendBusy, 0);
-    EXPECT_TRUE(h.engine->TimerCheckWeb.Enabled()) << "the next connection check runs";
+    EXPECT_TRUE(h.engine->TimerMain.Enabled()) << "the next tick comes";
+    EXPECT_TRUE(h.engine->TimerCheckWeb.Enabled());
+    EXPECT_TRUE(h.engine->TimerRecSms.Enabled());
 
-    h.engine->TimerCheckWeb.Fire();  // still locked: no second box
+    h.engine->TimerMain.Fire();  // still locked: no second box
     EXPECT_EQ(h.op.errorBoxes.size(), 1);
+    EXPECT_TRUE(h.engine->TimerMain.Enabled());
 
     QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));
     other.close();
     other = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("other-program"));
-    h.engine->TimerCheckWeb.Fire();
-    EXPECT_TRUE(h.engine->TimerMain.Enabled()) << "the cycle resumes by itself";
     const int id = h.AddDue(QStringLiteral("09121111111"));
     h.engine->TimerMain.Fire();
     EXPECT_EQ(h.sim.Requests(QStringLiteral("SendMessage")).size(), 1);
