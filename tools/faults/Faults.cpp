@@ -2,6 +2,7 @@
 
 #include "TestBed.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QRandomGenerator>
@@ -28,19 +29,20 @@ void say(const QString& fault, const QString& text)
     std::fflush(stderr);
 }
 
-QJsonObject delayed()
+QJsonObject delayed(int maxMs = 300)
 {
-    return QJsonObject {{"delay_ms", QJsonArray {0, 300}}};
+    return QJsonObject {{"delay_ms", QJsonArray {0, maxMs}}};
 }
 
-// The provider as it should be: every number accepted, answers after 0-300 ms, delivered at once.
-QJsonObject normalScenario()
+// The provider as it should be: every number accepted, sends and checking-ID look-ups answered
+// after a random 0 to sendDelayMs, delivered at once.
+QJsonObject normalScenario(int sendDelayMs = 300)
 {
     return QJsonObject {
         {"credit", QJsonObject {{"default", "2500000"}}},
         {"send", QJsonObject {{"first_message_id", 5001}, {"default", "accept"}}},
         {"delivery", QJsonObject {{"default", QJsonArray {QJsonObject {{"after_s", 0}, {"state", "SentToMobile"}}}}}},
-        {"operations", QJsonObject {{"SendMessage", delayed()}, {"GetMessageID", delayed()}}},
+        {"operations", QJsonObject {{"SendMessage", delayed(sendDelayMs)}, {"GetMessageID", delayed(sendDelayMs)}}},
     };
 }
 
@@ -99,19 +101,81 @@ bool waitForFirstSend(TestBed& bed, int timeoutMs)
     return WaitFor([&] { return !bed.Sim().Requests("SendMessage").isEmpty(); }, timeoutMs, 100);
 }
 
-// Lets the running gateway work until no message is open any more, or the settle time is over.
+// The rows' states, to tell whether the gateway still gets anywhere.
+QString rowStates(SchoolDb& db)
+{
+    QString digest;
+    for (const MessageRow& r : db.Messages())
+        digest += QString("%1/%2/%3;").arg(r.code.toString()).arg(r.tryNo).arg(r.refCode.toString());
+    return digest;
+}
+
+// Lets the running gateway work until no message is open any more, the rows stopped changing for
+// the stall time, or the settle time is over.
 void settle(TestBed& bed, Figures& f, const FaultOptions& o)
 {
     QElapsedTimer t;
     t.start();
-    const bool settled =
-        WaitFor([&] { return openRows(bed.Db()) == 0 || !bed.GatewayRunning(); }, o.settleS * 1000, 1000);
+    QElapsedTimer still;
+    still.start();
+    QString last = rowStates(bed.Db());
+    bool stalled = false;
+    const bool settled = WaitFor(
+        [&] {
+            const QString now = rowStates(bed.Db());
+            if (now != last) {
+                last = now;
+                still.restart();
+            }
+            stalled = still.elapsed() >= o.stallS * 1000;
+            return openRows(bed.Db()) == 0 || stalled || !bed.GatewayRunning();
+        },
+        o.settleS * 1000, 1000);
+    const QString codes = codeCounts(bed.Db());
     if (!bed.GatewayRunning())
         f.problems << "the gateway ended by itself while messages were open";
-    else if (settled)
+    else if (openRows(bed.Db()) == 0)
         f.notes << QString("settled %1 s after the fault").arg(t.elapsed() / 1000);
-    else
-        f.notes << QString("not settled within %1 s (codes %2)").arg(o.settleS).arg(codeCounts(bed.Db()));
+    else if (stalled)
+        f.notes << QString("stuck: no row changed for %1 s (codes %2)").arg(o.stallS).arg(codes);
+    else if (!settled)
+        f.notes << QString("not settled within %1 s (codes %2)").arg(o.settleS).arg(codes);
+}
+
+// The kills that came after the provider accepted a send and before its answer can have reached
+// the gateway (the delay it was answered with, and 50 ms more).
+int killsInFlight(const QList<QDateTime>& kills, const QList<QJsonObject>& sends)
+{
+    int n = 0;
+    for (const QJsonObject& r : sends) {
+        if (r.value("accepted").toArray().isEmpty())
+            continue;
+        const QDateTime taken = QDateTime::fromString(r.value("time").toString(), Qt::ISODateWithMs);
+        const QDateTime answered = taken.addMSecs(r.value("delay_ms").toInt() + 50);
+        for (const QDateTime& k : kills)
+            if (k >= taken && k <= answered) {
+                ++n;
+                break;
+            }
+    }
+    return n;
+}
+
+// Queues more messages once the fault is over and lets the same gateway process settle
+// everything: the messages queued after the fault must go out without a restart.
+void queueAfterFault(TestBed& bed, Figures& f, const Wave& after, const FaultOptions& o)
+{
+    const qint64 last = bed.Db().Scalar("SELECT COALESCE(MAX(Sms_Id), 0) FROM Sms_Sms");
+    bed.Db().Queue(after, kLine, o.tryMax);
+    settle(bed, f, o);
+    const qint64 due = bed.Db().Scalar(QString("SELECT COUNT(*) FROM Sms_Sms WHERE Sms_Id > %1 AND "
+                                               "(Send_FeedBack IS NULL OR Send_FeedBack = 0)")
+                                           .arg(last));
+    if (due > 0)
+        f.problems << QString("%1 of the %2 messages queued after the fault were never sent: the cycle did not "
+                              "resume by itself")
+                          .arg(due)
+                          .arg(after.Size());
 }
 
 // Stops the gateway cleanly, checks the file and counts the messages' fates.
@@ -157,29 +221,27 @@ FaultOptions FaultOptions::FromEnvironment()
     o.killWaves = std::max(1, envInt("FAULTS_KILL_WAVES", o.killWaves));
     o.killMinMs = envInt("FAULTS_KILL_MIN_MS", o.killMinMs);
     o.killMaxMs = std::max(o.killMinMs, envInt("FAULTS_KILL_MAX_MS", o.killMaxMs));
+    o.killSendDelayMs = envInt("FAULTS_KILL_SEND_DELAY_MS", o.killSendDelayMs);
     o.holdS = envInt("FAULTS_HOLD_S", o.holdS);
     o.outageS = envInt("FAULTS_OUTAGE_S", o.outageS);
     o.shortCalls = envInt("FAULTS_SHORT_CALLS", o.shortCalls);
     o.settleS = envInt("FAULTS_SETTLE_S", o.settleS);
+    o.stallS = envInt("FAULTS_STALL_S", o.stallS);
     o.tryMax = envInt("FAULTS_TRY_MAX", o.tryMax);
     return o;
 }
 
 QString FaultOptions::Describe() const
 {
-    return QString(
-        "FAULTS_SEED=%1 FAULTS_KILL_RUNS=%2 FAULTS_KILL_WAVES=%3 FAULTS_KILL_MIN_MS=%4 FAULTS_KILL_MAX_MS=%5 "
-        "FAULTS_HOLD_S=%6 FAULTS_OUTAGE_S=%7 FAULTS_SHORT_CALLS=%8 FAULTS_SETTLE_S=%9 FAULTS_TRY_MAX=%10")
-        .arg(seed)
-        .arg(killRuns)
-        .arg(killWaves)
-        .arg(killMinMs)
-        .arg(killMaxMs)
-        .arg(holdS)
-        .arg(outageS)
-        .arg(shortCalls)
-        .arg(settleS)
-        .arg(tryMax);
+    const QList<std::pair<const char*, qint64>> knobs {{"FAULTS_SEED", seed}, {"FAULTS_KILL_RUNS", killRuns},
+        {"FAULTS_KILL_WAVES", killWaves}, {"FAULTS_KILL_MIN_MS", killMinMs}, {"FAULTS_KILL_MAX_MS", killMaxMs},
+        {"FAULTS_KILL_SEND_DELAY_MS", killSendDelayMs}, {"FAULTS_HOLD_S", holdS}, {"FAULTS_OUTAGE_S", outageS},
+        {"FAULTS_SHORT_CALLS", shortCalls}, {"FAULTS_SETTLE_S", settleS}, {"FAULTS_STALL_S", stallS},
+        {"FAULTS_TRY_MAX", tryMax}};
+    QStringList out;
+    for (const auto& [name, value] : knobs)
+        out << QString("%1=%2").arg(name).arg(value);
+    return out.join(' ');
 }
 
 QStringList OutageKinds()
@@ -194,13 +256,17 @@ Figures RunKillFault(const QString& folder, const FaultOptions& o)
     Figures f;
     f.fault = "kill -9";
     f.integrity = "ok";
-    TestBed bed(folder, normalScenario());
+    TestBed bed(folder, normalScenario(o.killSendDelayMs));
     QRandomGenerator rng(o.seed);
-    const Wave wave {{178}, 10};
+    const Wave wave {{89}, 4};
     int queuedWaves = 0;
     int badChecks = 0;
+    QList<QDateTime> kills;
     for (int run = 0; run < o.killRuns; ++run) {
-        if (queuedWaves < o.killWaves && run >= queuedWaves * o.killRuns / o.killWaves) {
+        // The next wave as soon as the last one has left the queue (or its turn has come), so
+        // that many kills find a dispatch pass at work.
+        const bool queueEmpty = bed.Db().Scalar("SELECT COUNT(*) FROM Sms_Sms WHERE Send_FeedBack = 0") == 0;
+        if (queuedWaves < o.killWaves && (queueEmpty || run >= queuedWaves * o.killRuns / o.killWaves)) {
             bed.Db().Queue(wave, kLine, o.tryMax);
             ++queuedWaves;
         }
@@ -209,6 +275,7 @@ Figures RunKillFault(const QString& folder, const FaultOptions& o)
         Pause(after);
         if (!bed.GatewayRunning())
             f.problems << QString("run %1: the gateway ended by itself before its kill").arg(run + 1);
+        kills.append(QDateTime::currentDateTime());
         bed.KillGateway();
         const QString check = bed.Db().IntegrityCheck();
         if (check != "ok") {
@@ -220,17 +287,21 @@ Figures RunKillFault(const QString& folder, const FaultOptions& o)
     }
     if (badChecks > 0)
         f.integrity += QString(" (%1 of %2 checks failed)").arg(badChecks).arg(o.killRuns);
-    f.notes << QString("%1 kills %2-%3 ms after the start (FAULTS_SEED=%4); %5 waves of %6")
+    f.notes << QString("%1 kills %2-%3 ms after the start (FAULTS_SEED=%4); %5 waves of %6; sends answered "
+                       "after 0-%7 ms")
                    .arg(o.killRuns)
                    .arg(o.killMinMs)
                    .arg(o.killMaxMs)
                    .arg(o.seed)
                    .arg(queuedWaves)
-                   .arg(wave.Describe());
+                   .arg(wave.Describe())
+                   .arg(o.killSendDelayMs);
     say(f.fault, "kills done; the gateway now runs until every message settles");
     bed.StartGateway("settling after the kills");
     settle(bed, f, o);
     finish(bed, f, clock);
+    f.notes << QString("%1 kills fell while an accepted send's answer was on its way")
+                   .arg(killsInFlight(kills, bed.Sim().Requests("SendMessage")));
     return f;
 }
 
@@ -267,8 +338,7 @@ Figures RunDatabaseFault(const QString& kind, const QString& folder, const Fault
     if (!bed.GatewayRunning() || bed.GatewayPid() != pid) {
         f.problems << "the gateway did not live through the fault";
     } else {
-        bed.Db().Queue(after, kLine, o.tryMax);
-        settle(bed, f, o);
+        queueAfterFault(bed, f, after, o);
     }
     finish(bed, f, clock);
     return f;
@@ -283,13 +353,14 @@ Figures RunOutage(const QString& kind, const QString& folder, const FaultOptions
     Figures f;
     f.fault = "outage " + kind;
     TestBed bed(folder, normalScenario());
-    const Wave before {{100}, 5};
+    // The short answers are meant for batches, which go out after the messages without a group.
+    const Wave before {{100}, kind == "short" ? 0 : 5};
     const Wave after {{20}, 3};
     bed.Db().Queue(before, kLine, o.tryMax);
-    if (kind == "wsdl") {
-        // The descriptions are down when the gateway starts.
+    if (kind == "wsdl" || kind == "short") {
+        // The descriptions are down, or the sends answer short, from the gateway's start on.
         bed.Sim().SetScenario(outageScenario(kind, o));
-        bed.StartGateway(QString("descriptions down for %1 s from the start").arg(o.outageS));
+        bed.StartGateway(QString("outage %1 for %2 s from the start").arg(kind).arg(o.outageS));
     } else {
         bed.StartGateway(QString("outage %1 for %2 s from the first send").arg(kind).arg(o.outageS));
         if (!waitForFirstSend(bed, 60000)) {
@@ -308,8 +379,7 @@ Figures RunOutage(const QString& kind, const QString& folder, const FaultOptions
     if (!bed.GatewayRunning()) {
         f.problems << "the gateway did not live through the outage";
     } else {
-        bed.Db().Queue(after, kLine, o.tryMax);
-        settle(bed, f, o);
+        queueAfterFault(bed, f, after, o);
     }
     finish(bed, f, clock);
     return f;

@@ -11,13 +11,16 @@
 struct FaultOptions {
     quint32 seed = 0;  // FAULTS_SEED: random kill times (0: drawn, and printed)
     int killRuns = 100;  // FAULTS_KILL_RUNS
-    int killWaves = 3;  // FAULTS_KILL_WAVES: waves of 178 (two batches of 89) + 10 singles
+    int killWaves = 8;  // FAULTS_KILL_WAVES: waves of a batch of 89 (one group) + 4 singles
     int killMinMs = 1000;  // FAULTS_KILL_MIN_MS / FAULTS_KILL_MAX_MS: kill after a random time
     int killMaxMs = 5000;  //   since the start, uniform in this range (first tick about 2.2 s)
-    int holdS = 15;  // FAULTS_HOLD_S: write lock or write refusal, longer than the 10 s busy time-out
+    int killSendDelayMs = 1000;  // FAULTS_KILL_SEND_DELAY_MS: sends answered after 0 to this
+    int holdS = 25;  // FAULTS_HOLD_S: write lock or refused writes, longer than the 10 s busy
+                     //   time-out and into the next pass
     int outageS = 25;  // FAULTS_OUTAGE_S: provider outage, longer than a pass
     int shortCalls = 2;  // FAULTS_SHORT_CALLS: sends answered with a short array in the short outage
     int settleS = 180;  // FAULTS_SETTLE_S: longest wait for every message to settle after the fault
+    int stallS = 60;  // FAULTS_STALL_S: ... or until no row changed for this long
     int tryMax = 5;  // FAULTS_TRY_MAX: TryMax of every queued message
 
     static FaultOptions FromEnvironment();

@@ -99,6 +99,7 @@ void TestBed::StartGateway(const QString& note)
         fail(QString("the gateway in %1 runs already").arg(m_folder));
     m_log.write(QString("==== %1 %2\n").arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs), note).toUtf8());
     m_log.flush();
+    m_startOffset = m_log.size();
     m_gateway = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -151,6 +152,8 @@ int TestBed::StopGateway()
 {
     if (!GatewayRunning())
         return m_gateway && m_gateway->exitStatus() == QProcess::NormalExit ? m_gateway->exitCode() : -1;
+    // Its stop handler is set up once it runs: a SIGTERM before that would just end it.
+    WaitFor([this] { return Serving() || !GatewayRunning(); }, 30000, 100);
     m_gateway->terminate();
     if (!m_gateway->waitForFinished(30000)) {
         m_log.write("==== did not end within 30 s of SIGTERM: killed\n");
@@ -159,6 +162,15 @@ int TestBed::StopGateway()
     }
     drainGatewayOutput();
     return m_gateway->exitStatus() == QProcess::NormalExit ? m_gateway->exitCode() : -1;
+}
+
+bool TestBed::Serving()
+{
+    drainGatewayOutput();
+    QFile f(m_log.fileName());
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(m_startOffset))
+        return false;
+    return f.readAll().contains("[service] running");
 }
 
 int TestBed::GatewayLines(const QString& kind) const

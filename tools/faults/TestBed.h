@@ -42,6 +42,8 @@ public:
     // SIGTERM and up to 30 s for a clean end: the exit code, or -1 when it did not end by
     // itself (then it is killed) or crashed.
     int StopGateway();
+    // Whether the gateway started last has said that it runs (its start-up is over).
+    bool Serving();
     // How many lines of gateway.log carry "[kind]" (error, balloon, ...).
     int GatewayLines(const QString& kind) const;
     // Copies the simulator's request log into the folder (provider-requests.jsonl).
@@ -56,6 +58,7 @@ private:
     std::unique_ptr<SchoolDb> m_db;
     std::unique_ptr<QProcess> m_gateway;
     QFile m_log;
+    qint64 m_startOffset = 0;  // where the last start's lines begin in gateway.log
 };
 
 // Lets the event loop run for `ms` (the gateway's output is collected meanwhile).

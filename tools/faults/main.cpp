@@ -7,6 +7,7 @@
 //   tessaly-faults outage KIND FOLDER     the provider down (KIND: http500 fault drop drop_answer
 //                                         malformed wsdl short), then back
 //   tessaly-faults table RESULT...        the table of the results; exit 1 when one failed
+//   tessaly-faults options                the knobs in force
 // A fault writes its files into FOLDER (which must not exist), its figures as one line to
 // FOLDER/result.tsv and standard output, and exits 0 when its checks held, 1 when one failed,
 // 2 when the suite itself could not run. The knobs are environment variables (Faults.h).
@@ -24,7 +25,8 @@ int usage()
     std::fprintf(stderr,
         "usage: tessaly-faults kill|lock|disk FOLDER\n"
         "       tessaly-faults outage KIND FOLDER   (KIND: %s)\n"
-        "       tessaly-faults table RESULT.tsv...\n",
+        "       tessaly-faults table RESULT.tsv...\n"
+        "       tessaly-faults options\n",
         qPrintable(OutageKinds().join(' ')));
     return 2;
 }
@@ -65,6 +67,10 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments().mid(1);
     if (args.value(0) == "table" && args.size() > 1)
         return table(args.mid(1));
+    if (args == QStringList {"options"}) {
+        std::printf("%s\n", qPrintable(FaultOptions::FromEnvironment().Describe()));
+        return 0;
+    }
 
     const bool outage = args.value(0) == "outage";
     if (args.size() != (outage ? 3 : 2) || !QStringList {"kill", "lock", "disk", "outage"}.contains(args[0]))
