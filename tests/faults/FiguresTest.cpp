@@ -20,9 +20,10 @@ QJsonObject sendAccepting(const QList<std::pair<qint64, qint64>>& taken)
     return QJsonObject {{"operation", "SendMessage"}, {"accepted", accepted}};
 }
 
-MessageRow row(qint64 id, const QVariant& code, int tryNo, const QVariant& refCode)
+MessageRow row(qint64 id, const QVariant& code, int tryNo, const QVariant& refCode, const QString& comment = "note")
 {
     MessageRow r;
+    r.comment = comment;
     r.smsId = id;
     r.code = code;
     r.tryNo = tryNo;
@@ -48,6 +49,7 @@ TEST(FaultFigures, EachFateCountsWhereItBelongs)
         {"never accepted, given up with tries left", row(1, 6, 0, null), {}, 0, 1, 0, 0, 0},
         {"never accepted, given up after the last try", row(1, 6, 4, null), {}, 0, 0, 1, 0, 0},
         {"never accepted, rejected at the last try", row(1, 1, 5, null), {}, 0, 0, 1, 0, 0},
+        {"never accepted, given up without a reason", row(1, 6, 4, null, " "), {}, 0, 1, 0, 0, 0},
         {"accepted, recorded as not received", row(1, 6, 0, null), {501}, 0, 0, 0, 0, 1},
         {"accepted, recorded under another ID", row(1, 3, 1, 777), {501}, 0, 0, 0, 0, 1},
         {"time-out unsettled", row(1, 10, 0, null), {501}, 0, 0, 0, 1, 0},

@@ -315,26 +315,40 @@ Figures RunDatabaseFault(const QString& kind, const QString& folder, const Fault
     const Wave before {{178}, 10};
     const Wave after {{89}, 5};
     bed.Db().Queue(before, kLine, o.tryMax);
-    bed.StartGateway(QString("%1 for %2 s during the first pass").arg(f.fault).arg(o.holdS));
+    bed.StartGateway(
+        QString("%1 for %2 s from the first send, and again once the queue is empty").arg(f.fault).arg(o.holdS));
     if (!waitForFirstSend(bed, 60000)) {
         f.problems << "no SendMessage within 60 s of the start";
         finish(bed, f, clock);
         return f;
     }
     const qint64 pid = bed.GatewayPid();
-    say(f.fault, QString("first send seen; fault on for %1 s").arg(o.holdS));
-    if (kind == "lock") {
-        WriteLock lock(bed.DbFile());
-        Pause(o.holdS * 1000);
-    } else {
-        rlim_t previous = RLIM_INFINITY;
-        setFileSizeLimit(pid, 0, &previous);
-        Pause(o.holdS * 1000);
-        if (bed.GatewayRunning())
-            setFileSizeLimit(pid, previous, nullptr);
-    }
-    say(f.fault, "fault off; more messages queued");
-    f.notes << QString("%1 s; queued %2 before and %3 after it").arg(o.holdS).arg(before.Describe(), after.Describe());
+    // The database refuses the gateway's writes for the hold time.
+    auto refuseWrites = [&](const QString& when) {
+        say(f.fault, QString("%1; fault on for %2 s").arg(when).arg(o.holdS));
+        if (kind == "lock") {
+            WriteLock lock(bed.DbFile());
+            Pause(o.holdS * 1000);
+        } else {
+            rlim_t previous = RLIM_INFINITY;
+            setFileSizeLimit(pid, 0, &previous);
+            Pause(o.holdS * 1000);
+            if (bed.GatewayRunning())
+                setFileSizeLimit(pid, previous, nullptr);
+        }
+        say(f.fault, "fault off");
+    };
+    // Once in the middle of a dispatch pass: its outcome writes fail.
+    refuseWrites("first send seen");
+    // Once more between passes: the next ticks' first writes fail (the statement that opens the
+    // dispatch pass, the delivery poll, the credit record).
+    if (!WaitFor(
+            [&] { return bed.Db().Scalar("SELECT COUNT(*) FROM Sms_Sms WHERE Send_FeedBack = 0") == 0; }, 60000, 250))
+        f.notes << "the queue was not empty 60 s after the first fault";
+    refuseWrites("queue empty");
+    f.notes << QString("%1 s, twice; queued %2 before and %3 after it")
+                   .arg(o.holdS)
+                   .arg(before.Describe(), after.Describe());
     if (!bed.GatewayRunning() || bed.GatewayPid() != pid) {
         f.problems << "the gateway did not live through the fault";
     } else {

@@ -82,7 +82,8 @@ void Tally(Figures& f, const QList<MessageRow>& rows, const QList<QJsonObject>& 
             continue;
         }
         if (ids.isEmpty()) {
-            if (r.tryNo + 1 >= r.tryMax)
+            // Given up after its last try, with the reason in its comment.
+            if (r.tryNo + 1 >= r.tryMax && !r.comment.trimmed().isEmpty())
                 ++f.gaveUp;
             else
                 ++f.lost;
@@ -134,9 +135,10 @@ QString FiguresTable(const QList<Figures>& all)
         for (const QString& n : f.notes)
             text += QString("%1: %2\n").arg(f.fault, n);
     }
-    text += "\naccepted: acceptances in the provider's log; duplicates: messages accepted more than once; lost: never\n"
-            "accepted, final with tries left; gave up: never accepted, final after the last try; unsettled: still\n"
-            "code 0, 2, 5, 7 or 10; mismatch: accepted but the row holds no provider ID of it (for example code 6\n"
-            "\"TimeOut Status\"); integrity: PRAGMA integrity_check after every kill and at the end.\n";
+    text += "\naccepted: acceptances in the provider's log; duplicates: messages accepted more than once;\n"
+            "lost: never accepted, final with tries left or without a reason; gave up: never accepted, final\n"
+            "after the last try with a reason in its comment; unsettled: still code 0, 2, 5, 7 or 10;\n"
+            "mismatch: accepted but the row holds no provider ID of it (for example code 6 \"TimeOut Status\");\n"
+            "integrity: PRAGMA integrity_check after every kill and at the end.\n";
     return text;
 }

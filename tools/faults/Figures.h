@@ -13,8 +13,8 @@ struct Figures {
     int messages = 0;  // rows queued
     int accepted = 0;  // acceptances the provider logged for them, duplicates included
     int duplicates = 0;  // messages accepted more than once
-    int lost = 0;  // never accepted, final while tries were left
-    int gaveUp = 0;  // never accepted, final after the last try
+    int lost = 0;  // never accepted, final while tries were left (or without a reason)
+    int gaveUp = 0;  // never accepted, final after the last try, with a reason in Comment
     int unsettled = 0;  // still 0, 2, 5, 7, 10 (or NULL) at the end
     int mismatch = 0;  // accepted, final, but the row holds none of the provider's IDs for it
     QString integrity = "-";  // PRAGMA integrity_check: "ok" or what it found

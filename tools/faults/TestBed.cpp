@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <stdexcept>
+#include <sys/prctl.h>
 
 namespace {
 const QString kBinDir = QStringLiteral(TESSALY_BIN_DIR);
@@ -114,7 +115,11 @@ void TestBed::StartGateway(const QString& note)
     m_gateway->setProcessChannelMode(QProcess::MergedChannels);
     // The disk fault lowers the gateway's file size limit: a write past it must fail with an
     // error, not end the process with SIGXFSZ.
-    m_gateway->setChildProcessModifier([] { ::signal(SIGXFSZ, SIG_IGN); });
+    // It must not outlive the suite, whatever ends the suite.
+    m_gateway->setChildProcessModifier([] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    });
     QObject::connect(m_gateway.get(), &QProcess::readyReadStandardOutput, [this] { drainGatewayOutput(); });
     m_gateway->start(m_folder + '/' + kService, {});
     if (!m_gateway->waitForStarted(10000))
