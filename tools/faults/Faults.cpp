@@ -34,15 +34,15 @@ QJsonObject delayed(int maxMs = 300)
     return QJsonObject {{"delay_ms", QJsonArray {0, maxMs}}};
 }
 
-// The provider as it should be: every number accepted, sends and checking-ID look-ups answered
-// after a random 0 to sendDelayMs, delivered at once.
+// The provider as it should be: every number accepted, sends answered after a random 0 to
+// sendDelayMs, checking-ID look-ups after 0 to 300 ms, delivered at once.
 QJsonObject normalScenario(int sendDelayMs = 300)
 {
     return QJsonObject {
         {"credit", QJsonObject {{"default", "2500000"}}},
         {"send", QJsonObject {{"first_message_id", 5001}, {"default", "accept"}}},
         {"delivery", QJsonObject {{"default", QJsonArray {QJsonObject {{"after_s", 0}, {"state", "SentToMobile"}}}}}},
-        {"operations", QJsonObject {{"SendMessage", delayed(sendDelayMs)}, {"GetMessageID", delayed(sendDelayMs)}}},
+        {"operations", QJsonObject {{"SendMessage", delayed(sendDelayMs)}, {"GetMessageID", delayed()}}},
     };
 }
 
