@@ -4,6 +4,7 @@
 #include "app/TGradProgress.h"
 #include "app/TStatusBar.h"
 #include "components/Dialogs.h"
+#include "components/OperatorEcho.h"
 #include "components/TNumericEdit.h"
 #include "platform/Platform.h"
 #include <QCheckBox>
@@ -70,6 +71,11 @@ int TFrmMain::MessageBox(const QString& caption, const QString& text, quint16 bu
 void TFrmMain::ShowErrorBox(const QString& text)
 {
     ShowStandardErrorBox(text);
+}
+
+void TFrmMain::LogError(const QString& text)
+{
+    EchoOperatorText(QStringLiteral("error"), text);
 }
 
 void TFrmMain::ShowConnected(bool connected)

@@ -122,6 +122,7 @@ public:
     bool ConfirmSend(int pendingCount) override;
     int MessageBox(const QString& caption, const QString& text, quint16 buttons, int icon) override;
     void ShowErrorBox(const QString& text) override;
+    void LogError(const QString& text) override;
     void ShowConnected(bool connected) override;
     bool ConnectOffered() const override;
     void ShowSendPaused(bool paused) override;

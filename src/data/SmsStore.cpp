@@ -1,6 +1,8 @@
 #include "data/SmsStore.h"
 #include "data/TDMMain.h"
 #include "data/TDMSmsServer.h"
+#include "util/Errors.h"
+#include <QSqlError>
 
 namespace {
 QString text(const TStatement* s, const char* field)
@@ -127,6 +129,29 @@ void SmsStore::WriteSendOutcome(const SendOutcome& o)
     cm->ParamByName(QStringLiteral("Ar_Comment")).setValue(o.Comment);
     cm->ParamByName(QStringLiteral("Ar_Sms_Ref")).setValue(o.Sms_Id);
     execute(cm);
+}
+
+void SmsStore::WriteSendOutcomes(const QList<SendOutcome>& outcomes)
+{
+    if (outcomes.isEmpty())
+        return;
+    QSqlDatabase db = m_connection.OpenedDatabase();
+    if (!db.transaction())
+        throw DatabaseError(QStringLiteral("cannot begin the transaction for %1 send outcomes: %2")
+                                .arg(outcomes.size())
+                                .arg(db.lastError().text()));
+    try {
+        for (const SendOutcome& o : outcomes)
+            WriteSendOutcome(o);
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (!db.commit()) {
+        const QString why = db.lastError().text();
+        db.rollback();
+        throw DatabaseError(QStringLiteral("cannot commit %1 send outcomes: %2").arg(outcomes.size()).arg(why));
+    }
 }
 
 QList<DeliveryCandidate> SmsStore::MessagesForDelivery()

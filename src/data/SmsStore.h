@@ -36,6 +36,8 @@ public:
     void CountDueMessages();  // qrSmsList opened and closed again
     MessageTries LocateMessage(qint64 smsId);  // qrLocateSMS
     void WriteSendOutcome(const SendOutcome& outcome);  // cmUpdSms
+    // cmUpdSms for each outcome, in one transaction: all are written or none.
+    void WriteSendOutcomes(const QList<SendOutcome>& outcomes);
 
     // ---- delivery
     QList<DeliveryCandidate> MessagesForDelivery();  // qrListForDelivery

@@ -194,15 +194,16 @@ WHERE Send_RefCode = :Ar_Send_RefCode AND SMS_ID = :Ar_SMS_ID
  R"sql(UPDATE SMS_SMS SET DeliveryDate = GETDATE(), DeliveryCount = ISNULL(DeliveryCount, 0) + 1 WHERE SMS_ID = :Ar_SMS_ID)sql",
  R"sql(UPDATE SMS_SMS SET DeliveryDate = GETDATE(), DeliveryCount = IFNULL(DeliveryCount, 0) + 1 WHERE SMS_ID = :Ar_SMS_ID)sql"},
 
+// Messages whose send call got no answer, up to 20 a pass, whether or not they ask for
+// delivery follow-up: each is settled by its checking ID.
 {"qrListTimeOut", K::Query, "",
  "SMS_ID int, Send_RefCode int, UserName text(50), Password text(50), SMSNumber text(20), Send_FeedBack int, "
  "COLUMN1 int, DeliveryDate datetime, Phone text(20)",
- R"sql(SELECT TOP 1 s.SMS_ID, s.Send_RefCode, n.UserName, n.Password, s.SMSNumber, s.Send_FeedBack,
+ R"sql(SELECT TOP 20 s.SMS_ID, s.Send_RefCode, n.UserName, n.Password, s.SMSNumber, s.Send_FeedBack,
        ISNULL(s.DeliveryCount, 0) AS COLUMN1, s.DeliveryDate, s.Phone
 FROM SMS_SMS s
 INNER JOIN SMS_SMSNumber n ON n.SMSNumber = s.SMSNumber
 WHERE s.Send_FeedBack = 10
-  AND ISNULL(s.IsNeedDelivery, 0) = 1
   AND ISNULL(s.DeliveryFlag, 1) <> 0
   AND GETDATE() BETWEEN DATEADD(month, -1, s.SendDate) AND DATEADD(month, 1, s.SendDate)
   AND (s.DeliveryDate IS NULL OR s.DeliveryDate = '19000101'
@@ -214,14 +215,13 @@ ORDER BY s.SendDate DESC, ISNULL(s.DeliveryCount, 0))sql",
 FROM SMS_SMS s
 INNER JOIN SMS_SMSNumber n ON n.SMSNumber = s.SMSNumber
 WHERE s.Send_FeedBack = 10
-  AND IFNULL(s.IsNeedDelivery, 0) = 1
   AND IFNULL(s.DeliveryFlag, 1) <> 0
   AND GETDATE() BETWEEN DATEADD('month', -1, s.SendDate) AND DATEADD('month', 1, s.SendDate)
   AND (s.DeliveryDate IS NULL OR julianday(s.DeliveryDate) = julianday('1900-01-01')
        OR DATEDIFF('minute', s.DeliveryDate, GETDATE()) > 3)
   AND s.Phone IS NOT NULL AND s.Phone <> 'a'
 ORDER BY s.SendDate DESC, IFNULL(s.DeliveryCount, 0)
-LIMIT 1)sql"},
+LIMIT 20)sql"},
 
 // ------------------------------------------------------------------ inbox
 {"qrMaxWebID", K::Query, "Ar_SMSNumber text", "xDescription text(300)",

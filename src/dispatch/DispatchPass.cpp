@@ -24,13 +24,44 @@ QList<QueuedMessage> takeBatch(const QList<QueuedMessage>& due, qsizetype& next,
     return batch;
 }
 
-// The row of a message whose call got no answer: code 10, tries as listed.
+// The row of a message whose call got (or may get) no answer: code 10, tries as listed.
 SendOutcome unsettled(const QueuedMessage& m, const QDateTime& now)
 {
     MessageTries listed;
     listed.StoredTryNo = m.TryNo;
     return SendOutcomeFor(SendResultKind::Unsettled, m.Sms_Id, std::nullopt, listed, now, QString());
 }
+
+// What a handled result shows and plays once its row is written.
+struct ResultEffect {
+    SendResultKind kind;
+    QString phone;
+    bool startsCreditExhausted = false;  // the batch's first "No Credit"
+    bool afterNoCredit = false;          // a "No Credit" came earlier in the batch
+};
+
+void publishStatus(SmsStore& store, int value)
+{
+    try {
+        store.SetServerStatus(value);
+    } catch (const TessalyError&) {
+        // The published state is only information for other programs; the pass goes on.
+    }
+}
+
+const char* const kUnexpected = "بروز خطاي نامشخص در سيستم ...";
+}
+
+bool DispatchPass::endUnrecorded(const QString& what)
+{
+    c.op.LogError(what);
+    c.op.SetStatusText(QString::fromUtf8(kUnexpected));
+    c.op.ShowBalloon(QString(), QString::fromUtf8(kUnexpected), bitWarning, 10);
+    c.op.SetProgress(0);
+    c.timers.TimerCheckWeb.SetEnabled(true);
+    c.timers.TimerRecSms.SetEnabled(true);
+    c.state.SendBusy = 0;
+    return false;
 }
 
 bool DispatchPass::SendPendingMessages()
@@ -51,6 +82,18 @@ bool DispatchPass::SendPendingMessages()
         s.SendBusy = 0;
         t.TimerRecSms.SetEnabled(true);
         return false;
+    }
+
+    // Nothing is sent before the outcomes of the last batch are in the database.
+    if (!m_unrecorded.isEmpty()) {
+        try {
+            store.WriteSendOutcomes(m_unrecorded);
+            m_unrecorded.clear();
+        } catch (const TessalyError& e) {
+            return endUnrecorded(QStringLiteral("the outcomes of %1 sent messages still cannot be recorded: %2")
+                                     .arg(m_unrecorded.size())
+                                     .arg(e.text()));
+        }
     }
 
     auto endByDisconnect = [&] {
@@ -95,6 +138,22 @@ bool DispatchPass::SendPendingMessages()
             if (s.UserDisconnected)
                 return endByDisconnect();
 
+            // The tries of every message as the batch goes out, then the marks.
+            QList<MessageTries> tries;
+            for (const QueuedMessage& m : batch)
+                tries << store.LocateMessage(m.Sms_Id);
+            const QDateTime markTime = store.ServerNow();
+            QList<SendOutcome> marks;
+            for (const QueuedMessage& m : batch)
+                marks << unsettled(m, markTime);
+            try {
+                store.WriteSendOutcomes(marks);
+            } catch (const TessalyError& e) {
+                return endUnrecorded(QStringLiteral("%1 messages not sent: they could not be marked before the call: %2")
+                                         .arg(batch.size())
+                                         .arg(e.text()));
+            }
+
             const QueuedMessage& last = batch.last();
             QStringList mobiles;
             QList<qint64> checkingIds;
@@ -104,73 +163,83 @@ bool DispatchPass::SendPendingMessages()
             }
             std::optional<QStringList> results;
             try {
-                results = box.SendMessage(
-                    last.UserName, last.Password, last.SMSNumber, mobiles, last.Msg, last.Flash, checkingIds);
-            } catch (const ProviderCallError&) {
+                results = box.SendMessage(last.UserName, last.Password, last.SMSNumber, mobiles, last.Msg, last.Flash,
+                                          checkingIds);
+            } catch (const ProviderCallError& e) {
+                c.op.LogError(e.text());
             }
 
             if (!results) {
-                for (const QueuedMessage& m : batch) {
-                    store.WriteSendOutcome(unsettled(m, store.ServerNow()));
+                // The marks stand: the re-check settles the batch by its checking IDs.
+                for (qsizetype i = 0; i < batch.size(); ++i)
                     c.op.SetStatusText(QStringLiteral("Time Out Server"));
-                }
                 continue;
             }
 
+            // What each result does to its row; a message without a result (or without a
+            // storable ID) keeps its mark.
+            QDateTime now = markTime;
+            try {
+                now = store.ServerNow();
+            } catch (const TessalyError&) {
+            }
+            QList<SendOutcome> outcomes;
+            QList<ResultEffect> effects;
             bool noCreditSeen = false;
-            for (qsizetype i = 0; i < batch.size(); ++i) {
-                const QueuedMessage& m = batch[i];
-                if (i >= results->size()) {
-                    // No result for this message: the provider may have taken it all the same,
-                    // so it is settled by its checking ID instead of being sent again.
-                    try {
-                        store.WriteSendOutcome(unsettled(m, store.ServerNow()));
-                    } catch (const TessalyError&) {
-                    }
+            bool retryLimit = false;
+            for (qsizetype i = 0; i < batch.size() && i < results->size(); ++i) {
+                if (tries[i].TryNo >= tries[i].TryMax) {
+                    retryLimit = true;
+                    break;
+                }
+                const QString& r = results->at(i);
+                const SendResultKind kind = ClassifySendResult(r);
+                if (kind == SendResultKind::Unsettled)
                     continue;
+                ResultEffect effect{kind, tries[i].Phone, false, noCreditSeen};
+                if (kind == SendResultKind::NoCredit && !noCreditSeen) {
+                    noCreditSeen = true;
+                    effect.startsCreditExhausted = true;
                 }
-                const QString r = results->at(i);
-                const MessageTries tries = store.LocateMessage(m.Sms_Id);
-                if (tries.TryNo >= tries.TryMax) {
-                    // The retry limit ends the pass; SendBusy stays 1.
-                    if (noCreditSeen)
-                        endCreditExhausted();
-                    return false;
-                }
+                const QString translation =
+                    kind == SendResultKind::NoCredit || kind == SendResultKind::Rejected ? TranslateSendResult(s, r) : QString();
+                outcomes << SendOutcomeFor(kind, batch[i].Sms_Id, r, tries[i], now, translation);
+                effects << effect;
+            }
+            try {
+                store.WriteSendOutcomes(outcomes);
+            } catch (const TessalyError& e) {
+                m_unrecorded = outcomes;
+                return endUnrecorded(QStringLiteral("the outcomes of %1 sent messages could not be recorded: %2")
+                                         .arg(outcomes.size())
+                                         .arg(e.text()));
+            }
 
-                try {
-                    const SendResultKind kind = ClassifySendResult(r);
-                    if (kind == SendResultKind::Unsettled) {
-                        store.WriteSendOutcome(unsettled(m, store.ServerNow()));
-                        continue;
-                    }
-                    if (kind == SendResultKind::NoCredit && !noCreditSeen) {
-                        noCreditSeen = true;
-                        s.NoCredit = true;
-                        c.op.SetTrayLook(TrayLook::Yellow, true);
-                        store.SetServerStatus(2);
-                        c.op.ShowBalloon(QStringLiteral("Qalix SMS"),
-                            QStringLiteral(
-                                "ميزان اعتبار خط شما کافي نيست !\r\nلطفا نسبت به شارژ حساب خود اقدام نماييد"),
-                            bitWarning, 10);
-                    }
-                    const QString translation = kind == SendResultKind::NoCredit || kind == SendResultKind::Rejected
-                        ? TranslateSendResult(s, r)
-                        : QString();
-                    store.WriteSendOutcome(SendOutcomeFor(kind, m.Sms_Id, r, tries, store.ServerNow(), translation));
-                    const QString status = SendStatusTextFor(kind, tries.Phone);
-                    if (!status.isNull())
-                        c.op.SetStatusText(status);
-                    const SendSound sound = SendSoundFor(kind);
-                    if (sound != SendSound::None)
-                        c.op.PlayNotification(sound == SendSound::Ok ? s.SoundSendOk : s.SoundSendFail);
-                    if (kind == SendResultKind::Accepted && !noCreditSeen) {
-                        s.NoCredit = false;
-                        store.SetServerStatus(1);
-                    }
-                } catch (const TessalyError&) {
-                    // The message keeps its row as it was and stays due.
+            for (const ResultEffect& e : effects) {
+                if (e.startsCreditExhausted) {
+                    s.NoCredit = true;
+                    c.op.SetTrayLook(TrayLook::Yellow, true);
+                    publishStatus(store, 2);
+                    c.op.ShowBalloon(QStringLiteral("Qalix SMS"),
+                                     QStringLiteral("ميزان اعتبار خط شما کافي نيست !\r\nلطفا نسبت به شارژ حساب خود اقدام نماييد"),
+                                     bitWarning, 10);
                 }
+                const QString status = SendStatusTextFor(e.kind, e.phone);
+                if (!status.isNull())
+                    c.op.SetStatusText(status);
+                const SendSound sound = SendSoundFor(e.kind);
+                if (sound != SendSound::None)
+                    c.op.PlayNotification(sound == SendSound::Ok ? s.SoundSendOk : s.SoundSendFail);
+                if (e.kind == SendResultKind::Accepted && !e.afterNoCredit) {
+                    s.NoCredit = false;
+                    publishStatus(store, 1);
+                }
+            }
+            if (retryLimit) {
+                // The retry limit ends the pass; SendBusy stays 1.
+                if (noCreditSeen)
+                    endCreditExhausted();
+                return false;
             }
             if (noCreditSeen)
                 return endCreditExhausted();
@@ -185,7 +254,7 @@ bool DispatchPass::SendPendingMessages()
     } catch (const std::exception&) {
         c.op.SetProgress(0);
         store.DueMessages();
-        c.op.ShowBalloon(QString(), QStringLiteral("بروز خطاي نامشخص در سيستم ..."), bitWarning, 10);
+        c.op.ShowBalloon(QString(), QString::fromUtf8(kUnexpected), bitWarning, 10);
         s.SendBusy = 0;
         t.TimerMain.SetEnabled(true);
         t.TimerCheckWeb.SetEnabled(true);

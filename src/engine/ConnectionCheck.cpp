@@ -68,6 +68,7 @@ bool GatewayEngine::ConnectToService()
         TimerRecSms.SetEnabled(true);
         SetServerStatus(1);
         connected = true;
+        m_failureShown = false;
     } catch (...) {
         m_op.SetTrayLook(TrayLook::Normal, false);
         m_op.ShowBalloon(QStringLiteral("Qalix SMS"),

@@ -19,9 +19,8 @@ GatewayEngine::GatewayEngine(Operator& op, ReceiptOutput& receipts)
     m_dmMain.OnStationCodeMissing = [this](const QString& warning) {
         m_op.MessageBox(QString(), warning, mbOK, mtWarning);
     };
-    const auto showError = [this](const QString& text) { m_op.ShowErrorBox(text); };
     for (TTimer* t : {&TimerMain, &TimerCheckWeb, &TimerRecSms, &Timer_cbSend})
-        t->OnError = showError;
+        t->OnError = [this](const QString& text) { HandlerFailed(text); };
     TimerMain.OnTimer = [this] { TimerMainTimer(); };
     TimerCheckWeb.OnTimer = [this] { TimerCheckWebTimer(); };
     TimerRecSms.OnTimer = [this] { TimerRecSmsTimer(); };
@@ -53,6 +52,21 @@ void GatewayEngine::ConnectAtStartUp(const std::function<void()>& loadSettings)
     if (loadSettings)
         loadSettings();
     m_store.CountDueMessages();
+}
+
+void GatewayEngine::HandlerFailed(const QString& text)
+{
+    m_op.LogError(text);
+    // The cycle goes on: the next connection check starts the timers again once the database
+    // and the provider answer.
+    SendBusy = 0;
+    if (!UserDisconnected)
+        TimerCheckWeb.SetEnabled(true);
+    // One error box for a failure that lasts, not one every check.
+    if (!m_failureShown) {
+        m_failureShown = true;
+        m_op.ShowErrorBox(text);
+    }
 }
 
 QString GatewayEngine::TranslateSendResult(const QString& providerText)

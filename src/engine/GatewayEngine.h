@@ -69,7 +69,11 @@ public:
     void N4Click() { m_credit.ReportCredit(); }
     void ReceiveInbox() { m_inbox.ReceiveInbox(); }
 
+    // An error escaped a timer's handler: shown and logged; the gateway stays able to go on.
+    void HandlerFailed(const QString& text);
+
 private:
+    bool m_failureShown = false;  // an error box is up for a failure that has not passed yet
     Operator& m_op;
     TDMMain m_dmMain;
     SmsStore m_store;

@@ -23,6 +23,7 @@ void GatewayEngine::TimerMainTimer()
     }
     CheckDeliveryStatus();
     UpdateChargeRecord();
+    m_failureShown = false;
     TimerMain.SetEnabled(true);
 }
 

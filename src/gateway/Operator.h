@@ -34,6 +34,9 @@ public:
     virtual int MessageBox(const QString& caption, const QString& text, quint16 buttons, int icon) = 0;
     // The standard error box for an error that escaped a handler.
     virtual void ShowErrorBox(const QString& text) = 0;
+    // A failure that the operator is told of otherwise, with the developer's details, for the
+    // log (never a password).
+    virtual void LogError(const QString& text) = 0;
     // Which of connect / disconnect the operator is offered.
     virtual void ShowConnected(bool connected) = 0;
     virtual bool ConnectOffered() const = 0;

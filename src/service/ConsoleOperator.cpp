@@ -53,6 +53,11 @@ void ConsoleOperator::ShowErrorBox(const QString& text)
     WriteOperatorLine(QStringLiteral("error"), text);
 }
 
+void ConsoleOperator::LogError(const QString& text)
+{
+    WriteOperatorLine(QStringLiteral("error"), text);
+}
+
 void ConsoleOperator::ShowConnected(bool connected)
 {
     if (connected == m_connected)

@@ -129,16 +129,34 @@ TEST(WorkCycle, InboxTickRespectsItsGate)
     EXPECT_EQ(g.sim.Requests(QStringLiteral("List")).size(), 1);
 }
 
-TEST(WorkCycle, ErrorEscapingATickIsShownAndItsTimerStaysStopped)
+TEST(WorkCycle, ErrorEscapingATickIsShownOnceAndTheCycleResumesByItself)
 {
     Gateway g;
     g.Connect();
     g.form->btnConnectClick();
     // The database loses the table of the server status: the check's failure path cannot write it.
-    g.db.exec(QStringLiteral("DROP TABLE Str_Config"));
+    g.db.exec(QStringLiteral("ALTER TABLE Str_Config RENAME TO Str_Config_away"));
+    const QString good = g.form->Engine().Session().HTTPRIOConnect.WSDLLocation;
     g.form->Engine().Session().HTTPRIOConnect.WSDLLocation = QStringLiteral("not an address");
+    g.form->Engine().SendBusy = 1;
+    DialogScript::history().clear();
+
     g.form->TimerCheckWeb->Fire();
-    EXPECT_FALSE(g.form->TimerCheckWeb->Enabled());
-    ASSERT_FALSE(DialogScript::history().isEmpty());
+    ASSERT_EQ(DialogScript::history().size(), 1);
     EXPECT_EQ(DialogScript::history().last().kind, QStringLiteral("error"));
+    EXPECT_TRUE(g.form->TimerCheckWeb->Enabled()) << "the next check runs";
+    EXPECT_EQ(g.form->Engine().SendBusy, 0);
+
+    g.form->TimerCheckWeb->Fire();
+    EXPECT_EQ(DialogScript::history().size(), 1) << "one error box for a failure that lasts";
+    EXPECT_TRUE(g.form->TimerCheckWeb->Enabled());
+
+    // The database and the provider answer again: the next check starts the work cycle.
+    g.db.exec(QStringLiteral("ALTER TABLE Str_Config_away RENAME TO Str_Config"));
+    g.form->Engine().Session().HTTPRIOConnect.WSDLLocation = good;
+    g.form->TimerCheckWeb->Fire();
+    EXPECT_TRUE(g.form->TimerMain->Enabled());
+    EXPECT_TRUE(g.form->TimerRecSms->Enabled());
+    EXPECT_EQ(g.Config(QStringLiteral("SMS_Status")), QStringLiteral("1"));
+    EXPECT_EQ(DialogScript::history().size(), 1);
 }

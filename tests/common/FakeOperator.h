@@ -22,6 +22,7 @@ public:
     QList<int> confirmations;  // the pending count of each send confirmation
     QStringList messageBoxes;
     QStringList errorBoxes;
+    QStringList loggedErrors;
     QList<int> pendingCounts;
     int progress = 0;
     int progressMax = 0;
@@ -55,6 +56,7 @@ public:
         return messageBoxAnswer;
     }
     void ShowErrorBox(const QString& text) override { errorBoxes << text; }
+    void LogError(const QString& text) override { loggedErrors << text; }
     void ShowConnected(bool on) override { connected = on; }
     bool ConnectOffered() const override { return !connected; }
     void ShowSendPaused(bool paused) override { sendPaused = paused; }

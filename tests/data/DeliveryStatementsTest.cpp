@@ -178,8 +178,9 @@ TEST_F(SmsStoreTest, TimeOutListSelection)
         {"timed out", {}, true},
         {"flag NULL counts as open", {{"DeliveryFlag", Null}}, true},
         {"follow-up ended", {{"DeliveryFlag", 0}}, false},
-        {"no delivery asked", {{"IsNeedDelivery", 0}}, false},
-        {"delivery asked NULL", {{"IsNeedDelivery", Null}}, false},
+        // Whether or not delivery is followed, an unanswered send is settled by its checking ID.
+        {"no delivery asked", {{"IsNeedDelivery", 0}}, true},
+        {"delivery asked NULL", {{"IsNeedDelivery", Null}}, true},
         {"not a dedicated line", {{"SMSNumber", "30005555"}}, false},
         {"no phone", {{"Phone", Null}}, false},
         {"phone 'a'", {{"Phone", "a"}}, false},
@@ -209,19 +210,33 @@ TEST_F(SmsStoreTest, TimeOutListSelection)
     }
 }
 
-TEST_F(SmsStoreTest, TimeOutListTakesNewestOnItsOwnLine)
+TEST_F(SmsStoreTest, TimeOutListTakesNewestFirstEachOnItsOwnLine)
 {
     addLine("30001111", "first", "p1");
     addLine("30002222", "second", "p2");
-    addSms({{"Send_FeedBack", 10}, {"SendDate", minutesAgo(30)}, {"SMSNumber", "30001111"}});
+    const int older = addSms({{"Send_FeedBack", 10}, {"SendDate", minutesAgo(30)}, {"SMSNumber", "30001111"}});
     const int newest = addSms(
         {{"Send_FeedBack", 10}, {"SendDate", minutesAgo(10)}, {"SMSNumber", "30002222"}, {"DeliveryCount", Null}});
     sms.qrListTimeOut->Open();
-    ASSERT_EQ(sms.qrListTimeOut->RecordCount(), 1);
+    ASSERT_EQ(sms.qrListTimeOut->RecordCount(), 2);
     EXPECT_EQ(sms.qrListTimeOut->FieldByName("SMS_ID").AsInteger(), newest);
     EXPECT_EQ(sms.qrListTimeOut->FieldByName("UserName").AsString(), "second");
     EXPECT_EQ(sms.qrListTimeOut->FieldByName("SMSNumber").AsString(), "30002222");
     EXPECT_EQ(sms.qrListTimeOut->FieldByName("COLUMN1").AsInteger(), 0);
+    sms.qrListTimeOut->Next();
+    EXPECT_EQ(sms.qrListTimeOut->FieldByName("SMS_ID").AsInteger(), older);
+    EXPECT_EQ(sms.qrListTimeOut->FieldByName("UserName").AsString(), "first");
+}
+
+TEST_F(SmsStoreTest, TimeOutListTakesTwentyAPass)
+{
+    addLine("30001111", "first", "p1");
+    QList<int> ids;
+    for (int i = 0; i < 25; ++i)
+        ids << addSms({{"Send_FeedBack", 10}, {"SendDate", minutesAgo(30 + i)}, {"SMSNumber", "30001111"}});
+    sms.qrListTimeOut->Open();
+    ASSERT_EQ(sms.qrListTimeOut->RecordCount(), 20);
+    EXPECT_EQ(sms.qrListTimeOut->FieldByName("SMS_ID").AsInteger(), ids.first()) << "the newest first";
 }
 
 TEST_F(SmsStoreTest, TimeOutListEmptyWithoutLines)

@@ -79,7 +79,7 @@ TEST(MessageLife, AnswerLostThenRecheckFindsTheIdThenDelivered)
     EXPECT_EQ(g.sim.Requests(QStringLiteral("SendMessage")).size(), 1) << "never sent twice";
 }
 
-TEST(MessageLife, AnswerLostAndTheProviderNeverHadItEndsInSix)
+TEST(MessageLife, AnswerLostAndTheProviderNeverHadItGoesOutAgain)
 {
     Gateway g(Scenario(QStringLiteral("SentToMobile"), QJsonObject {{"fail", "drop"}, {"times", 1}}));
     AddLine(g, "3000");
@@ -87,6 +87,26 @@ TEST(MessageLife, AnswerLostAndTheProviderNeverHadItEndsInSix)
     g.Connect();
 
     g.form->TimerMainTimer();  // dispatch, re-check and poll in one tick
+    EXPECT_EQ(Col(g, id, "Send_FeedBack").toInt(), 0) << "due again";
+    EXPECT_EQ(Col(g, id, "TryNo").toInt(), 1);
+    EXPECT_TRUE(Col(g, id, "Send_RefCode").isNull());
+    ASSERT_EQ(g.sim.Requests(QStringLiteral("GetMessageID")).size(), 1);
+
+    g.form->TimerMainTimer();  // sent again, accepted and delivered
+    EXPECT_EQ(g.sim.Requests(QStringLiteral("SendMessage")).size(), 2);
+    EXPECT_EQ(Col(g, id, "Send_FeedBack").toInt(), 3);
+    EXPECT_EQ(Col(g, id, "TryNo").toInt(), 2);
+}
+
+TEST(MessageLife, AnswerLostOnTheLastTryAndTheProviderNeverHadItEndsInSix)
+{
+    Gateway g(Scenario(QStringLiteral("SentToMobile"), QJsonObject {{"fail", "drop"}, {"times", 1}}));
+    AddLine(g, "3000");
+    const int id = Queue(g);
+    g.db.exec(QStringLiteral("UPDATE Sms_Sms SET TryNo = 2 WHERE Sms_Id = ?"), {id});
+    g.Connect();
+
+    g.form->TimerMainTimer();
     EXPECT_EQ(Col(g, id, "Send_FeedBack").toInt(), 6);
     EXPECT_EQ(Col(g, id, "Comment").toString(), QStringLiteral("TimeOut Status"));
     EXPECT_TRUE(Col(g, id, "Send_RefCode").isNull());

@@ -91,7 +91,8 @@ TEST_P(RecheckAnswers, SettleOrStampTheMessage)
 INSTANTIATE_TEST_SUITE_P(Answers, RecheckAnswers,
     ::testing::Values(RecheckCase {"MessageId", "4321", 2, 4321, "", 2, false, false},
         RecheckCase {"LargestStorableId", "2147483647", 2, 2147483647, "", 2, false, false},
-        RecheckCase {"WrongCheckingId", nullptr, 6, QVariant(), "TimeOut Status", 1, false, false},
+        // The provider never had it: due again, one more try (of three).
+        RecheckCase {"WrongCheckingId", nullptr, 0, QVariant(), "Time Out Server", 2, false, false},
         RecheckCase {"EmptyAnswer", "", 10, QVariant(), "Time Out Server", 1, true, false},
         RecheckCase {"ErrorText", "Username or Password Wrong", 10, QVariant(), "Time Out Server", 1, true, false},
         RecheckCase {"DigitsAndLetters", "12ab", 10, QVariant(), "Time Out Server", 1, true, false},
@@ -127,13 +128,45 @@ TEST_P(RecheckNotListed, StaysInStateTenWithoutACall)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RecheckNotListed,
-    ::testing::Values(NotListedCase {"NoFollowUpAsked", {{"IsNeedDelivery", 0}}},
-        NotListedCase {"NotADedicatedLine", {{"SMSNumber", "5555"}}},
+    ::testing::Values(NotListedCase {"NotADedicatedLine", {{"SMSNumber", "5555"}}},
         NotListedCase {"NoPhone", {{"Phone", QVariant()}}}, NotListedCase {"PhoneA", {{"Phone", "a"}}},
         NotListedCase {"FollowUpEnded", {{"DeliveryFlag", 0}}},
         NotListedCase {"CheckedTwoMinutesAgo", {{"DeliveryDate", "2024-05-15 09:58:00"}}},
         NotListedCase {"SentMoreThanAMonthAgo", {{"SendDate", "2024-04-10 10:00:00"}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TimeOutRecheck, WithoutFollowUpAskedTheMessageIsSettledToo)
+{
+    Gateway g;
+    AddLine(g, "3000");
+    const int id = AddTimedOut(g, g.db.now().addSecs(-600), {{"IsNeedDelivery", 0}});
+    g.sim.SetScenario(MessageIdAnswer(id, QStringLiteral("4321")));
+    g.Connect();
+    g.form->CheckTimedOutMessages();
+    EXPECT_EQ(Col(g, id, "Send_FeedBack").toInt(), 2);
+    EXPECT_EQ(Col(g, id, "Send_RefCode").toInt(), 4321);
+}
+
+TEST(TimeOutRecheck, NeverReceivedOnItsLastTryEndsInSix)
+{
+    struct Case {
+        int tryNo, tryMax;
+        int code;
+        int tryNoAfter;
+    };
+    for (const Case& c : {Case {1, 3, 0, 2}, Case {2, 3, 6, 2}, Case {0, 1, 6, 0}, Case {3, 3, 6, 3}}) {
+        SCOPED_TRACE(QStringLiteral("TryNo %1 of %2").arg(c.tryNo).arg(c.tryMax).toStdString());
+        Gateway g;
+        AddLine(g, "3000");
+        const int id = AddTimedOut(g, g.db.now().addSecs(-600), {{"TryNo", c.tryNo}, {"TryMax", c.tryMax}});
+        g.Connect();
+        g.form->CheckTimedOutMessages();
+        EXPECT_EQ(Col(g, id, "Send_FeedBack").toInt(), c.code);
+        EXPECT_EQ(Col(g, id, "TryNo").toInt(), c.tryNoAfter);
+        EXPECT_EQ(Col(g, id, "Comment").toString(), c.code == 6 ? QStringLiteral("TimeOut Status") : QStringLiteral("Time Out Server"));
+        EXPECT_TRUE(Col(g, id, "Send_RefCode").isNull());
+    }
+}
 
 // ---- failures --------------------------------------------------------------------------------
 
@@ -149,9 +182,9 @@ TEST(TimeOutRecheck, ProviderFaultShowsTheErrorAndTheMessageIsTriedAgain)
     EXPECT_EQ(Status(g), kRecheckError);
     EXPECT_EQ(RowText(g, id), before) << "a failed call stamps nothing";
 
-    g.form->CheckTimedOutMessages();  // the fault is used up: the simulator answers
+    g.form->CheckTimedOutMessages();  // the fault is used up: the simulator never had it
     EXPECT_EQ(g.sim.Requests(QStringLiteral("GetMessageID")).size(), 2);
-    EXPECT_EQ(Col(g, id, "Send_FeedBack").toInt(), 6);
+    EXPECT_EQ(Col(g, id, "Send_FeedBack").toInt(), 0) << "due again";
 }
 
 TEST(TimeOutRecheck, FailedWriteShowsTheErrorAndLeavesTheMessage)
@@ -178,7 +211,7 @@ TEST(TimeOutRecheck, ListingFailureReachesTheCaller)
 
 // ---- the mended fault: an unsettled message no longer blocks the older ones ---------------------
 
-TEST(TimeOutRecheck, UnsettledNewestMessageRestsSoTheOlderOneIsSettled)
+TEST(TimeOutRecheck, UnsettledMessageRestsWhileTheOthersAreSettled)
 {
     Gateway g;
     AddLine(g, "3000");
@@ -189,16 +222,14 @@ TEST(TimeOutRecheck, UnsettledNewestMessageRestsSoTheOlderOneIsSettled)
         {"message_ids", QJsonObject {{QString::number(newer), "Server Busy"}, {QString::number(older), "5555"}}}});
     g.Connect();
 
-    g.form->CheckTimedOutMessages();  // the newest first; its answer settles nothing
+    g.form->CheckTimedOutMessages();  // newest first; its answer settles nothing, the older one is settled
     EXPECT_EQ(Col(g, newer, "Send_FeedBack").toInt(), 10);
     EXPECT_EQ(Col(g, newer, "DeliveryDate").toString(), DbText(now));
-    EXPECT_EQ(Col(g, older, "Send_FeedBack").toInt(), 10);
-
-    g.form->CheckTimedOutMessages();  // the next pass takes the older one
     EXPECT_EQ(Col(g, older, "Send_FeedBack").toInt(), 2);
     EXPECT_EQ(Col(g, older, "Send_RefCode").toInt(), 5555);
     const QList<QJsonObject> calls = g.sim.Requests(QStringLiteral("GetMessageID"));
     ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[0].value("params").toObject().value("CheckingMessageSentID").toString(), QString::number(newer));
     EXPECT_EQ(calls[1].value("params").toObject().value("CheckingMessageSentID").toString(), QString::number(older));
 
     g.db.setNow(now.addSecs(180));  // three minute boundaries: still resting
@@ -209,4 +240,22 @@ TEST(TimeOutRecheck, UnsettledNewestMessageRestsSoTheOlderOneIsSettled)
     g.form->CheckTimedOutMessages();
     ASSERT_EQ(g.sim.Requests(QStringLiteral("GetMessageID")).size(), 3);
     EXPECT_EQ(Col(g, newer, "DeliveryCount").toInt(), 2);
+}
+
+TEST(TimeOutRecheck, ABatchOfEightyNineIsSettledWithinFiveTicks)
+{
+    Gateway g;
+    AddLine(g, "3000");
+    const QDateTime now = g.db.now();
+    QJsonObject ids;
+    QList<int> timedOut;
+    for (int i = 0; i < 89; ++i) {
+        timedOut << AddTimedOut(g, now.addSecs(-60));
+        ids.insert(QString::number(timedOut.last()), QString::number(8000 + i));
+    }
+    g.sim.SetScenario(QJsonObject {{"message_ids", ids}});
+    g.Connect();
+    for (int tick = 0; tick < 5; ++tick)
+        g.form->CheckTimedOutMessages();
+    EXPECT_EQ(g.db.scalar("SELECT COUNT(*) FROM Sms_Sms WHERE Send_FeedBack = 2").toInt(), 89);
 }

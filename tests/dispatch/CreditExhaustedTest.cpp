@@ -142,7 +142,7 @@ TEST(CreditExhausted, RetryLimitLaterInTheBatchStillEndsAsNoCredit)
     ASSERT_EQ(SentCalls(g).size(), 1);
     ASSERT_EQ(SentCalls(g).first().checking, (QList<qint64> {first, second}));
     EXPECT_EQ(ReadRow(g, first).feedBack, 0);
-    EXPECT_TRUE(ReadRow(g, second).sendDate.isNull()) << "nothing written after the retry limit";
+    EXPECT_EQ(ReadRow(g, second).feedBack, 10) << "after the retry limit it keeps its mark, for the re-check";
     EXPECT_TRUE(g.form->Engine().NoCredit);
     EXPECT_EQ(g.form->Engine().SendBusy, 1);
     EXPECT_TRUE(g.form->TimerCheckWeb->Enabled());

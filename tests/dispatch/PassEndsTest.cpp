@@ -98,16 +98,17 @@ std::vector<EndCase> endCases()
         {"ListExhausted", {}, none, confirm, 0, false, true, true, 2, 0, 1, 2, ""},
         {"EmptyList", {}, [](Gateway& g) { g.db.exec(QStringLiteral("DELETE FROM Sms_Sms")); }, confirm, 0, false, true,
             true, 2, 0, 0, 0, ""},
-        // A row whose try count reads as no number makes qrLocateSMS fail.
+        // A row whose try count reads as no number makes qrLocateSMS fail, before the call.
         {"UnexpectedFailureLocatingMessage", {}, none,
             [](Gateway& g, TFrmSmsPromptSend_New&) { setTryNoOfFirstGroup(g, QStringLiteral("'x'")); }, 0, true, true,
-            true, 2, 0, 1, 1, kUnexpected},
-        {"UnexpectedFailureMarkingTimeOut", FailingSend("drop"),
+            true, 2, 0, 1, 0, kUnexpected},
+        // The database refuses the marks before the call: nothing of the batch is sent.
+        {"MarkRefused", {},
             [](Gateway& g) {
                 g.db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Sms_Sms WHEN NEW.Send_FeedBack = 10 "
                                          "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
             },
-            confirm, 0, true, true, true, 2, 0, 1, 1, kUnexpected},
+            confirm, 0, false, true, true, 1, 0, 1, 0, kUnexpected},
     };
 }
 }
@@ -162,7 +163,7 @@ TEST_P(PassEnds, WhatTheEndLeavesBehind)
 INSTANTIATE_TEST_SUITE_P(
     Ends, PassEnds, ::testing::ValuesIn(endCases()), [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PassEnds, RetryLimitWritesNothingForTheBatch)
+TEST(PassEnds, RetryLimitLeavesTheBatchToTheRecheck)
 {
     Gateway g;
     AddLine(g);
@@ -175,9 +176,11 @@ TEST(PassEnds, RetryLimitWritesNothingForTheBatch)
     g.form->SendPendingMessages();
     ASSERT_EQ(SentCalls(g).size(), 1);
     ASSERT_EQ(SentCalls(g).first().checking.first(), ids[0]);
+    // The provider has them: they keep their marks and are settled by their checking IDs,
+    // never sent again.
     for (int id : ids) {
-        EXPECT_EQ(ReadRow(g, id).feedBack, 0);
-        EXPECT_TRUE(ReadRow(g, id).sendDate.isNull());
+        EXPECT_EQ(ReadRow(g, id).feedBack, 10);
+        EXPECT_EQ(ReadRow(g, id).comment, QStringLiteral("Time Out Server"));
     }
 }
 
@@ -204,24 +207,39 @@ TEST(PassEnds, DisconnectBetweenBatchesKeepsTheSecondBatchDue)
     EXPECT_EQ(g.Config(QStringLiteral("SMS_Status")), QStringLiteral("0"));
 }
 
-TEST(PassEnds, OutcomesWrittenBeforeAnUnexpectedFailureStand)
+TEST(PassEnds, OutcomesThatCannotBeWrittenHoldTheNextPassUntilTheyAre)
 {
     Gateway g;
     AddLine(g);
-    const int written = AddDue(g, "09120000001", 1);
-    const int failing = AddDue(g, "09120000002", 1);
+    const QList<int> sent {AddDue(g, "09120000001", 1), AddDue(g, "09120000002", 1)};
+    const int other = AddDue(g, "09120000003", 2);
     Ready(g);
-    TFrmSmsPromptSend_New::OnShown = [&](TFrmSmsPromptSend_New&) {
-        g.db.exec(QStringLiteral("UPDATE Sms_Sms SET TryNo = 'x' WHERE Sms_Id = ?"), {failing});
-    };
+    // The database takes the marks but refuses the outcomes of the call.
+    g.db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Sms_Sms WHEN NEW.Send_FeedBack = 2 "
+                             "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
 
     g.form->SendPendingMessages();
 
-    ASSERT_EQ(SentCalls(g).size(), 1);
-    ASSERT_EQ(SentCalls(g).first().checking, (QList<qint64> {written, failing}));
+    ASSERT_EQ(SentCalls(g).size(), 1) << "no further batch after a failed write";
+    for (int id : sent)
+        EXPECT_EQ(ReadRow(g, id).feedBack, 10) << "marked, not due";
+    EXPECT_EQ(ReadRow(g, other).feedBack, 0);
     EXPECT_EQ(g.form->CoolTrayIcon1->LastBalloon().Text, kUnexpected);
-    // Read through another connection: the first outcome was committed.
-    EXPECT_EQ(ReadRow(g, written).feedBack, 2);
-    EXPECT_EQ(ReadRow(g, written).refCode, QVariant(1000LL));
-    EXPECT_EQ(ReadRow(g, failing).feedBack, 0);
+    EXPECT_EQ(g.form->Engine().SendBusy, 0);
+    EXPECT_TRUE(g.form->TimerCheckWeb->Enabled());
+
+    // Still refused: the next pass sends nothing, not even other messages.
+    g.form->SendPendingMessages();
+    EXPECT_EQ(SentCalls(g).size(), 1);
+
+    // Once the database takes them, the outcomes are written first, then the queue goes on.
+    g.db.exec(QStringLiteral("DROP TRIGGER refuse"));
+    g.form->SendPendingMessages();
+    for (int id : sent) {
+        EXPECT_EQ(ReadRow(g, id).feedBack, 2);
+        EXPECT_EQ(ReadRow(g, id).tryNo.toInt(), 1);
+    }
+    EXPECT_EQ(ReadRow(g, other).feedBack, 2);
+    ASSERT_EQ(SentCalls(g).size(), 2) << "the first batch is not sent again";
+    EXPECT_EQ(SentCalls(g).last().checking, (QList<qint64> {other}));
 }

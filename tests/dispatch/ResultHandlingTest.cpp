@@ -158,7 +158,7 @@ TEST(ResultHandling, MessagesWithoutAResultAreSettledByCheckingId)
         << "nothing stays due to be paid for twice";
 }
 
-TEST(ResultHandling, FailedUpdateLeavesThatRowDueAndHandlingGoesOn)
+TEST(ResultHandling, ARefusedMarkSendsNothingOfTheBatch)
 {
     Gateway g;
     AddLine(g);
@@ -171,13 +171,15 @@ TEST(ResultHandling, FailedUpdateLeavesThatRowDueAndHandlingGoesOn)
 
     g.form->SendPendingMessages();
 
-    const SmsRow kept = ReadRow(g, refused);
-    EXPECT_EQ(kept.feedBack, 0);
-    EXPECT_EQ(kept.tryNo.toInt(), 0);
-    EXPECT_TRUE(kept.sendDate.isNull());
-    EXPECT_EQ(ReadRow(g, next).feedBack, 2);
+    EXPECT_TRUE(SentCalls(g).isEmpty());
+    for (int id : {refused, next}) {
+        const SmsRow kept = ReadRow(g, id);
+        EXPECT_EQ(kept.feedBack, 0) << "the batch's marks are one transaction";
+        EXPECT_EQ(kept.tryNo.toInt(), 0);
+        EXPECT_TRUE(kept.sendDate.isNull());
+    }
     EXPECT_EQ(g.form->Engine().SendBusy, 0);
-    EXPECT_TRUE(g.form->CoolTrayIcon1->Balloons().isEmpty()) << "not an unexpected failure";
+    EXPECT_EQ(g.form->CoolTrayIcon1->LastBalloon().Text, kUnexpected);
 }
 
 TEST(ResultHandling, QuotaFullStopsFurtherPassesButNotTheCurrentOne)

@@ -6,6 +6,7 @@
 #include "engine/GatewayEngine.h"
 #include "util/IniFile.h"
 #include <QJsonArray>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -119,4 +120,38 @@ TEST(EngineWithoutWindow, ReceiptsArePrintedAndCountedOnlyWithATemplate)
     h.engine->PrintPendingReceipts();
     EXPECT_EQ(h.receipts.printed, QList<int> {fish});
     EXPECT_EQ(h.db.scalar(QStringLiteral("SELECT xPrint FROM Ans_BoofeFishes")).toInt(), 1);
+}
+
+TEST(EngineWithoutWindow, ALockedDatabaseAtTheStartOfATickDoesNotStopTheCycleForGood)
+{
+    Headless h;
+    h.engine->ConnectAtStartUp(nullptr);
+    ASSERT_TRUE(h.engine->TimerMain.Enabled());
+    // Another program holds the write lock longer than the gateway waits for it.
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-program"));
+    other.setDatabaseName(h.db.databaseFile());
+    ASSERT_TRUE(other.open());
+    QSqlQuery(other).exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+    ASSERT_TRUE(QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+
+    h.engine->TimerMain.Fire();  // its first write, the line assignment, cannot wait long enough
+    EXPECT_EQ(h.op.errorBoxes.size(), 1);
+    EXPECT_FALSE(h.op.loggedErrors.isEmpty());
+    EXPECT_EQ(h.engine->SendBusy, 0);
+    EXPECT_TRUE(h.engine->TimerCheckWeb.Enabled()) << "the next connection check runs";
+
+    h.engine->TimerCheckWeb.Fire();  // still locked: no second box
+    EXPECT_EQ(h.op.errorBoxes.size(), 1);
+
+    QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("other-program"));
+    h.engine->TimerCheckWeb.Fire();
+    EXPECT_TRUE(h.engine->TimerMain.Enabled()) << "the cycle resumes by itself";
+    const int id = h.AddDue(QStringLiteral("09121111111"));
+    h.engine->TimerMain.Fire();
+    EXPECT_EQ(h.sim.Requests(QStringLiteral("SendMessage")).size(), 1);
+    EXPECT_NE(h.FeedBack(id), 0) << "accepted";
+    EXPECT_NE(h.FeedBack(id), 10);
 }
