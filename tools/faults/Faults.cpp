@@ -228,6 +228,7 @@ FaultOptions FaultOptions::FromEnvironment()
     o.settleS = envInt("FAULTS_SETTLE_S", o.settleS);
     o.stallS = envInt("FAULTS_STALL_S", o.stallS);
     o.tryMax = envInt("FAULTS_TRY_MAX", o.tryMax);
+    o.readSec = envInt("FAULTS_READ_SEC", o.readSec);
     return o;
 }
 
@@ -237,7 +238,7 @@ QString FaultOptions::Describe() const
         {"FAULTS_KILL_WAVES", killWaves}, {"FAULTS_KILL_MIN_MS", killMinMs}, {"FAULTS_KILL_MAX_MS", killMaxMs},
         {"FAULTS_KILL_SEND_DELAY_MS", killSendDelayMs}, {"FAULTS_HOLD_S", holdS}, {"FAULTS_OUTAGE_S", outageS},
         {"FAULTS_SHORT_CALLS", shortCalls}, {"FAULTS_SETTLE_S", settleS}, {"FAULTS_STALL_S", stallS},
-        {"FAULTS_TRY_MAX", tryMax}};
+        {"FAULTS_TRY_MAX", tryMax}, {"FAULTS_READ_SEC", readSec}};
     QStringList out;
     for (const auto& [name, value] : knobs)
         out << QString("%1=%2").arg(name).arg(value);
@@ -256,7 +257,7 @@ Figures RunKillFault(const QString& folder, const FaultOptions& o)
     Figures f;
     f.fault = "kill -9";
     f.integrity = "ok";
-    TestBed bed(folder, normalScenario(o.killSendDelayMs));
+    TestBed bed(folder, normalScenario(o.killSendDelayMs), o.readSec);
     QRandomGenerator rng(o.seed);
     const Wave wave {{89}, 4};
     int queuedWaves = 0;
@@ -311,7 +312,7 @@ Figures RunDatabaseFault(const QString& kind, const QString& folder, const Fault
     clock.start();
     Figures f;
     f.fault = kind == "lock" ? QString("db write lock") : QString("db writes fail");
-    TestBed bed(folder, normalScenario());
+    TestBed bed(folder, normalScenario(), o.readSec);
     const Wave before {{178}, 10};
     const Wave after {{89}, 5};
     bed.Db().Queue(before, kLine, o.tryMax);
@@ -366,7 +367,7 @@ Figures RunOutage(const QString& kind, const QString& folder, const FaultOptions
     clock.start();
     Figures f;
     f.fault = "outage " + kind;
-    TestBed bed(folder, normalScenario());
+    TestBed bed(folder, normalScenario(), o.readSec);
     // The short answers are meant for batches, which go out after the messages without a group.
     const Wave before {{100}, kind == "short" ? 0 : 5};
     const Wave after {{20}, 3};

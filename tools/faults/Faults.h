@@ -20,8 +20,9 @@ struct FaultOptions {
     int outageS = 25;  // FAULTS_OUTAGE_S: provider outage, longer than a pass
     int shortCalls = 2;  // FAULTS_SHORT_CALLS: sends answered with a short array in the short outage
     int settleS = 180;  // FAULTS_SETTLE_S: longest wait for every message to settle after the fault
-    int stallS = 60;  // FAULTS_STALL_S: ... or until no row changed for this long
+    int stallS = 90;  // FAULTS_STALL_S: ... or until no row changed for this long
     int tryMax = 5;  // FAULTS_TRY_MAX: TryMax of every queued message
+    int readSec = 20;  // FAULTS_READ_SEC: the gateway's inbox interval (ReadSec; the sample's 20)
 
     static FaultOptions FromEnvironment();
     QString Describe() const;

@@ -41,7 +41,8 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs, int stepMs)
     return true;
 }
 
-TestBed::TestBed(const QString& folder, const QJsonObject& scenario) : m_folder(QDir(folder).absolutePath())
+TestBed::TestBed(const QString& folder, const QJsonObject& scenario, int readSec)
+    : m_folder(QDir(folder).absolutePath()), m_readSec(readSec)
 {
     if (QFileInfo::exists(m_folder))
         fail(QString("scratch folder %1 exists already").arg(m_folder));
@@ -89,8 +90,10 @@ void TestBed::writeSettings()
     if (!ini.open(QIODevice::WriteOnly))
         fail(QString("cannot write %1: %2").arg(ini.fileName(), ini.errorString()));
     ini.write("[DataBase]\r\nType=SQLITE\r\nDataBaseName=db/school.sqlite\r\n"
-              "[Quorvane]\r\nAutoStart=0\r\nReadSec=10\r\n"
-              "[Provider]\r\nHost=" +
+              "[Quorvane]\r\nAutoStart=0\r\nReadSec=" +
+        QByteArray::number(m_readSec) +
+        "\r\n"
+        "[Provider]\r\nHost=" +
         m_sim->Host().toUtf8() + "\r\n");
 }
 

@@ -20,9 +20,10 @@ inline const char* const kLine = "30001234";
 
 class TestBed {
 public:
-    // Makes the folder (it must not exist yet), the database and the settings, and starts the
-    // simulator with the scenario. Throws std::runtime_error when any of it fails.
-    TestBed(const QString& folder, const QJsonObject& scenario);
+    // Makes the folder (it must not exist yet), the database and the settings (inbox interval
+    // readSec), and starts the simulator with the scenario. Throws std::runtime_error when any
+    // of it fails.
+    TestBed(const QString& folder, const QJsonObject& scenario, int readSec);
     // Ends the gateway (SIGTERM, then SIGKILL) and the simulator; the files stay.
     ~TestBed();
     TestBed(const TestBed&) = delete;
@@ -54,6 +55,7 @@ private:
     void drainGatewayOutput();
 
     QString m_folder;
+    int m_readSec;
     std::unique_ptr<ProviderSim> m_sim;
     std::unique_ptr<SchoolDb> m_db;
     std::unique_ptr<QProcess> m_gateway;
