@@ -28,6 +28,8 @@ public:
     // ("WSDL" for description fetches).
     QList<QJsonObject> Requests() const;
     QList<QJsonObject> Requests(const QString& operation) const;
+    // The request log file (one JSON object per line).
+    QString LogPath() const { return m_logPath; }
     void ClearLog();
 
     void Stop();

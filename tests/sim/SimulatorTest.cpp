@@ -10,6 +10,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <QThread>
 
 namespace {
@@ -201,6 +202,62 @@ TEST_F(Simulator, LogsEveryRequestWithPasswordsMasked)
         "\"http://tempuri.org/BoxService/SendMessage\"");
     for (const QJsonObject& r : sim.Requests())
         EXPECT_FALSE(QJsonDocument(r).toJson().contains("S3cretPw"));
+}
+
+TEST_F(Simulator, LogsWhatEachSendAcceptedAlsoWhenTheAnswerIsLost)
+{
+    const QJsonObject sending {{"first_message_id", 300}, {"numbers", QJsonObject {{"0913", "Quota Full"}}}};
+    sim.SetScenario(QJsonObject {{"send", sending}});
+    send({"0912", "0913", "0914"}, {21, 22, 23});
+    sim.SetScenario(QJsonObject {{"send", sending},
+        {"operations", QJsonObject {{"SendMessage", QJsonObject {{"fail", "drop_answer"}, {"times", 1}}}}}});
+    EXPECT_THROW(send({"0915"}, {24}), ProviderCallError);
+    sim.SetScenario(QJsonObject {{"send", sending},
+        {"operations", QJsonObject {{"SendMessage", QJsonObject {{"fail", "http500"}, {"times", 1}}}}}});
+    EXPECT_THROW(send({"0916"}, {25}), ProviderCallError);
+    EXPECT_EQ(session.Box().GetMessageID("school", "pw", 24), "302");
+
+    const QList<QJsonObject> sends = sim.Requests("SendMessage");
+    ASSERT_EQ(sends.size(), 3);
+    const QJsonArray both {QJsonObject {{"checking", 21}, {"id", 300}}, QJsonObject {{"checking", 23}, {"id", 301}}};
+    EXPECT_EQ(sends[0].value("accepted").toArray(), both) << "a rejected number is not accepted";
+    EXPECT_EQ(sends[0].value("answer").toArray(), QJsonArray({"300", "Quota Full", "301"}));
+    EXPECT_EQ(sends[1].value("accepted").toArray(), QJsonArray({QJsonObject {{"checking", 24}, {"id", 302}}}))
+        << "the call took effect though its answer was lost";
+    EXPECT_EQ(sends[1].value("outcome").toString(), "drop_answer");
+    EXPECT_FALSE(sends[2].contains("accepted")) << "a failed call accepts nothing";
+    EXPECT_FALSE(sends[2].contains("answer"));
+    EXPECT_EQ(sim.Requests("GetMessageID").value(0).value("answer").toString(), "302");
+}
+
+TEST_F(Simulator, ShortAnswersHandleOnlyTheFirstNumbersForTheirCount)
+{
+    sim.SetScenario(QJsonObject {{"send", QJsonObject {{"first_message_id", 40}}},
+        {"operations",
+            QJsonObject {{"SendMessage", QJsonObject {{"fail", "short"}, {"results", 1}, {"times", 1}}},
+                {"GetMessagesStatus", QJsonObject {{"fail", "short"}}}}}});
+    EXPECT_EQ(send({"0912", "0913", "0914"}, {1, 2, 3}), QStringList({"40"}));
+    BoxServiceSoap b = session.Box();
+    EXPECT_EQ(b.GetMessageID("school", "pw", 2), "Wrong CheckingMessageSentID") << "not taken";
+    EXPECT_EQ(send({"0913", "0914"}, {2, 3}), QStringList({"41", "42"})) << "used up after one";
+    EXPECT_EQ(b.GetMessagesStatus("school", "pw", {"40", "41"}), QStringList({"Pending"}));
+    EXPECT_EQ(sim.Requests("SendMessage").value(0).value("outcome").toString(), "short");
+}
+
+TEST_F(Simulator, DelayRangeIsDrawnForEachRequest)
+{
+    sim.SetScenario(QJsonObject {
+        {"operations", QJsonObject {{"GetRemainingCredit", QJsonObject {{"delay_ms", QJsonArray {5, 40}}}}}}});
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(session.Credit().GetRemainingCredit("u", "p"), "100000");
+    QSet<int> drawn;
+    for (const QJsonObject& r : sim.Requests("GetRemainingCredit")) {
+        const int ms = r.value("delay_ms").toInt();
+        EXPECT_GE(ms, 5);
+        EXPECT_LE(ms, 40);
+        drawn.insert(ms);
+    }
+    EXPECT_GT(drawn.size(), 1) << "eight draws from 36 values were all equal";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <stdexcept>
@@ -51,6 +52,17 @@ QString stateAt(const QJsonArray& sequence, double elapsedSeconds)
             state = step.value("state").toString();
     }
     return state;
+}
+
+// "delay_ms": a number of milliseconds, or [min, max] for a delay drawn anew for every request.
+int delayFor(const QJsonValue& v)
+{
+    if (!v.isArray())
+        return std::max(0, v.toInt());
+    const QJsonArray range = v.toArray();
+    const int low = std::max(0, range.at(0).toInt());
+    const int high = std::max(low, range.at(1).toInt(low));
+    return low + int(QRandomGenerator::global()->bounded(high - low + 1));
 }
 
 QString scalarText(const QJsonValue& v)
@@ -151,24 +163,28 @@ SimReply SimProvider::handleCall(const SimRequest& request, QJsonObject& log)
         log["outcome"] = "fault";
         return reply;
     }
-    bool dropAnswer = false;
-    if (injectFailure(op.name, reply, log, &dropAnswer))
+    CallEffect effect;
+    if (injectFailure(op.name, reply, log, &effect))
         return reply;
 
     SoapNode result(op.name + "Result");
     const QString key = service->key + "." + op.name;
     if (key == "box.SendMessage") {
-        for (const QString& r : sendMessage(op))
+        QJsonArray accepted;
+        for (const QString& r : sendMessage(op, effect.resultLimit, accepted))
             result.AddText("string", r);
+        log["accepted"] = accepted;
     } else if (key == "sms.GetRemainingCredit" || key == "box.GetRemainingCredit") {
         result.text = credit(op.ChildText("Username"));
     } else if (key == "box.GetMessagesStatus") {
         // "result_count" under "delivery" answers only that many of the IDs asked.
         const QJsonObject delivery = m_scenario.Current().value("delivery").toObject();
         const QList<SoapNode> ids = op.Child("SmsID") ? op.Child("SmsID")->children : QList<SoapNode>();
-        const qsizetype count = delivery.contains("result_count")
+        qsizetype count = delivery.contains("result_count")
             ? std::clamp<qsizetype>(delivery.value("result_count").toInt(), 0, ids.size())
             : ids.size();
+        if (effect.resultLimit >= 0)
+            count = std::min<qsizetype>(count, effect.resultLimit);
         for (qsizetype i = 0; i < count; ++i)
             result.AddText("string", deliveryState(ids[i].text.trimmed()));
     } else if (key == "box.GetMessageStatus") {
@@ -184,15 +200,18 @@ SimReply SimProvider::handleCall(const SimRequest& request, QJsonObject& log)
         return reply;
     }
     reply.body = answer(op.name, ns, result);
+    log["answer"] = paramValue(result);
     log["outcome"] = "ok";
-    if (dropAnswer) {
+    if (effect.resultLimit >= 0)
+        log["outcome"] = "short";
+    if (effect.dropAnswer) {
         reply.drop = true;
         log["outcome"] = "drop_answer";
     }
     return reply;
 }
 
-bool SimProvider::injectFailure(const QString& operation, SimReply& reply, QJsonObject& log, bool* dropAnswer)
+bool SimProvider::injectFailure(const QString& operation, SimReply& reply, QJsonObject& log, CallEffect* effect)
 {
     const QJsonObject rule = m_scenario.Current().value("operations").toObject().value(operation).toObject();
     if (rule.isEmpty())
@@ -200,12 +219,18 @@ bool SimProvider::injectFailure(const QString& operation, SimReply& reply, QJson
     if (rule.contains("times") && m_failuresUsed.value(operation) >= rule.value("times").toInt())
         return false;
     m_failuresUsed[operation] += 1;
-    reply.delayMs = rule.value("delay_ms").toInt();
+    reply.delayMs = delayFor(rule.value("delay_ms"));
+    if (reply.delayMs > 0)
+        log["delay_ms"] = reply.delayMs;
     const QString fail = rule.value("fail").toString();
     if (fail.isEmpty())
         return false;  // a delay alone; the answer is the normal one
-    if (fail == "drop_answer" && dropAnswer) {
-        *dropAnswer = true;  // the call takes effect, its answer never arrives
+    if (fail == "drop_answer" && effect) {
+        effect->dropAnswer = true;  // the call takes effect, its answer never arrives
+        return false;
+    }
+    if (fail == "short" && effect) {
+        effect->resultLimit = std::max(0, rule.value("results").toInt(1));
         return false;
     }
     log["outcome"] = fail;
@@ -256,7 +281,7 @@ QString SimProvider::credit(const QString& user) const
     return c.contains("default") ? scalarText(c.value("default")) : QString("100000");
 }
 
-QStringList SimProvider::sendMessage(const SoapNode& request)
+QStringList SimProvider::sendMessage(const SoapNode& request, int resultLimit, QJsonArray& accepted)
 {
     const QJsonObject send = m_scenario.Current().value("send").toObject();
     const qint64 first = static_cast<qint64>(send.value("first_message_id").toDouble(kDefaultFirstId));
@@ -271,6 +296,8 @@ QStringList SimProvider::sendMessage(const SoapNode& request)
     qsizetype count = mobiles.size();
     if (send.contains("result_count"))
         count = std::clamp<qsizetype>(send.value("result_count").toInt(), 0, count);
+    if (resultLimit >= 0)
+        count = std::min<qsizetype>(count, resultLimit);
 
     QStringList results;
     for (qsizetype i = 0; i < count; ++i) {
@@ -281,8 +308,12 @@ QStringList SimProvider::sendMessage(const SoapNode& request)
         }
         const qint64 id = m_nextId++;
         m_issued.insert(id, QDateTime::currentDateTime());
-        if (i < checking.size())
+        QJsonObject taken {{"id", id}};
+        if (i < checking.size()) {
             m_checking.insert(checking[i], id);
+            taken["checking"] = checking[i];
+        }
+        accepted.append(taken);
         results.append(QString::number(id));
     }
     return results;

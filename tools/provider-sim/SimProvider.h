@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <mutex>
@@ -38,14 +39,21 @@ public:
 private:
     SimReply handleDescription(const SimRequest& request, QJsonObject& log);
     SimReply handleCall(const SimRequest& request, QJsonObject& log);
-    // Applies the scenario's failure for this operation, if any and not used up. The kind
-    // "drop_answer" carries the call out and sets *dropAnswer instead: the answer is then lost.
-    bool injectFailure(const QString& operation, SimReply& reply, QJsonObject& log, bool* dropAnswer = nullptr);
+    // What an injected failure leaves of a call that is carried out.
+    struct CallEffect {
+        bool dropAnswer = false;  // "drop_answer": the answer is lost
+        int resultLimit = -1;  // "short": only the first N numbers or IDs are handled and answered
+    };
+    // Applies the scenario's failure for this operation, if any and not used up. The kinds
+    // "drop_answer" and "short" carry the call out and say so in *effect instead.
+    bool injectFailure(const QString& operation, SimReply& reply, QJsonObject& log, CallEffect* effect = nullptr);
     QByteArray answer(const QString& op, const QString& ns, const SoapNode& result) const;
 
     QString namespaceOf(bool box) const;
     QString credit(const QString& user) const;
-    QStringList sendMessage(const SoapNode& request);
+    // The results of one SendMessage; each accepted number is appended to `accepted` as
+    // {"checking": checking ID, "id": message ID}.
+    QStringList sendMessage(const SoapNode& request, int resultLimit, QJsonArray& accepted);
     QString deliveryState(const QString& id);
     QString messageIdFor(qint64 checkingId) const;
     SoapNode inboxList(const SoapNode& request) const;

@@ -1,0 +1,36 @@
+#pragma once
+// The figures of one fault: what the provider accepted (from the simulator's request log)
+// against what the database says, and whether the fault's checks held.
+#include "SchoolDb.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct Figures {
+    QString fault;
+    int messages = 0;  // rows queued
+    int accepted = 0;  // acceptances the provider logged for them, duplicates included
+    int duplicates = 0;  // messages accepted more than once
+    int lost = 0;  // never accepted, final while tries were left (or without a reason)
+    int gaveUp = 0;  // never accepted, final after the last try, with a reason in Comment
+    int unsettled = 0;  // still 0, 2, 5, 7, 10 (or NULL) at the end
+    int mismatch = 0;  // accepted, final, but the row holds none of the provider's IDs for it
+    QString integrity = "-";  // PRAGMA integrity_check: "ok" or what it found
+    double seconds = 0;
+    QStringList problems;  // further failed checks, one sentence each
+    QStringList notes;  // figures of interest that are no check
+
+    bool Passed() const;
+    // One tab-separated line (no tabs or newlines inside the fields).
+    QString ToLine() const;
+    static Figures FromLine(const QString& line);
+};
+
+// Counts the messages' fates: `sends` are the simulator's logged SendMessage requests, whose
+// "accepted" entries name the checking IDs (the messages' Sms_Id) the provider took.
+void Tally(Figures& f, const QList<MessageRow>& rows, const QList<QJsonObject>& sends);
+
+// The table of all faults, aligned, with a verdict column; the explanation of the columns below.
+QString FiguresTable(const QList<Figures>& all);
