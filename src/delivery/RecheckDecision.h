@@ -6,11 +6,11 @@
 #include <QString>
 
 enum class RecheckKind {
-    Accepted,       // digits: the provider took it; code 2 with that ID, one more try
-    Requeued,       // "Wrong CheckingMessageSentID" with tries left: due again, one more try
+    Accepted,  // digits: the provider took it; code 2 with that ID, one more try
+    Requeued,  // "Wrong CheckingMessageSentID" with tries left: due again, one more try
     NeverReceived,  // "Wrong CheckingMessageSentID" without tries left: code 6 "TimeOut Status"
-    Unsettled,      // any other answer (an empty one too): nothing written, checked again later
-    IdTooLarge,     // digits beyond a 32-bit message ID: a failure of the re-check
+    Unsettled,  // any other answer (an empty one too): nothing written, checked again later
+    IdTooLarge,  // digits beyond a 32-bit message ID: a failure of the re-check
 };
 
 struct RecheckDecision {

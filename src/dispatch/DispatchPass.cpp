@@ -37,7 +37,7 @@ struct ResultEffect {
     SendResultKind kind;
     QString phone;
     bool startsCreditExhausted = false;  // the batch's first "No Credit"
-    bool afterNoCredit = false;          // a "No Credit" came earlier in the batch
+    bool afterNoCredit = false;  // a "No Credit" came earlier in the batch
 };
 
 void publishStatus(SmsStore& store, int value)
@@ -149,9 +149,10 @@ bool DispatchPass::SendPendingMessages()
             try {
                 store.WriteSendOutcomes(marks);
             } catch (const TessalyError& e) {
-                return endUnrecorded(QStringLiteral("%1 messages not sent: they could not be marked before the call: %2")
-                                         .arg(batch.size())
-                                         .arg(e.text()));
+                return endUnrecorded(
+                    QStringLiteral("%1 messages not sent: they could not be marked before the call: %2")
+                        .arg(batch.size())
+                        .arg(e.text()));
             }
 
             const QueuedMessage& last = batch.last();
@@ -163,8 +164,8 @@ bool DispatchPass::SendPendingMessages()
             }
             std::optional<QStringList> results;
             try {
-                results = box.SendMessage(last.UserName, last.Password, last.SMSNumber, mobiles, last.Msg, last.Flash,
-                                          checkingIds);
+                results = box.SendMessage(
+                    last.UserName, last.Password, last.SMSNumber, mobiles, last.Msg, last.Flash, checkingIds);
             } catch (const ProviderCallError& e) {
                 c.op.LogError(e.text());
             }
@@ -196,13 +197,14 @@ bool DispatchPass::SendPendingMessages()
                 const SendResultKind kind = ClassifySendResult(r);
                 if (kind == SendResultKind::Unsettled)
                     continue;
-                ResultEffect effect{kind, tries[i].Phone, false, noCreditSeen};
+                ResultEffect effect {kind, tries[i].Phone, false, noCreditSeen};
                 if (kind == SendResultKind::NoCredit && !noCreditSeen) {
                     noCreditSeen = true;
                     effect.startsCreditExhausted = true;
                 }
-                const QString translation =
-                    kind == SendResultKind::NoCredit || kind == SendResultKind::Rejected ? TranslateSendResult(s, r) : QString();
+                const QString translation = kind == SendResultKind::NoCredit || kind == SendResultKind::Rejected
+                    ? TranslateSendResult(s, r)
+                    : QString();
                 outcomes << SendOutcomeFor(kind, batch[i].Sms_Id, r, tries[i], now, translation);
                 effects << effect;
             }
@@ -221,8 +223,8 @@ bool DispatchPass::SendPendingMessages()
                     c.op.SetTrayLook(TrayLook::Yellow, true);
                     publishStatus(store, 2);
                     c.op.ShowBalloon(QStringLiteral("Qalix SMS"),
-                                     QStringLiteral("ميزان اعتبار خط شما کافي نيست !\r\nلطفا نسبت به شارژ حساب خود اقدام نماييد"),
-                                     bitWarning, 10);
+                        QStringLiteral("ميزان اعتبار خط شما کافي نيست !\r\nلطفا نسبت به شارژ حساب خود اقدام نماييد"),
+                        bitWarning, 10);
                 }
                 const QString status = SendStatusTextFor(e.kind, e.phone);
                 if (!status.isNull())

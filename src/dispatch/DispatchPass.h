@@ -13,7 +13,7 @@
 
 class DispatchPass {
 public:
-    explicit DispatchPass(PassContext& context) : c(context) {}
+    explicit DispatchPass(PassContext& context) : c(context) { }
 
     // True when the pass ran through the whole list.
     bool SendPendingMessages();

@@ -163,7 +163,8 @@ TEST(TimeOutRecheck, NeverReceivedOnItsLastTryEndsInSix)
         g.form->CheckTimedOutMessages();
         EXPECT_EQ(Col(g, id, "Send_FeedBack").toInt(), c.code);
         EXPECT_EQ(Col(g, id, "TryNo").toInt(), c.tryNoAfter);
-        EXPECT_EQ(Col(g, id, "Comment").toString(), c.code == 6 ? QStringLiteral("TimeOut Status") : QStringLiteral("Time Out Server"));
+        EXPECT_EQ(Col(g, id, "Comment").toString(),
+            c.code == 6 ? QStringLiteral("TimeOut Status") : QStringLiteral("Time Out Server"));
         EXPECT_TRUE(Col(g, id, "Send_RefCode").isNull());
     }
 }

@@ -10,12 +10,15 @@ struct RecheckCase {
     QString answer;
     int tryNo, tryMax;  // before
     RecheckKind kind;
-    int feedBack;       // written (Accepted, Requeued, NeverReceived)
+    int feedBack;  // written (Accepted, Requeued, NeverReceived)
     QVariant tryNoAfter;
     QVariant refCode;
     QString comment;
 };
-void PrintTo(const RecheckCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RecheckCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const QString kWrongId = QStringLiteral("Wrong CheckingMessageSentID");
 
@@ -38,7 +41,7 @@ std::vector<RecheckCase> recheckCases()
 }
 }
 
-class RecheckDecisionTable : public ::testing::TestWithParam<RecheckCase> {};
+class RecheckDecisionTable : public ::testing::TestWithParam<RecheckCase> { };
 
 TEST_P(RecheckDecisionTable, RowWritten)
 {
@@ -61,4 +64,4 @@ TEST_P(RecheckDecisionTable, RowWritten)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RecheckDecisionTable, ::testing::ValuesIn(recheckCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
