@@ -6,8 +6,8 @@
 
 namespace {
 const int kPollBatch = 10;
-}
 
+// The state code written for a delivery answer; -1 for an answer outside the known states.
 int DeliveryStateCode(const QString& answer)
 {
     static const std::pair<const char*, int> kStates[] = {
@@ -26,6 +26,7 @@ int DeliveryStateCode(const QString& answer)
         if (answer == QLatin1String(text))
             return code;
     return -1;
+}
 }
 
 void DeliveryPoll::CheckDeliveryStatus()

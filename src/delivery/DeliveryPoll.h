@@ -3,9 +3,6 @@
 #include "gateway/PassContext.h"
 #include <QString>
 
-// The state code written for a delivery answer; -1 for an answer outside the known states.
-int DeliveryStateCode(const QString& answer);
-
 class DeliveryPoll {
 public:
     explicit DeliveryPoll(PassContext& context) : c(context) { }

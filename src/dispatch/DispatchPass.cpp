@@ -172,8 +172,7 @@ bool DispatchPass::SendPendingMessages()
 
             if (!results) {
                 // The marks stand: the re-check settles the batch by its checking IDs.
-                for (qsizetype i = 0; i < batch.size(); ++i)
-                    c.op.SetStatusText(QStringLiteral("Time Out Server"));
+                c.op.SetStatusText(QStringLiteral("Time Out Server"));
                 continue;
             }
 

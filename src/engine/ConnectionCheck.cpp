@@ -56,12 +56,10 @@ bool GatewayEngine::ConnectToService()
         if (SendBusy == 0)
             TimerMain.SetEnabled(true);
         try {
-            bool ok = false;
-            const qint64 seconds = m_op.InboxIntervalText().toLongLong(&ok, 10);
-            if (!ok || seconds < 0 || seconds * 1000 > std::numeric_limits<int>::max())
-                m_op.SetInboxIntervalText(QStringLiteral("20"));
+            if (const std::optional<int> ms = InboxIntervalMs(m_op.InboxIntervalText()))
+                TimerRecSms.SetInterval(*ms);
             else
-                TimerRecSms.SetInterval(int(seconds * 1000));
+                m_op.SetInboxIntervalText(QStringLiteral("20"));
         } catch (...) {
             m_op.SetInboxIntervalText(QStringLiteral("20"));
         }

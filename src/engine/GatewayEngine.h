@@ -15,6 +15,11 @@
 #include "inbox/InboxPass.h"
 #include "printing/ReceiptPass.h"
 #include "provider/ProviderSession.h"
+#include <optional>
+
+// The inbox interval in milliseconds for its text in whole seconds; nullopt for a text that
+// is no such number or does not fit a timer.
+std::optional<int> InboxIntervalMs(const QString& secondsText);
 
 class GatewayEngine : public GatewayState, public WorkTimers {
 public:

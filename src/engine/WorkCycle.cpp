@@ -58,15 +58,22 @@ void GatewayEngine::SetServerStatus(int value)
     m_store.SetServerStatus(value);
 }
 
+std::optional<int> InboxIntervalMs(const QString& secondsText)
+{
+    bool ok = false;
+    const qint64 seconds = secondsText.toLongLong(&ok, 10);
+    // An interval that does not fit a timer counts as no whole number, like a word does.
+    if (!ok || seconds < 0 || seconds * 1000 > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(seconds * 1000);
+}
+
 void GatewayEngine::EdtReadSecChange(const QString& secondsText)
 {
     if (TimerRecSms.Enabled())
         TimerRecSms.SetEnabled(false);
-    bool ok = false;
-    const qint64 seconds = secondsText.toLongLong(&ok, 10);
-    // An interval that does not fit a timer counts as no whole number, like a word does.
-    if (ok && seconds >= 0 && seconds * 1000 <= std::numeric_limits<int>::max())
-        TimerRecSms.SetInterval(int(seconds * 1000));
+    if (const std::optional<int> ms = InboxIntervalMs(secondsText))
+        TimerRecSms.SetInterval(*ms);
     else
         m_op.SetInboxIntervalText(QStringLiteral("20"));
     TimerRecSms.SetEnabled(true);

@@ -15,12 +15,6 @@ void ApplyProxyStep(THTTPRIO& rio, const ProxySettings& proxy)
     }
 }
 
-void ApplyProxyStep(THTTPRIO& rio, int ProxyUse, const QString& ProxyHost, const QString& ProxyPort,
-    const QString& ProxyUser, const QString& ProxyPassword)
-{
-    ApplyProxyStep(rio, ProxySettings {ProxyUse, ProxyHost, ProxyPort, ProxyUser, ProxyPassword});
-}
-
 void ApplyTimeoutStep(THTTPRIO& rio, int ms)
 {
     rio.ConnectTimeout = ms;

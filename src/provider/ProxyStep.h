@@ -16,8 +16,6 @@ struct ProxySettings {
 // credentials. Any other value: proxy, user name and password emptied, so the channel follows
 // the environment's proxy configuration and offers no credentials.
 void ApplyProxyStep(THTTPRIO& rio, const ProxySettings& proxy);
-void ApplyProxyStep(THTTPRIO& rio, int ProxyUse, const QString& ProxyHost, const QString& ProxyPort,
-    const QString& ProxyUser, const QString& ProxyPassword);
 
 // Connect, send and receive time-outs, all set to `ms`.
 void ApplyTimeoutStep(THTTPRIO& rio, int ms);

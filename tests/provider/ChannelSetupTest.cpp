@@ -114,19 +114,14 @@ const std::vector<ProxyCase> kProxyCases = {
 TEST(ProxyStep, UseOneSetsProxyOtherValuesEmptyIt)
 {
     for (const ProxyCase& c : kProxyCases) {
-        THTTPRIO bySettings, byFields;
-        for (THTTPRIO* rio : {&bySettings, &byFields}) {
-            rio->Proxy = "old:1";
-            rio->UserName = "old";
-            rio->Password = "old";
-        }
-        ApplyProxyStep(bySettings, ProxySettings {c.use, "10.0.0.5", "3128", "puser", "ppass"});
-        ApplyProxyStep(byFields, c.use, "10.0.0.5", "3128", "puser", "ppass");
-        for (const THTTPRIO* rio : {&bySettings, &byFields}) {
-            EXPECT_EQ(rio->Proxy, c.proxy) << c.use;
-            EXPECT_EQ(rio->UserName, c.user) << c.use;
-            EXPECT_EQ(rio->Password, c.password) << c.use;
-        }
+        THTTPRIO rio;
+        rio.Proxy = "old:1";
+        rio.UserName = "old";
+        rio.Password = "old";
+        ApplyProxyStep(rio, ProxySettings {c.use, "10.0.0.5", "3128", "puser", "ppass"});
+        EXPECT_EQ(rio.Proxy, c.proxy) << c.use;
+        EXPECT_EQ(rio.UserName, c.user) << c.use;
+        EXPECT_EQ(rio.Password, c.password) << c.use;
     }
 }
 
