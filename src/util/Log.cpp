@@ -1,0 +1,7 @@
+#include "Log.h"
+
+namespace Log {
+
+void Write(Level, const QString&) {}
+
+}  // namespace Log
