@@ -2,7 +2,8 @@
 --
 -- Conventions (see docs/embedded-database.md):
 --  * date-time columns are TEXT holding 'YYYY-MM-DD HH:MM:SS', followed by '.fff' only when the
---    milliseconds are not zero, in the server's local time;
+--    milliseconds are not zero, in the server's local time; a CHECK refuses any other text, so a
+--    program that writes a date the gateway cannot read fails at once;
 --  * table and column names match the school's SQL Server database, compared without case;
 --  * stored procedures live in Sys_Procedure: Body holds SQL statements separated by ';',
 --    run in order with the call's parameters bound by name (:Msg, :Ar_Phone, ...);
@@ -18,14 +19,18 @@ CREATE TABLE Sms_Sms (
     SMSNumber       TEXT,
     Send_FeedBack   INTEGER,
     Send_RefCode    INTEGER,
-    SendDate        TEXT,
-    Send_FeedDate   TEXT,
+    SendDate        TEXT CHECK (SendDate IS NULL OR ((SendDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' OR SendDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9].[0-9][0-9][0-9]')
+        AND strftime('%Y-%m-%d %H:%M:%S', julianday(SendDate)) = substr(SendDate, 1, 19))),
+    Send_FeedDate   TEXT CHECK (Send_FeedDate IS NULL OR ((Send_FeedDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' OR Send_FeedDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9].[0-9][0-9][0-9]')
+        AND strftime('%Y-%m-%d %H:%M:%S', julianday(Send_FeedDate)) = substr(Send_FeedDate, 1, 19))),
     TryNo           INTEGER,
     TryMax          INTEGER,
-    AutoSendDate    TEXT,
+    AutoSendDate    TEXT CHECK (AutoSendDate IS NULL OR ((AutoSendDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' OR AutoSendDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9].[0-9][0-9][0-9]')
+        AND strftime('%Y-%m-%d %H:%M:%S', julianday(AutoSendDate)) = substr(AutoSendDate, 1, 19))),
     IsValid         INTEGER,
     IsNeedDelivery  INTEGER,
-    DeliveryDate    TEXT,
+    DeliveryDate    TEXT CHECK (DeliveryDate IS NULL OR ((DeliveryDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' OR DeliveryDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9].[0-9][0-9][0-9]')
+        AND strftime('%Y-%m-%d %H:%M:%S', julianday(DeliveryDate)) = substr(DeliveryDate, 1, 19))),
     DeliveryCount   INTEGER,
     DeliveryFlag    INTEGER,
     DeliveryDesc    TEXT,
@@ -99,9 +104,12 @@ CREATE TABLE Ans_Student (
     CodePosti         TEXT,
     Ident             TEXT,
     MelliCode         TEXT,
-    BirthDate         TEXT,
-    InputDate         TEXT,
-    OutPutDate        TEXT,
+    BirthDate         TEXT CHECK (BirthDate IS NULL OR ((BirthDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' OR BirthDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9].[0-9][0-9][0-9]')
+        AND strftime('%Y-%m-%d %H:%M:%S', julianday(BirthDate)) = substr(BirthDate, 1, 19))),
+    InputDate         TEXT CHECK (InputDate IS NULL OR ((InputDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' OR InputDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9].[0-9][0-9][0-9]')
+        AND strftime('%Y-%m-%d %H:%M:%S', julianday(InputDate)) = substr(InputDate, 1, 19))),
+    OutPutDate        TEXT CHECK (OutPutDate IS NULL OR ((OutPutDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' OR OutPutDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9].[0-9][0-9][0-9]')
+        AND strftime('%Y-%m-%d %H:%M:%S', julianday(OutPutDate)) = substr(OutPutDate, 1, 19))),
     Password          TEXT,
     Tel1              TEXT,
     Tel2              TEXT,
@@ -148,8 +156,10 @@ FROM Ans_Student;
 CREATE TABLE Ans_BoofeFishes (
     fish_id     INTEGER PRIMARY KEY AUTOINCREMENT,
     student_id  INTEGER,
-    FishDate    TEXT,
-    xDate       TEXT,
+    FishDate    TEXT CHECK (FishDate IS NULL OR ((FishDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' OR FishDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9].[0-9][0-9][0-9]')
+        AND strftime('%Y-%m-%d %H:%M:%S', julianday(FishDate)) = substr(FishDate, 1, 19))),
+    xDate       TEXT CHECK (xDate IS NULL OR ((xDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' OR xDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9].[0-9][0-9][0-9]')
+        AND strftime('%Y-%m-%d %H:%M:%S', julianday(xDate)) = substr(xDate, 1, 19))),
     xPrint      INTEGER DEFAULT 0
 );
 
@@ -157,7 +167,8 @@ CREATE TABLE Ans_BoofeFishes (
 CREATE TABLE Ans_Jeton (
     Jeton_Id    INTEGER PRIMARY KEY AUTOINCREMENT,
     Student_Id  INTEGER,
-    jetondate   TEXT
+    jetondate   TEXT CHECK (jetondate IS NULL OR ((jetondate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' OR jetondate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9].[0-9][0-9][0-9]')
+        AND strftime('%Y-%m-%d %H:%M:%S', julianday(jetondate)) = substr(jetondate, 1, 19)))
 );
 
 -- What the demonstration Sms_AnalyzSMS keeps of each received message.
@@ -171,7 +182,8 @@ CREATE TABLE Sms_Received (
     UnicodeMsg    INTEGER,
     Web_ID        INTEGER,
     SMSNumber     TEXT,
-    ReceivedDate  TEXT
+    ReceivedDate  TEXT CHECK (ReceivedDate IS NULL OR ((ReceivedDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' OR ReceivedDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9].[0-9][0-9][0-9]')
+        AND strftime('%Y-%m-%d %H:%M:%S', julianday(ReceivedDate)) = substr(ReceivedDate, 1, 19)))
 );
 
 -- Stored procedures of the embedded database.

@@ -179,6 +179,18 @@ void fnShamsi(sqlite3_context* ctx, int, sqlite3_value** argv)
         return sqlite3_result_null(ctx);
     resultText(ctx, ShamsiDateDigits(d->date()));
 }
+
+// 1 when the value is NULL or a date-time text DATEDIFF and DATEADD can read, else 0: a listing
+// leaves such a row out instead of failing on it.
+void fnIsReadableDate(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_int(ctx, 1);
+        return;
+    }
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+    sqlite3_result_int(ctx, ParseEmbeddedDateTime(text).isValid() ? 1 : 0);
+}
 }
 
 bool RegisterEmbeddedFunctions(sqlite3* db, QString* error)
@@ -195,6 +207,7 @@ bool RegisterEmbeddedFunctions(sqlite3* db, QString* error)
         {"DATEADD", 3, true, fnDateAdd},
         {"DATEPART", 2, true, fnDatePart},
         {"Str_MiladiToShamsiStr", 1, true, fnShamsi},
+        {"IsReadableDate", 1, true, fnIsReadableDate},
     };
     for (const Fn& f : fns) {
         const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);

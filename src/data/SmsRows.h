@@ -75,6 +75,13 @@ struct TimedOutMessage {
     QString Password;
 };
 
+// A date-time column of a message row that holds a text no date-time reading accepts.
+struct UnreadableDate {
+    qint64 Sms_Id = 0;
+    QString Column;
+    QString Value;
+};
+
 // A received message handed to the database's analysis procedure.
 struct InboxMessage {
     QString Msg;

@@ -210,6 +210,18 @@ QList<TimedOutMessage> SmsStore::TimedOutMessages()
     return due;
 }
 
+QList<UnreadableDate> SmsStore::UnreadableDates()
+{
+    TStatement* q = m_statements->qrUnreadableDates;
+    q->Close();
+    q->Open();
+    QList<UnreadableDate> out;
+    for (q->First(); !q->Eof(); q->Next())
+        out.append({q->FieldByName(QStringLiteral("Sms_Id")).AsInt64(), text(q, "ColumnName"), text(q, "Value")});
+    q->Close();
+    return out;
+}
+
 void SmsStore::StampTimeOutCheck(qint64 smsId)
 {
     TStatement* cm = m_statements->cmStampTimeOutCheck;

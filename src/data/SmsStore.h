@@ -44,6 +44,8 @@ public:
     void WriteDelivery(const DeliveryUpdate& update);  // cmUpdateDelivery
     void EndDeliveryFollowUp(qint64 smsId, const QString& description);  // updDelivery, flag 0
     QList<TimedOutMessage> TimedOutMessages();  // qrListTimeOut
+    // Message rows in a working state with a date-time the listings cannot read (and so leave out).
+    QList<UnreadableDate> UnreadableDates();  // qrUnreadableDates
     void StampTimeOutCheck(qint64 smsId);  // cmStampTimeOutCheck
 
     // ---- inbox

@@ -27,6 +27,12 @@
     "ShakheName text(50), CenterName text(50), GroupName text(50), Email text(100), EmailSend int, "                   \
     "IOSend int, ActiveYet int, PersonType int, Sex int, DocHealth text"
 
+// The embedded dialect's test that every date-time column of a message row can be read; a
+// listing leaves out a row that fails it (the row is reported by qrUnreadableDates).
+#define READABLE_DATES(A)                                                                                              \
+    "IsReadableDate(" A ".AutoSendDate) AND IsReadableDate(" A ".SendDate) AND IsReadableDate(" A ".Send_FeedDate) "   \
+    "AND IsReadableDate(" A ".DeliveryDate)"
+
 // The Persian weekday name of f.FishDate by weekday number, Sunday = 1; N is the prefix of
 // a wide text literal and W the weekday unit, as each dialect writes them.
 #define ROOZ_CASE(N, W)                                                                                                \
@@ -107,8 +113,8 @@ LEFT JOIN (SELECT UserName, Password, SMSNumber FROM Sms_SmsNumber LIMIT 1) n ON
 WHERE s.Send_FeedBack = 0
   AND IFNULL(s.TryNo, 0) < s.TryMax
   AND s.AutoSendDate IS NOT NULL
-  AND s.AutoSendDate <= GETDATE()
-  AND ABS(DATEDIFF('day', s.AutoSendDate, GETDATE())) <= 1
+  AND CASE WHEN )sql" READABLE_DATES("s") R"sql(
+      THEN s.AutoSendDate <= GETDATE() AND ABS(DATEDIFF('day', s.AutoSendDate, GETDATE())) <= 1 ELSE 0 END
   AND IFNULL(s.IsValid, 0) <> 1
 ORDER BY s.SMSGroup_Ref)sql"},
 
@@ -142,9 +148,10 @@ ORDER BY s.SendDate DESC, ISNULL(s.DeliveryCount, 0))sql",
 FROM SMS_SMS s
 LEFT JOIN (SELECT UserName, Password, SMSNumber FROM Sms_SmsNumber LIMIT 1) n ON 1 = 1
 WHERE s.Send_FeedBack IN (2, 5, 7)
-  AND GETDATE() BETWEEN DATEADD('month', -1, s.SendDate) AND DATEADD('month', 1, s.SendDate)
-  AND (s.DeliveryDate IS NULL OR julianday(s.DeliveryDate) = julianday('1900-01-01')
-       OR DATEDIFF('second', s.DeliveryDate, GETDATE()) > 20)
+  AND CASE WHEN )sql" READABLE_DATES("s") R"sql(
+      THEN GETDATE() BETWEEN DATEADD('month', -1, s.SendDate) AND DATEADD('month', 1, s.SendDate)
+       AND (s.DeliveryDate IS NULL OR julianday(s.DeliveryDate) = julianday('1900-01-01')
+            OR DATEDIFF('second', s.DeliveryDate, GETDATE()) > 20) ELSE 0 END
 ORDER BY s.SendDate DESC, IFNULL(s.DeliveryCount, 0)
 LIMIT 10)sql"},
 
@@ -217,12 +224,31 @@ FROM SMS_SMS s
 INNER JOIN SMS_SMSNumber n ON n.SMSNumber = s.SMSNumber
 WHERE s.Send_FeedBack = 10
   AND IFNULL(s.DeliveryFlag, 1) <> 0
-  AND GETDATE() BETWEEN DATEADD('month', -1, s.SendDate) AND DATEADD('month', 1, s.SendDate)
-  AND (s.DeliveryDate IS NULL OR julianday(s.DeliveryDate) = julianday('1900-01-01')
-       OR DATEDIFF('minute', s.DeliveryDate, GETDATE()) > 3)
+  AND CASE WHEN )sql" READABLE_DATES("s") R"sql(
+      THEN GETDATE() BETWEEN DATEADD('month', -1, s.SendDate) AND DATEADD('month', 1, s.SendDate)
+       AND (s.DeliveryDate IS NULL OR julianday(s.DeliveryDate) = julianday('1900-01-01')
+            OR DATEDIFF('minute', s.DeliveryDate, GETDATE()) > 3) ELSE 0 END
   AND s.Phone IS NOT NULL AND s.Phone <> 'a'
 ORDER BY s.SendDate DESC, IFNULL(s.DeliveryCount, 0)
 LIMIT 20)sql"},
+
+// Message rows of the working states whose date-time text cannot be read (only the embedded
+// database can hold one: a SQL Server date-time column always holds a date).
+{"qrUnreadableDates", K::Query, "", "Sms_Id int, ColumnName text(20), Value text(100)",
+ R"sql(SELECT Sms_Id, CAST(NULL AS nvarchar(20)) AS ColumnName, CAST(NULL AS nvarchar(100)) AS Value
+FROM SMS_SMS WHERE 1 = 0)sql",
+ R"sql(SELECT Sms_Id, 'AutoSendDate' AS ColumnName, AutoSendDate AS Value FROM Sms_Sms
+WHERE Send_FeedBack IN (0, 2, 5, 7, 10) AND IsReadableDate(AutoSendDate) = 0
+UNION ALL
+SELECT Sms_Id, 'SendDate', SendDate FROM Sms_Sms
+WHERE Send_FeedBack IN (0, 2, 5, 7, 10) AND IsReadableDate(SendDate) = 0
+UNION ALL
+SELECT Sms_Id, 'Send_FeedDate', Send_FeedDate FROM Sms_Sms
+WHERE Send_FeedBack IN (0, 2, 5, 7, 10) AND IsReadableDate(Send_FeedDate) = 0
+UNION ALL
+SELECT Sms_Id, 'DeliveryDate', DeliveryDate FROM Sms_Sms
+WHERE Send_FeedBack IN (0, 2, 5, 7, 10) AND IsReadableDate(DeliveryDate) = 0
+ORDER BY Sms_Id)sql"},
 
 // ------------------------------------------------------------------ inbox
 {"qrMaxWebID", K::Query, "Ar_SMSNumber text", "xDescription text(300)",

@@ -12,6 +12,7 @@ TDMSmsServer::TDMSmsServer(TDMMain* dm)
       updDelivery(dm->CreateStatement(QStringLiteral("updDelivery"))),
       qrListTimeOut(dm->CreateStatement(QStringLiteral("qrListTimeOut"))),
       cmStampTimeOutCheck(dm->CreateStatement(QStringLiteral("cmStampTimeOutCheck"))),
+      qrUnreadableDates(dm->CreateStatement(QStringLiteral("qrUnreadableDates"))),
       qrMaxWebID(dm->CreateStatement(QStringLiteral("qrMaxWebID"))),
       cmUpdateMaxWebID(dm->CreateStatement(QStringLiteral("cmUpdateMaxWebID"))),
       Sp_Sms_AnalyzSMS(dm->CreateStatement(QStringLiteral("Sp_Sms_AnalyzSMS"))),

@@ -24,6 +24,7 @@ public:
     TStatement* updDelivery;
     TStatement* qrListTimeOut;
     TStatement* cmStampTimeOutCheck;
+    TStatement* qrUnreadableDates;
     // Inbox
     TStatement* qrMaxWebID;
     TStatement* cmUpdateMaxWebID;

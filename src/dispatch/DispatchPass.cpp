@@ -4,7 +4,9 @@
 #include "dispatch/TranslateSendResult.h"
 #include "gateway/SendPause.h"
 #include "provider/ProviderSession.h"
+#include "provider/soap/SoapCodec.h"
 #include "util/Errors.h"
+#include "util/Log.h"
 #include <QCoreApplication>
 
 namespace {
@@ -162,6 +164,10 @@ bool DispatchPass::SendPendingMessages()
                 mobiles << m.Phone;
                 checkingIds << m.Sms_Id;
             }
+            if (XmlCannotCarry(last.Msg))
+                Log::Warning(QStringLiteral("message %1: its text holds characters a SOAP request cannot carry (NUL or "
+                                            "control characters); they are left out of what is sent")
+                                 .arg(last.Sms_Id));
             std::optional<QStringList> results;
             try {
                 results = box.SendMessage(

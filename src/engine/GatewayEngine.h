@@ -8,6 +8,7 @@
 #include "delivery/DeliveryPoll.h"
 #include "delivery/TimeOutRecheck.h"
 #include "dispatch/DispatchPass.h"
+#include "engine/UnreadableDateReport.h"
 #include "gateway/GatewayState.h"
 #include "gateway/Operator.h"
 #include "gateway/PassContext.h"
@@ -90,4 +91,5 @@ private:
     InboxPass m_inbox;
     CreditPass m_credit;
     ReceiptPass m_receipts;
+    UnreadableDateReport m_unreadableDates;
 };

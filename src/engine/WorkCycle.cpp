@@ -1,6 +1,8 @@
 // The timers of the work cycle, their gates, the pause switch and the published server status.
 #include "engine/GatewayEngine.h"
 #include "gateway/SendPause.h"
+#include "util/Errors.h"
+#include "util/Log.h"
 #include <QCoreApplication>
 #include <limits>
 
@@ -17,6 +19,11 @@ void GatewayEngine::TimerMainTimer()
         m_op.SetStatusText(QString());
     }
     m_op.SetStatusText(QString());
+    try {
+        m_unreadableDates.Check(m_context);
+    } catch (const TessalyError& e) {
+        Log::Warning(QStringLiteral("cannot list the rows with unreadable dates: ") + e.text());
+    }
     if (SendingGateOpen()) {
         SendPendingMessages();
         CheckTimedOutMessages();

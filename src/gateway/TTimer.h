@@ -8,8 +8,8 @@
 // enabled timer with interval 0 never fires (Qt would fire a 0 ms timer at once). Changing the
 // interval of an enabled timer restarts its count; enabling an enabled timer changes nothing.
 // The handler runs through one guard for every timer: an error that escapes it goes to
-// OnError (the operator's standard error box) and no further (the handler has stopped its timer by then when
-// its design says so).
+// OnError (the operator's standard error box) and no further (a handler that stops its timer
+// while it runs has done so by then).
 class TTimer : public QObject {
     Q_OBJECT
 public:

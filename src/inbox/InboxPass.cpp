@@ -2,6 +2,7 @@
 #include "data/SmsStore.h"
 #include "provider/ProviderSession.h"
 #include "util/Errors.h"
+#include "util/Log.h"
 #include <QCoreApplication>
 
 namespace {
@@ -21,6 +22,17 @@ int InboxPass::lastReceivedId(const QString& line)
     return id;
 }
 
+void InboxPass::reportUnreadable(const QString& line, const MessageReceived& m, QSet<QString>& seen)
+{
+    const QString key = line + QLatin1Char('|') + m.Unreadable;
+    seen.insert(key);
+    if (m_unreadableReported.contains(key))
+        return;
+    Log::Warning(QStringLiteral("line %1: a received message cannot be read and is not handed to the database (%2)")
+                     .arg(line, m.Unreadable));
+    c.op.SetStatusText(QStringLiteral("پيام دريافتي نامعتبر (خط %1)").arg(line));
+}
+
 void InboxPass::ReceiveInbox()
 {
     c.timers.TimerCheckWeb.SetEnabled(false);
@@ -32,6 +44,7 @@ void InboxPass::ReceiveInbox()
                 QStringLiteral("کاربر گرامي\r\nخط اختصاصي خود را در نرم افزار وارد نماييد"), bitInfo, 10);
             c.op.SetStatusText(QStringLiteral("عدم شناسايي خط اختصاصي"));
         }
+        QSet<QString> unreadable;
         for (const DedicatedLine& line : lines) {
             const int lastId = lastReceivedId(line.SMSNumber);
             c.op.SetStatusText(QStringLiteral("دريافت پيام "));
@@ -40,16 +53,24 @@ void InboxPass::ReceiveInbox()
                 inbox.List(line.UserName, line.Password, line.SMSNumber, lastId, kInboxBatch);
             c.op.SetProgressMax(int(received.size()));
             c.op.SetProgress(0);
+            const MessageReceived* lastTaken = nullptr;
             for (const MessageReceived& m : received) {
+                if (!m.Unreadable.isEmpty()) {
+                    reportUnreadable(line.SMSNumber, m, unreadable);
+                    c.op.SetProgress(c.op.Progress() + 1);
+                    continue;
+                }
                 c.op.SetStatusText(QStringLiteral("دريافت پيام ") + m.From);
                 c.store.AnalyzeReceived({m.Body, m.Date, m.From, m.To_, m.ID, m.CharCount, m.IsUnicode});
                 c.op.SetProgress(c.op.Progress() + 1);
+                lastTaken = &m;
             }
-            if (!received.isEmpty()) {
-                c.store.WriteLastInboxId(line.SMSNumber, QString::number(received.last().ID));
+            if (lastTaken) {
+                c.store.WriteLastInboxId(line.SMSNumber, QString::number(lastTaken->ID));
                 c.op.PlayNotification(c.state.SoundReceived);
             }
         }
+        m_unreadableReported = unreadable;
         c.timers.TimerCheckWeb.SetEnabled(true);
     } catch (const TessalyError&) {
         c.timers.TimerCheckWeb.SetEnabled(true);

@@ -2,6 +2,8 @@
 // The inbox poll: the received messages of every dedicated line, up to 100 per line and
 // pass, each handed to the database's analysis procedure.
 #include "gateway/PassContext.h"
+#include "provider/soap/ProviderTypes.h"
+#include <QSet>
 
 class InboxPass {
 public:
@@ -11,5 +13,9 @@ public:
 private:
     // The line's resume point: the ID of the last message taken, 0 before the first.
     int lastReceivedId(const QString& line);
+    // Tells of a listed record that cannot be read, once while the provider keeps listing it.
+    void reportUnreadable(const QString& line, const MessageReceived& m, QSet<QString>& seen);
+
     PassContext& c;
+    QSet<QString> m_unreadableReported;  // as listed by the last pass, nothing older
 };

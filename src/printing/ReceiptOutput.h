@@ -10,6 +10,7 @@ public:
     // Loads the template afresh; false when the file does not exist. Throws for a template
     // that cannot be read or used.
     virtual bool Load(const QString& templatePath) = 0;
-    // Prints one receipt, filled from the row, as one print job.
-    virtual void Print(const ReceiptRow& row) = 0;
+    // Prints one receipt, filled from the row, as one print job. Returns false when the
+    // operator cancelled its print dialog (nothing printed); throws when it cannot print.
+    virtual bool Print(const ReceiptRow& row) = 0;
 };

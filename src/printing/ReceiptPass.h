@@ -3,6 +3,7 @@
 // "pRep/BoofeFish.fr3" of the program folder and is then counted in the database.
 #include "gateway/PassContext.h"
 #include "printing/ReceiptOutput.h"
+#include <QString>
 
 class ReceiptPass {
 public:
@@ -10,6 +11,11 @@ public:
     void PrintPendingReceipts();
 
 private:
+    // Loads the template; a template that cannot be used is told once per change of the file.
+    bool loadTemplate(const QString& path);
+
     PassContext& c;
     ReceiptOutput& m_output;
+    bool m_running = false;  // a print dialog lets the event loop run: no pass inside a pass
+    QString m_toldFor;  // the template file (path, size, time) last told of as unusable
 };

@@ -77,7 +77,7 @@ ReceiptJob printToPrinter(
     ReceiptPrintJob request {title, ResolveCupsPrinter(t.printerName), t.copies};
     if (t.showDialog && dialog) {
         if (!dialog->Execute(request))
-            throw ReceiptError(QStringLiteral("receipt %1 was not printed: the print dialog was cancelled").arg(title));
+            throw ReceiptCancelled(QStringLiteral("receipt %1 was not printed: the print dialog was cancelled").arg(title));
         request.copies = std::clamp(request.copies, 1, 99);
     }
     const QString target = QStringLiteral("printer '%1'").arg(request.printer);

@@ -97,6 +97,10 @@ ReceiptTemplate ParseReceiptTemplate(const QString& text, const QString& source)
     QString rest = text;
     if (rest.startsWith(QChar(0xFEFF)))
         rest.remove(0, 1);
+    if (rest.trimmed().startsWith(QLatin1Char('<')))
+        throw ReceiptError(QStringLiteral("receipt template %1 is an XML file (a report designer's own format?), not "
+                                          "a receipt template of this program: see the format in ReceiptTemplate.h")
+                               .arg(source));
     int line = 0;
     int pos = 0;
     bool bodyFound = false;

@@ -35,6 +35,11 @@ class ReceiptError : public TessalyError {
     using TessalyError::TessalyError;
 };
 
+// The operator cancelled the print dialog: the receipt was not printed.
+class ReceiptCancelled : public ReceiptError {
+    using ReceiptError::ReceiptError;
+};
+
 struct ReceiptTemplate {
     QString printerName;  // empty: the default printer
     QString pdfFolder;  // non-empty: PDF files go there ("PDF:<folder>")

@@ -8,11 +8,16 @@ bool ReportReceiptOutput::Load(const QString& templatePath)
     return m_report->LoadFromFile(templatePath);
 }
 
-void ReportReceiptOutput::Print(const ReceiptRow& row)
+bool ReportReceiptOutput::Print(const ReceiptRow& row)
 {
     m_row.Clear();
     for (const auto& [name, text] : row.Fields)
         m_row.SetField(name, text);
     m_report->PrepareReport();
-    m_report->Print();
+    try {
+        m_report->Print();
+    } catch (const ReceiptCancelled&) {
+        return false;
+    }
+    return true;
 }

@@ -9,7 +9,7 @@
 class ReportReceiptOutput : public ReceiptOutput {
 public:
     bool Load(const QString& templatePath) override;
-    void Print(const ReceiptRow& row) override;
+    bool Print(const ReceiptRow& row) override;
 
     // The report of the current pass (null before the first Load).
     const ReceiptReport* Report() const { return m_report.get(); }

@@ -1,5 +1,5 @@
 #pragma once
-// Failures travel as exceptions; each step catches them where its design says.
+// Failures travel as exceptions; each step catches the ones it can handle and lets the rest rise.
 #include <QString>
 #include <stdexcept>
 

@@ -69,12 +69,21 @@ public:
     }
 };
 
-// Prints nothing and remembers the receipts it was asked to print.
+// Prints nothing and remembers the receipts it printed. onPrint, when set, stands for the
+// print dialog: it runs first, and false is a cancelled dialog.
 #include "printing/ReceiptOutput.h"
+#include <functional>
 class FakeReceiptOutput : public ReceiptOutput {
 public:
     bool templatePresent = true;
     QList<int> printed;
+    std::function<bool(const ReceiptRow&)> onPrint;
     bool Load(const QString&) override { return templatePresent; }
-    void Print(const ReceiptRow& row) override { printed << row.fish_id; }
+    bool Print(const ReceiptRow& row) override
+    {
+        if (onPrint && !onPrint(row))
+            return false;
+        printed << row.fish_id;
+        return true;
+    }
 };

@@ -156,3 +156,102 @@ TEST(EngineWithoutWindow, ALockedDatabaseAtTheStartOfATickDoesNotStopTheCycleFor
     EXPECT_NE(h.FeedBack(id), 0) << "accepted";
     EXPECT_NE(h.FeedBack(id), 10);
 }
+
+// A row another program wrote with a date-time no reading accepts (possible in a database made
+// before the schema refused them) is left out and reported once; the others still go out.
+TEST(EngineWithoutWindow, AnUnreadableDateLeavesOnlyItsRowBehind)
+{
+    struct Case {
+        const char* column;
+        int feedBack;  // the bad row's state
+    };
+    const std::vector<Case> cases = {
+        {"AutoSendDate", 0},
+        {"SendDate", 0},
+        {"DeliveryDate", 0},
+        {"SendDate", 2},
+        {"DeliveryDate", 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " in state " + std::to_string(c.feedBack));
+        Headless h(QJsonObject {{"delivery",
+            QJsonObject {{"default", QJsonArray {QJsonObject {{"after_s", 0}, {"state", "SentToMobile"}}}}}}});
+        h.db.exec(QStringLiteral("PRAGMA ignore_check_constraints = ON"));
+        const int bad = h.AddDue(QStringLiteral("09120000000"));
+        h.db.exec(QStringLiteral("UPDATE Sms_Sms SET %1 = '1403/02/31 10:00', Send_FeedBack = ? WHERE Sms_Id = ?")
+                      .arg(QLatin1String(c.column)),
+            {c.feedBack, bad});
+        h.db.exec(QStringLiteral("PRAGMA ignore_check_constraints = OFF"));
+        const int good = h.AddDue(QStringLiteral("09121111111"));
+        h.engine->ConnectAtStartUp(nullptr);
+
+        h.engine->TimerMainTimer();
+        h.engine->TimerMainTimer();
+
+        EXPECT_EQ(h.FeedBack(good), 3) << "sent and polled although another row cannot be read";
+        EXPECT_EQ(h.FeedBack(bad), c.feedBack) << "the unreadable row is left as it is";
+        const QString report = QStringLiteral("تاريخ نامعتبر در پيام شماره %1 (%2)").arg(bad).arg(c.column);
+        EXPECT_EQ(h.op.statusTexts.count(report), 1) << "reported once, not on every tick";
+        EXPECT_TRUE(h.op.errorBoxes.isEmpty());
+        EXPECT_TRUE(h.engine->TimerMain.Enabled());
+    }
+}
+
+TEST(EmbeddedSchema, RefusesADateTimeItCannotRead)
+{
+    EmbeddedDb db;
+    struct Case {
+        const char* value;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"2024-03-01 10:20:30", true},
+        {"2024-03-01 10:20:30.125", true},
+        {"2024-02-30 10:20:30", false},
+        {"2024-03-01", false},
+        {"2024-03-01T10:20:30", false},
+        {"1403/02/31 10:00", false},
+        {"2024-03-01 24:00:00", false},
+        {"yesterday", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        for (const char* column : {"SendDate", "Send_FeedDate", "AutoSendDate", "DeliveryDate"}) {
+            QSqlQuery q(db.db());
+            q.prepare(QStringLiteral("INSERT INTO Sms_Sms (Phone, %1) VALUES ('0912', ?)").arg(QLatin1String(column)));
+            q.addBindValue(QString::fromLatin1(c.value));
+            EXPECT_EQ(q.exec(), c.accepted) << column;
+        }
+    }
+    QSqlQuery q(db.db());
+    EXPECT_TRUE(q.exec(QStringLiteral("INSERT INTO Sms_Sms (Phone, SendDate) VALUES ('0912', NULL)")));
+}
+
+// The receipt pass with a print dialog: the dialog lets the event loop run, so a second pass
+// may be asked for while it is open; it must not print the same receipt again. A cancelled
+// dialog leaves the receipt pending for the next pass.
+TEST(EngineWithoutWindow, ReceiptPassWithAPrintDialog)
+{
+    Headless h;
+    h.db.exec(QStringLiteral("INSERT INTO Ans_Student (Student_Id, Name, Family) VALUES (1, 'Ali', 'Ahmadi')"));
+    for (int i = 0; i < 2; ++i)
+        h.db.exec(QStringLiteral("INSERT INTO Ans_BoofeFishes (student_id, FishDate, xDate, xPrint) VALUES (1, ?, ?, 0)"),
+            {DbText(h.db.now()), DbText(h.db.now())});
+    const auto prints = [&] {
+        return h.db.scalar(QStringLiteral("SELECT group_concat(xPrint) FROM Ans_BoofeFishes ORDER BY fish_id")).toString();
+    };
+
+    h.receipts.onPrint = [&](const ReceiptRow&) { return false; };
+    h.engine->PrintPendingReceipts();
+    EXPECT_TRUE(h.receipts.printed.isEmpty());
+    EXPECT_EQ(prints(), QStringLiteral("0,0")) << "cancelled: pending until the next pass";
+
+    h.receipts.onPrint = [&](const ReceiptRow&) {
+        h.engine->PrintPendingReceipts();  // a nested tick while the dialog is open
+        return true;
+    };
+    h.engine->PrintPendingReceipts();
+    EXPECT_EQ(h.receipts.printed.size(), 2);
+    EXPECT_EQ(prints(), QStringLiteral("1,1")) << "each receipt printed and counted once";
+}

@@ -280,30 +280,46 @@ void PrintTo(const MalformedCase& c, std::ostream* os)
 
 class InboxMalformedNumber : public ::testing::TestWithParam<MalformedCase> { };
 
-// The answer cannot be read: the line's pass fails, lines finished before keep their new
-// resume point, and the line's own resume point and messages wait for a readable answer.
-TEST_P(InboxMalformedNumber, FailsThePassWithoutLosingAnything)
+// A listed record that cannot be read is left out and told once; every readable record of the
+// list reaches the procedure, and the resume point is the last readable ID.
+TEST_P(InboxMalformedNumber, OnlyTheUnreadableRecordIsLeftOut)
 {
     const MalformedCase c = GetParam();
-    QJsonArray bad = Waiting("4000", 21, 23);
-    QJsonObject second = bad[1].toObject();
-    second[c.field] = QString::fromUtf8(c.value);
-    bad[1] = second;
-    Gateway g(InboxScenario({{"3000", Waiting("3000", 1, 2)}, {"4000", bad}}));
-    AddLine(g, "3000");
-    AddLine(g, "4000");
-    g.db.exec("INSERT INTO Str_Config (xValue, xDescription) VALUES ('4000', '20')");
-    g.Connect();
-    g.form->ReceiveInbox();
-    ExpectFailedPass(g);
-    EXPECT_EQ(g.Config("3000"), QStringLiteral("2"));
-    EXPECT_EQ(g.Config("4000"), QStringLiteral("20"));
-    EXPECT_EQ(HandedIds(g), (QList<int> {1, 2}));
+    struct Where {
+        int badIndex;  // of 21, 22, 23
+        QList<int> handed;
+        const char* resume;
+    };
+    for (const Where& w : {Where {1, {1, 2, 21, 23}, "23"}, Where {2, {1, 2, 21, 22}, "22"}}) {
+        SCOPED_TRACE(w.badIndex);
+        QJsonArray list = Waiting("4000", 21, 23);
+        QJsonObject bad = list[w.badIndex].toObject();
+        bad[c.field] = QString::fromUtf8(c.value);
+        list[w.badIndex] = bad;
+        Gateway g(InboxScenario({{"3000", Waiting("3000", 1, 2)}, {"4000", list}}));
+        AddLine(g, "3000");
+        AddLine(g, "4000");
+        g.db.exec("INSERT INTO Str_Config (xValue, xDescription) VALUES ('4000', '20')");
+        g.Connect();
+        const QString told = QStringLiteral("پيام دريافتي نامعتبر (خط 4000)");
 
-    g.sim.SetScenario(InboxScenario({{"3000", Waiting("3000", 1, 2)}, {"4000", Waiting("4000", 21, 23)}}));
-    g.form->ReceiveInbox();
-    EXPECT_EQ(HandedIds(g), (QList<int> {1, 2, 21, 22, 23}));
-    EXPECT_EQ(g.Config("4000"), QStringLiteral("23"));
+        g.form->ReceiveInbox();
+        EXPECT_EQ(HandedIds(g), w.handed);
+        EXPECT_EQ(g.Config("3000"), QStringLiteral("2"));
+        EXPECT_EQ(g.Config("4000"), QString::fromLatin1(w.resume));
+        EXPECT_NE(Status(g), kErrorStatus);
+        if (w.badIndex == 2) {
+            EXPECT_EQ(Status(g), told);
+        }
+
+        // The provider lists what is after the resume point again: nothing new is handed, and
+        // a record told of before is not told again.
+        g.form->ReceiveInbox();
+        EXPECT_EQ(HandedIds(g), w.handed);
+        EXPECT_EQ(g.Config("4000"), QString::fromLatin1(w.resume));
+        EXPECT_NE(Status(g), told);
+        EXPECT_NE(Status(g), kErrorStatus);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, InboxMalformedNumber,

@@ -1,10 +1,13 @@
 // The receipt pass of the main window against the embedded database, printing into PDF files.
 #include "ReceiptFixture.h"
+#include "app/TStatusBar.h"
 #include "printing/ReceiptTemplate.h"
 #include "util/Errors.h"
 #include <QFileInfo>
 
 namespace {
+const QString kUnusableTemplate = QStringLiteral("قالب چاپ فيش قابل استفاده نيست: BoofeFish.fr3");
+
 // A receipt body like the shipped one: right to left, the student and the receipt's day.
 const QString kBody = QStringLiteral("<html><body dir=\"rtl\" style=\"font-family: 'DejaVu Sans'; font-size: 10pt;\">"
                                      "<p>[FrxReport.\"Name\"] [FrxReport.\"Family\"]</p>"
@@ -67,7 +70,8 @@ TEST_F(PrintPendingReceipts, NoPendingReceiptOpensTheQueryAndPrintsNothing)
 TEST_F(PrintPendingReceipts, TemplateIsLoadedEvenWithoutPendingReceipts)
 {
     WriteTemplate("Copies: none\n\n<p/>");
-    EXPECT_THROW(g.form->PrintPendingReceipts(), ReceiptError);
+    g.form->PrintPendingReceipts();
+    EXPECT_EQ(g.form->StatusBar1->PanelText(1), kUnusableTemplate);
 }
 
 TEST_F(PrintPendingReceipts, ThreeReceiptsAreThreeJobsInQueryOrderAndCounted)
@@ -199,11 +203,13 @@ TEST_F(PrintPendingReceipts, ChangedTemplateTakesEffectOnTheNextCall)
     EXPECT_TRUE(size.startsWith("164") && size.contains("x 170")) << size.toStdString();
 }
 
-// Templates that cannot print: the call leaves every receipt pending and writes nothing.
+// Templates that cannot print: the call leaves every receipt pending and writes nothing. A
+// template that cannot be loaded is told (status text) once per change of the file.
 struct UnusableCase {
     const char* name;
     const char* templateText;  // nullptr: no template file
     bool throws;
+    bool told;
 };
 void PrintTo(const UnusableCase& c, std::ostream* os)
 {
@@ -221,6 +227,7 @@ TEST_P(ReceiptTemplateUnusable, LeavesReceiptsPending)
     AddStudent(1, "Ali", "Ahmadi", "101");
     const int fish = AddReceipt(1, QDate(2024, 5, 15));
 
+    g.form->StatusBar1->SetPanelText(1, QStringLiteral("before"));
     if (GetParam().throws)
         EXPECT_ANY_THROW(g.form->PrintPendingReceipts());
     else
@@ -228,13 +235,29 @@ TEST_P(ReceiptTemplateUnusable, LeavesReceiptsPending)
 
     EXPECT_EQ(PrintCount(fish), 0);
     EXPECT_TRUE(Pdfs(OutFolder()).isEmpty());
+    EXPECT_EQ(g.form->StatusBar1->PanelText(1), GetParam().told ? kUnusableTemplate : QStringLiteral("before"));
+    if (!GetParam().told)
+        return;
+
+    // Told once: the same file on the next pass stays quiet, a changed one is told again.
+    g.form->StatusBar1->SetPanelText(1, QStringLiteral("before"));
+    EXPECT_NO_THROW(g.form->PrintPendingReceipts());
+    EXPECT_EQ(g.form->StatusBar1->PanelText(1), QStringLiteral("before"));
+    WriteTemplate(QString::fromUtf8(GetParam().templateText) + QStringLiteral("\n<!-- changed -->"));
+    QFile(TemplatePath()).setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
+    EXPECT_NO_THROW(g.form->PrintPendingReceipts());
+    EXPECT_EQ(g.form->StatusBar1->PanelText(1), kUnusableTemplate);
+    EXPECT_EQ(PrintCount(fish), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Templates, ReceiptTemplateUnusable,
-    ::testing::Values(UnusableCase {"missing", nullptr, false}, UnusableCase {"empty file", "", true},
-        UnusableCase {"broken header", "Copies: -1\n\n<p>[FrxReport.\"Family\"]</p>", true},
-        UnusableCase {"unknown dataset", "\n<p>[Students.\"Family\"]</p>", true},
-        UnusableCase {"unknown field", "\n<p>[FrxReport.\"NoSuchColumn\"]</p>", true}));
+    ::testing::Values(UnusableCase {"missing", nullptr, false, false}, UnusableCase {"empty file", "", false, true},
+        UnusableCase {"broken header", "Copies: -1\n\n<p>[FrxReport.\"Family\"]</p>", false, true},
+        UnusableCase {"unknown dataset", "\n<p>[Students.\"Family\"]</p>", false, true},
+        UnusableCase {"report designer XML",
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TfrxReport Version=\"4.0\">\n<TfrxReportPage/>\n</TfrxReport>",
+            false, true},
+        UnusableCase {"unknown field", "\n<p>[FrxReport.\"NoSuchColumn\"]</p>", false, true}));
 
 // The template that ships with the program prints a Persian receipt from the current row.
 TEST_F(PrintPendingReceipts, ShippedTemplatePrintsTheReceipt)

@@ -105,7 +105,16 @@ QList<T> readArray(const SoapNode* node, Convert convert)
 
 ArrayOfMessageReceived ReadMessageReceivedArray(const SoapNode* node)
 {
-    return readArray<MessageReceived>(node, MessageReceivedFromNode);
+    // One record the reader cannot read does not cost the others of the list.
+    return readArray<MessageReceived>(node, [](const SoapNode& c) {
+        try {
+            return MessageReceivedFromNode(c);
+        } catch (const TessalyError& e) {
+            MessageReceived unreadable;
+            unreadable.Unreadable = e.text();
+            return unreadable;
+        }
+    });
 }
 
 ArrayOfCredit ReadCreditArray(const SoapNode* node)

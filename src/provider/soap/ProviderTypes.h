@@ -29,6 +29,9 @@ struct MessageReceived {
     QString Body;  // optional element
     qint32 CharCount = 0;
     bool IsUnicode = false;
+    // In a list: empty when the record was read whole, else what could not be read (the
+    // other fields are then not to be used).
+    QString Unreadable;
 };
 
 // One credit entry (BoxServiceSoap).

@@ -47,7 +47,12 @@ struct SoapNode {
 
 // The whole envelope with `body` as the single element of soap:Body, every element of it in
 // namespace `ns`. UTF-8, with an XML declaration.
+// Texts go out exactly as given: a carriage return as a character reference (a reader would
+// turn a raw one into a line feed). Characters XML 1.0 cannot carry at all (NUL, the C0
+// controls other than tab, line feed and carriage return, U+FFFE, U+FFFF, a lone surrogate)
+// are left out; XmlCannotCarry tells whether a text holds any.
 QByteArray WriteSoapEnvelope(const SoapNode& body, const QString& ns);
+bool XmlCannotCarry(const QString& text);
 // An envelope holding a SOAP 1.1 fault.
 QByteArray WriteSoapFault(const QString& faultCode, const QString& faultString);
 
