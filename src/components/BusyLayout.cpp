@@ -112,14 +112,15 @@ BusyLayoutResult automaticLeft(const BusyLayoutInput& in)
 
     int contentHeight = columnHeight;
     if (in.animation) {
-        const int top = columnHeight > in.animation->height() ? kMargin + (columnHeight - in.animation->height()) / 2
-                                                               : kMargin;
+        const int top =
+            columnHeight > in.animation->height() ? kMargin + (columnHeight - in.animation->height()) / 2 : kMargin;
         out.animation = QRect(QPoint(kMargin, top), *in.animation);
         contentHeight = std::max(contentHeight, in.animation->height());
     }
     int clientWidth = std::max(column + width + kMargin, in.captionWidth + 2 * kMargin);
     if (!(in.message1 || in.message2 || in.progress || in.cancel))
-        clientWidth = std::max(in.animation ? kMargin + in.animation->width() + kMargin : 0, in.captionWidth + 2 * kMargin);
+        clientWidth =
+            std::max(in.animation ? kMargin + in.animation->width() + kMargin : 0, in.captionWidth + 2 * kMargin);
     if (in.screenWidth > 0)
         clientWidth = std::min(clientWidth, in.screenWidth);
     out.client = QSize(clientWidth, contentHeight + 2 * kMargin);
@@ -154,8 +155,8 @@ BusyLayoutResult fixed(const BusyLayoutInput& in)
     if (in.progress && in.cancel) {
         const QSize b = *in.cancel;
         out.cancel = QRect(in.dlgWidth - kMargin - b.width(), y, b.width(), b.height());
-        out.progress = QRect(
-            x, y + (b.height() - in.progress->height()) / 2, out.cancel.left() - kGap - x, in.progress->height());
+        out.progress =
+            QRect(x, y + (b.height() - in.progress->height()) / 2, out.cancel.left() - kGap - x, in.progress->height());
     } else if (in.progress) {
         out.progress = QRect(kMargin, y, in.dlgWidth - 2 * kMargin, in.progress->height());
     } else if (in.cancel) {

@@ -40,8 +40,7 @@ QRect screenGeometry()
 }
 }
 
-TQlxBusy::TQlxBusy(QObject* parent)
-    : QObject(parent), m_dlgColor(QApplication::palette().color(QPalette::Button))
+TQlxBusy::TQlxBusy(QObject* parent) : QObject(parent), m_dlgColor(QApplication::palette().color(QPalette::Button))
 {
     m_messageFont[0] = m_messageFont[1] = defaultMessageFont();
 }
@@ -364,7 +363,8 @@ void TQlxBusy::Hide()
     TQlxsfBusy* dlg = m_dialog;
     m_dialog = nullptr;
     if (dlg->isVisible())
-        QMetaObject::invokeMethod(dlg, [dlg] { dlg->close(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            dlg, [dlg] { dlg->close(); }, Qt::QueuedConnection);
     else
         dlg->deleteLater();
 }

@@ -114,15 +114,9 @@ void TQlxSingleInstance::terminate()
         if (QWidget* form = MainForm(); form && form->close())
             TerminateApplication();
         break;
-    case atmExitProcess:
-        m_processEnd.EndOwnProcess(0);
-        break;
-    case atmHalt:
-        m_processEnd.HaltOwnProcess(0);
-        break;
-    case atmTerminateProcess:
-        m_processEnd.TerminateOwnProcess(0);
-        break;
+    case atmExitProcess: m_processEnd.EndOwnProcess(0); break;
+    case atmHalt: m_processEnd.HaltOwnProcess(0); break;
+    case atmTerminateProcess: m_processEnd.TerminateOwnProcess(0); break;
     }
 }
 

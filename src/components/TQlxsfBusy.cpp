@@ -37,9 +37,8 @@ TQlxsfBusy::TQlxsfBusy(QWidget* parent) : QDialog(parent)
     lblCheckCaptionSize = new QLabel(this);
     lblCheckCaptionSize->setObjectName(QStringLiteral("lblCheckCaptionSize"));
     for (QWidget* w : {static_cast<QWidget*>(bvlBorder), static_cast<QWidget*>(Animate),
-             static_cast<QWidget*>(lblMessage1), static_cast<QWidget*>(lblMessage2),
-             static_cast<QWidget*>(ProgressBar), static_cast<QWidget*>(btnCancel),
-             static_cast<QWidget*>(lblCheckCaptionSize)})
+             static_cast<QWidget*>(lblMessage1), static_cast<QWidget*>(lblMessage2), static_cast<QWidget*>(ProgressBar),
+             static_cast<QWidget*>(btnCancel), static_cast<QWidget*>(lblCheckCaptionSize)})
         w->hide();
     for (QLabel* l : {lblMessage1, lblMessage2})
         l->setAlignment(Qt::AlignLeading | Qt::AlignTop);
@@ -48,7 +47,8 @@ TQlxsfBusy::TQlxsfBusy(QWidget* parent) : QDialog(parent)
 void TQlxsfBusy::SetBordered(bool bordered)
 {
     const Qt::WindowFlags common = Qt::Tool | Qt::WindowStaysOnTopHint;
-    setWindowFlags(bordered ? common | Qt::CustomizeWindowHint | Qt::WindowTitleHint : common | Qt::FramelessWindowHint);
+    setWindowFlags(
+        bordered ? common | Qt::CustomizeWindowHint | Qt::WindowTitleHint : common | Qt::FramelessWindowHint);
 }
 
 void TQlxsfBusy::showEvent(QShowEvent* event)
@@ -91,8 +91,8 @@ void TQlxsfBusy::closeEvent(QCloseEvent* event)
     // Keep the application's events running until the dialog may close.
     while (!CloseNotBefore.hasExpired()) {
         QEventLoop wait;
-        QTimer::singleShot(std::max<qint64>(1, CloseNotBefore.remainingTime()), Qt::PreciseTimer, &wait,
-            &QEventLoop::quit);
+        QTimer::singleShot(
+            std::max<qint64>(1, CloseNotBefore.remainingTime()), Qt::PreciseTimer, &wait, &QEventLoop::quit);
         wait.exec();
     }
     m_closed = true;

@@ -55,8 +55,7 @@ void TabcPersistentMemory::ReadData(const QByteArray& stored)
     }
     const quint32 length = stored.size() >= 4 ? qFromLittleEndian<quint32>(stored.constData()) : 0;
     if (stored.size() < 4 || quint64(stored.size()) - 4 < length)
-        throw SettingsError(QStringLiteral("stored data block too short: %1 bytes, length field %2")
-                                .arg(stored.size())
-                                .arg(length));
+        throw SettingsError(
+            QStringLiteral("stored data block too short: %1 bytes, length field %2").arg(stored.size()).arg(length));
     LoadFromBuffer(stored.mid(4, int(length)));
 }

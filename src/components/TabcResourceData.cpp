@@ -115,8 +115,8 @@ bool TabcResourceData::IsEmpty() const
 
 QString TabcResourceData::ResourcePath() const
 {
-    const QString path = QStringLiteral(":/%1/%2")
-                             .arg(ResourceType, m_resourceName.isEmpty() ? QString::number(m_resourceId) : m_resourceName);
+    const QString path = QStringLiteral(":/%1/%2").arg(
+        ResourceType, m_resourceName.isEmpty() ? QString::number(m_resourceId) : m_resourceName);
     if (ResourceModule.isEmpty())
         return path;
     if (!m_moduleRegistered) {
@@ -136,7 +136,8 @@ QString TabcResourceData::DataFile()
     QTemporaryFile file(QDir::tempPath() + QStringLiteral("/tessaly-animation-XXXXXX"));
     file.setAutoRemove(false);
     if (!file.open() || file.write(m_data.Bytes()) != m_data.Size())
-        throw SettingsError(QStringLiteral("cannot write the animation data to %1: %2").arg(file.fileName(), file.errorString()));
+        throw SettingsError(
+            QStringLiteral("cannot write the animation data to %1: %2").arg(file.fileName(), file.errorString()));
     m_temporaryFile = file.fileName();
     return m_temporaryFile;
 }

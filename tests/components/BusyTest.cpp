@@ -253,16 +253,23 @@ TEST(TQlxBusy, EventsFireInTheirOrder)
     busy.SetMinDuration(0);
     busy.AVISource().SetCommonAVI(TabcAVISource::aviCopyFiles);
     QStringList events;
-    busy.OnFormCreate = [&](QObject* s) { events << QStringLiteral("create"); EXPECT_NE(qobject_cast<TQlxsfBusy*>(s), nullptr); };
+    busy.OnFormCreate = [&](QObject* s) {
+        events << QStringLiteral("create");
+        EXPECT_NE(qobject_cast<TQlxsfBusy*>(s), nullptr);
+    };
     busy.OnFormShow = [&](QObject*) { events << QStringLiteral("show"); };
-    busy.OnStartAVI = [&](QObject* s) { events << QStringLiteral("avi"); EXPECT_NE(qobject_cast<TAnimate*>(s), nullptr); };
+    busy.OnStartAVI = [&](QObject* s) {
+        events << QStringLiteral("avi");
+        EXPECT_NE(qobject_cast<TAnimate*>(s), nullptr);
+    };
     busy.SetOnFormClose([&](QObject*) { events << QStringLiteral("close"); });
     busy.Show();
     QPointer<TQlxsfBusy> dlg = busy.dialog();
     busy.Hide();
     settle(dlg);
-    EXPECT_EQ(events, (QStringList {QStringLiteral("create"), QStringLiteral("show"), QStringLiteral("avi"),
-                          QStringLiteral("close")}));
+    EXPECT_EQ(events,
+        (QStringList {
+            QStringLiteral("create"), QStringLiteral("show"), QStringLiteral("avi"), QStringLiteral("close")}));
 }
 
 TEST(TQlxBusy, HideBeforeTheMinimumDurationKeepsTheDialogWhileEventsRun)
@@ -492,11 +499,17 @@ TEST(TabcPersistentMemory, StoredAsLengthAndBytes)
     memory.OnChanged = [&changes] { ++changes; };
     EXPECT_TRUE(memory.WriteData().isEmpty()) << "nothing stored when empty";
     memory.LoadFromBuffer(QByteArray("abc"));
-    EXPECT_EQ(memory.WriteData(), QByteArray("\x03\x00\x00\x00" "abc", 7));
+    EXPECT_EQ(memory.WriteData(),
+        QByteArray("\x03\x00\x00\x00"
+                   "abc",
+            7));
     TabcPersistentMemory back;
     back.ReadData(memory.WriteData());
     EXPECT_EQ(back.Bytes(), QByteArray("abc"));
-    EXPECT_THROW(back.ReadData(QByteArray("\x09\x00\x00\x00" "abc", 7)), SettingsError);
+    EXPECT_THROW(back.ReadData(QByteArray("\x09\x00\x00\x00"
+                                          "abc",
+                     7)),
+        SettingsError);
     memory.Clear();
     EXPECT_EQ(changes, 2);
 }

@@ -72,7 +72,8 @@ public:
                     .arg(target ? target->objectName() : QStringLiteral("none"))
                     .arg(form && form->isMinimized() ? 1 : 0));
         });
-        QObject::connect(guard, &TQlxSingleInstance::quitRequested, guard, [] { say(QStringLiteral("quit requested")); });
+        QObject::connect(
+            guard, &TQlxSingleInstance::quitRequested, guard, [] { say(QStringLiteral("quit requested")); });
         std::fputs("buffered ", stdout);  // left in the buffer
         guard->Loaded();
     }
@@ -149,7 +150,9 @@ int main(int argc, char** argv)
         say(QStringLiteral("main form not shown"));
     }
     if (form.guard && ShowMainForm()) {
-        say(QStringLiteral("running first=%1 count=%2").arg(form.guard->IsFirstInstance() ? 1 : 0).arg(form.guard->InstanceCount()));
+        say(QStringLiteral("running first=%1 count=%2")
+                .arg(form.guard->IsFirstInstance() ? 1 : 0)
+                .arg(form.guard->InstanceCount()));
         if (!form.guard->IsFirstInstance()) {
             auto* poll = new QTimer(&form);
             QObject::connect(poll, &QTimer::timeout, poll, [&form, poll] {

@@ -56,8 +56,9 @@ TEST(OwnProcessEndDeathTest, EachWayRunsWhatItSays)
         using ::testing::Not;
         const auto buffered = c.flushes ? ::testing::Matcher<const std::string&>(HasSubstr("[buffered]"))
                                         : ::testing::Matcher<const std::string&>(Not(HasSubstr("[buffered]")));
-        const auto handler = c.runsExitHandlers ? ::testing::Matcher<const std::string&>(HasSubstr("[exit handler]"))
-                                                : ::testing::Matcher<const std::string&>(Not(HasSubstr("[exit handler]")));
+        const auto handler = c.runsExitHandlers
+            ? ::testing::Matcher<const std::string&>(HasSubstr("[exit handler]"))
+            : ::testing::Matcher<const std::string&>(Not(HasSubstr("[exit handler]")));
         EXPECT_EXIT(body(), ::testing::ExitedWithCode(3), ::testing::AllOf(buffered, handler));
     }
 }

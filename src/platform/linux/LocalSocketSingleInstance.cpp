@@ -39,8 +39,8 @@ QString systemError()
 // file name.
 QString basePathFor(const QString& objectName)
 {
-    const QString hash = QString::fromLatin1(
-        QCryptographicHash::hash(objectName.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
+    const QString hash =
+        QString::fromLatin1(QCryptographicHash::hash(objectName.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
     return runtimeFolder() + QStringLiteral("/tessaly-single-") + hash;
 }
 
@@ -206,8 +206,8 @@ bool LocalSocketSingleInstance::JoinCount(const QString& applicationTitle)
     const QString pending = folder + QStringLiteral("/.") + unique;
     const QString path = folder + QLatin1Char('/') + unique + kCopySuffix;
     const int fd = openFile(pending, O_RDWR | O_CREAT | O_EXCL);
-    if (fd < 0 || ::flock(fd, LOCK_EX) != 0
-        || ::rename(QFile::encodeName(pending).constData(), QFile::encodeName(path).constData()) != 0) {
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0 ||
+        ::rename(QFile::encodeName(pending).constData(), QFile::encodeName(path).constData()) != 0) {
         Log::Warning(QStringLiteral("single instance: cannot join the count in %1: %2").arg(folder, systemError()));
         if (fd >= 0) {
             ::unlink(QFile::encodeName(pending).constData());
