@@ -388,9 +388,10 @@ void TQlxBusy::FormShown(TQlxsfBusy* dlg)
 
 void TQlxBusy::FormActivated(TQlxsfBusy* dlg)
 {
+    const QPointer<TQlxsfBusy> alive(dlg);
     QCoreApplication::processEvents();
     if (OnFormActivate)
-        OnFormActivate(dlg);
+        OnFormActivate(alive.data());  // null when the dialog closed meanwhile
 }
 
 void TQlxBusy::FormClosed(QObject* dlg)

@@ -62,11 +62,17 @@ void TQlxsfBusy::showEvent(QShowEvent* event)
 bool TQlxsfBusy::event(QEvent* event)
 {
     const bool handled = QDialog::event(event);
-    if (event->type() == QEvent::WindowActivate) {
-        startAnimation();
-        if (OnActivated)
-            OnActivated();
-    }
+    // Run once the platform has finished delivering the activation: the handler lets events
+    // run, which may close and free this dialog while Qt still walks its windows.
+    if (event->type() == QEvent::WindowActivate)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                startAnimation();
+                if (OnActivated)
+                    OnActivated();
+            },
+            Qt::QueuedConnection);
     return handled;
 }
 

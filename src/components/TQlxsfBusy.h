@@ -29,7 +29,7 @@ public:
     QDeadlineTimer CloseNotBefore;
     int ModalResult = 0;  // the result code when a modal dialog ends
     std::function<void()> OnShown;
-    std::function<void()> OnActivated;
+    std::function<void()> OnActivated;  // called just after the activation
     std::function<void(QObject* sender)> OnClosed;  // the dialog is closing (sender: the dialog)
 
     // With or without the title bar (a dialog without one shows bvlBorder as its frame).

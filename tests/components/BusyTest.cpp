@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -76,16 +77,43 @@ TEST(TQlxBusy, ShowsTheStartupDialog)
     settle(dlg);
 }
 
-TEST(TQlxBusy, MissingAnimationFileLeavesTheAnimationStill)
+TEST(TQlxBusy, AnAnimationThatCannotBePlayedLeavesTheAnimationStill)
+{
+    QTemporaryDir dir;
+    const QString riff = dir.filePath(QStringLiteral("Internet.avi"));
+    QFile file(riff);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("RIFF\x24\x00\x00\x00"
+                          "AVI LIST",
+        16));  // a real AVI is not our format
+    file.close();
+    for (const QString& path : {QStringLiteral("/nonexistent/Internet.avi"), riff}) {
+        SCOPED_TRACE(path.toStdString());
+        TQlxBusy busy;
+        startupSettings(busy);
+        busy.AVISource().SetFileName(path);
+        busy.Show();
+        QPointer<TQlxsfBusy> dlg = busy.dialog();
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_TRUE(dlg->Animate->isVisible());
+        EXPECT_FALSE(dlg->Animate->Playing());
+        busy.Hide();
+        settle(dlg);
+    }
+}
+
+TEST(TQlxBusy, ActivatingTheDialogFiresItsEvent)
 {
     TQlxBusy busy;
-    startupSettings(busy);
-    busy.AVISource().SetFileName(QStringLiteral("/nonexistent/Internet.avi"));
+    busy.SetMinDuration(0);
+    QObject* activated = nullptr;
+    busy.OnFormActivate = [&activated](QObject* sender) { activated = sender; };
     busy.Show();
     QPointer<TQlxsfBusy> dlg = busy.dialog();
-    ASSERT_NE(dlg, nullptr);
-    EXPECT_TRUE(dlg->isVisible());
-    EXPECT_FALSE(dlg->Animate->Playing());
+    dlg->activateWindow();
+    EXPECT_TRUE(utiltest::waitUntil([&activated] { return activated != nullptr; }));
+    EXPECT_EQ(activated, dlg.data());
     busy.Hide();
     settle(dlg);
 }
