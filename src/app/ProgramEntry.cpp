@@ -1,9 +1,9 @@
 #include "app/ProgramEntry.h"
 #include "app/HandlerGuard.h"
 #include "app/TFrmMain.h"
+#include "components/ApplicationState.h"
 #include "components/OperatorEcho.h"
 #include "components/TFrmSMSHistory.h"
-#include "components/TQlxSingleInstance.h"
 #include "engine/InstanceTitle.h"
 #include "platform/Platform.h"
 #include "platform/StopSignals.h"
@@ -41,16 +41,16 @@ int RunProgram(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     RegisterUpgradeWindow();
 
-    // A second copy brings the running one forward and ends without showing a window.
-    TQlxSingleInstance guard(platform->singleInstance(), GatewayTitle());
-    if (!guard.IsFirstInstance()) {
-        guard.AskFirstInstanceToActivate();
-        return 0;
-    }
-
+    // The window's single-instance guard acts while the window is built: a second copy brings
+    // the running one forward and is told not to show its window; it skips the start-up, and
+    // its message loop ends as soon as it runs.
     auto* mainWindow = new TFrmMain(*platform);
-    QObject::connect(&guard, &TQlxSingleInstance::activateRequested, mainWindow,
-        [mainWindow] { TQlxSingleInstance::BringWindowForward(mainWindow); });
+    if (!ShowMainForm()) {
+        const int rc = app.exec();
+        delete mainWindow;
+        return rc;
+    }
+    SetMainForm(mainWindow);
     try {
         mainWindow->FormCreate();
     } catch (const TessalyError& e) {

@@ -31,11 +31,11 @@ void TFrmMain::FormCreate()
     RefreshRunEntry();
     m_engine->OpenDatabase();
 
-    QlxBusy1->AVIFileName = ProgramFolder() + QStringLiteral("Internet.avi");
-    QlxBusy1->Message1 = QStringLiteral("در حال برقراري ارتباط با وب سرويس ...");
+    QlxBusy1->AVISource().SetFileName(ProgramFolder() + QStringLiteral("Internet.avi"));
+    QlxBusy1->SetMessage1(QStringLiteral("در حال برقراري ارتباط با وب سرويس ..."));
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QlxBusy1->DlgTop = screen->geometry().height() - QlxBusy1->DlgHeight - m_platform.taskbar().Height();
-        QlxBusy1->DlgLeft = screen->geometry().width() - QlxBusy1->DlgWidth;
+        QlxBusy1->SetDlgTop(screen->geometry().height() - QlxBusy1->DlgHeight() - m_platform.taskbar().Height());
+        QlxBusy1->SetDlgLeft(screen->geometry().width() - QlxBusy1->DlgWidth());
     }
 
     QlxBusy1->Show();

@@ -3,9 +3,12 @@
 #include "app/TFrmSmsPromptSend_New.h"
 #include "app/TGradProgress.h"
 #include "app/TStatusBar.h"
+#include "components/ApplicationState.h"
 #include "components/OperatorEcho.h"
 #include "components/TNumericEdit.h"
 #include "components/TQlxBusy.h"
+#include "components/TQlxSingleInstance.h"
+#include "platform/Platform.h"
 #include "util/Environment.h"
 #include <QAction>
 #include <QApplication>
@@ -33,6 +36,11 @@ TFrmMain::TFrmMain(Platform& platform, QWidget* parent)
     : QWidget(parent), m_platform(platform), m_engine(std::make_unique<GatewayEngine>(*this, m_receiptOutput))
 {
     initResources();
+    // The single-instance guard, at its default settings, acts while the window is built; a
+    // refused copy shows neither the window nor the tray icon.
+    QlxSingleInstance1 = new TQlxSingleInstance(platform.singleInstance(), platform.processEnd(), this);
+    QlxSingleInstance1->setObjectName(QStringLiteral("QlxSingleInstance1"));
+    QlxSingleInstance1->Loaded();
     m_receiptOutput.SetPrintDialog(&m_printChoice);
     buildControls();
     qApp->installEventFilter(this);
@@ -146,10 +154,17 @@ void TFrmMain::buildControls()
 
     // Busy indicator shown while the start-up connects.
     QlxBusy1 = new TQlxBusy(this);
-    QlxBusy1->DlgWidth = 250;
-    QlxBusy1->DlgHeight = 120;
-    QlxBusy1->DlgColor = Qt::white;
-    QlxBusy1->MinDuration = 50;
+    QlxBusy1->setObjectName(QStringLiteral("QlxBusy1"));
+    QlxBusy1->SetAutoSize(false);
+    QlxBusy1->SetDlgColor(Qt::white);
+    QlxBusy1->SetDlgWidth(250);
+    QlxBusy1->SetDlgHeight(120);
+    QlxBusy1->SetDlgPosition(TQlxBusy::appCustom);
+    QFont messageFont(QStringLiteral("Tahoma"));
+    messageFont.setPointSize(8);
+    QlxBusy1->SetMessage1Font(messageFont);
+    QlxBusy1->SetMessage2Font(messageFont);
+    QlxBusy1->SetMinDuration(50);
 
     // Tray icon and its menu.
     ImgTry.Name = QStringLiteral("ImgTry");
@@ -182,7 +197,7 @@ void TFrmMain::buildControls()
     CoolTrayIcon1->SetIconIndex(0);
     CoolTrayIcon1->SetHint(QStringLiteral("Quorvane"));
     CoolTrayIcon1->SetPopupMenu(PopupMenu1);
-    CoolTrayIcon1->SetIconVisible(true);
+    CoolTrayIcon1->SetIconVisible(ShowMainForm());  // a copy refused by the guard shows none
     connect(CoolTrayIcon1, &TCoolTrayIcon::DblClick, this, [this] { RunGuarded([this] { CoolTrayIcon1DblClick(); }); });
 
     // The engine's timers, all disabled at design.

@@ -21,6 +21,7 @@ class TGradProgress;
 class Platform;
 class TNumericEdit;
 class TQlxBusy;
+class TQlxSingleInstance;
 class TStatusBar;
 
 class TFrmMain : public QWidget, public Operator {
@@ -47,6 +48,7 @@ public:
     TNumericEdit* EdtReadSec = nullptr;
     QLabel* Label2 = nullptr;
     TQlxBusy* QlxBusy1 = nullptr;
+    TQlxSingleInstance* QlxSingleInstance1 = nullptr;
     TCoolTrayIcon* CoolTrayIcon1 = nullptr;
     TImageList ImgTry;
     TImageList ImgTryYellow;

@@ -33,7 +33,7 @@ int main(int argc, char** argv)
     QGuiApplication::setApplicationName(QStringLiteral("tessaly-service"));
 
     // One gateway per user: the window program and the service program exclude each other.
-    if (!platform->singleInstance().Claim(GatewayTitle(), [] {}))
+    if (!platform->singleInstance().Claim(GatewayTitle(), [](SingleInstance::Request) {}))
         return startUpFailed(QStringLiteral("another gateway is running for this user"));
 
     ConsoleOperator op;

@@ -74,10 +74,9 @@ TEST(ProgramProcess, StartWithoutSettingsEndsQuicklyWithoutAWindow)
     EXPECT_EQ(line.count('.'), 3) << line.constData();
 }
 
-TEST(ProgramProcess, SigtermStopsLikeTheConfirmedExit)
+// A program folder with the embedded demo database and settings for the simulator.
+void prepareRunnableCopy(const ProgramCopy& copy, const ProviderSim& sim)
 {
-    ProviderSim sim;
-    ProgramCopy copy;
     QDir().mkpath(copy.folder() + QStringLiteral("db"));
     for (const char* name : {"schema.sql", "demo.sql"})
         ASSERT_TRUE(QFile::copy(QStringLiteral(TESSALY_SOURCE_DIR "/resources/db/") + QLatin1String(name),
@@ -91,17 +90,29 @@ TEST(ProgramProcess, SigtermStopsLikeTheConfirmedExit)
     ini.write(
         "[DataBase]\r\nType=SQLITE\r\nDataBaseName=db/school.sqlite\r\nPass=do-not-print-me\r\n[Quorvane]\r\nAutoStart=0\r\nReadSec=60\r\n[Provider]\r\nHost=" +
         sim.Host().toUtf8() + "\r\n");
-    ini.close();
+}
 
-    QProcess p;
-    copy.start(p);
-    ASSERT_TRUE(p.waitForStarted(5000));
-    const QString dbFile = copy.folder() + QStringLiteral("db/school.sqlite");
+// Waits until the gateway in `p` has published the working state.
+void waitUntilWorking(const QString& dbFile, QProcess& p)
+{
     QElapsedTimer t;
     t.start();
     while (statusIn(dbFile) != QLatin1String("1") && t.elapsed() < 20000 && p.state() == QProcess::Running)
         QThread::msleep(100);
     ASSERT_EQ(statusIn(dbFile), QStringLiteral("1")) << QString::fromUtf8(p.readAllStandardError()).toStdString();
+}
+
+TEST(ProgramProcess, SigtermStopsLikeTheConfirmedExit)
+{
+    ProviderSim sim;
+    ProgramCopy copy;
+    prepareRunnableCopy(copy, sim);
+
+    QProcess p;
+    copy.start(p);
+    ASSERT_TRUE(p.waitForStarted(5000));
+    const QString dbFile = copy.folder() + QStringLiteral("db/school.sqlite");
+    waitUntilWorking(dbFile, p);
 
     ::kill(pid_t(p.processId()), SIGTERM);
     ASSERT_TRUE(p.waitForFinished(20000));
@@ -114,4 +125,40 @@ TEST(ProgramProcess, SigtermStopsLikeTheConfirmedExit)
     QFile saved(copy.folder() + QStringLiteral("InitPrg.ini"));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().contains("AutoStart=0"));
+}
+
+TEST(ProgramProcess, ASecondCopyEndsWithoutAWindowAndTheFirstComesForward)
+{
+    ProviderSim sim;
+    ProgramCopy copy;
+    prepareRunnableCopy(copy, sim);
+    QProcess first;
+    copy.start(first);
+    ASSERT_TRUE(first.waitForStarted(5000));
+    const QString dbFile = copy.folder() + QStringLiteral("db/school.sqlite");
+    waitUntilWorking(dbFile, first);
+
+    QProcess second;
+    copy.start(second);
+    ASSERT_TRUE(second.waitForStarted(5000));
+    const bool ended = second.waitForFinished(15000);
+    if (!ended)
+        second.kill();
+    ASSERT_TRUE(ended) << "the second copy kept running";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_FALSE(QString::fromUtf8(second.readAllStandardError()).contains(QStringLiteral("main window shown")));
+
+    QElapsedTimer t;
+    t.start();
+    QString err;
+    while (!err.contains(QStringLiteral("come forward")) && t.elapsed() < 15000) {
+        first.waitForReadyRead(100);
+        err += QString::fromUtf8(first.readAllStandardError());
+    }
+    EXPECT_TRUE(err.contains(QStringLiteral("another copy asked this one to come forward"))) << err.toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_EQ(statusIn(dbFile), QStringLiteral("1")) << "the refused copy did not touch the published state";
+    ::kill(pid_t(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(20000));
 }

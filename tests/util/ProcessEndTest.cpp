@@ -1,5 +1,6 @@
 #include "platform/linux/OwnProcessEnd.h"
 #include <cstdio>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -25,5 +26,40 @@ TEST(OwnProcessEndDeathTest, BufferedOutputIsWrittenBeforeTheEnd)
             end.EndOwnProcess(0);
         },
         ::testing::ExitedWithCode(0), "written before the end");
+}
+
+// The three ways, each with text left in the output buffer and an exit handler: which of them
+// still reach the output tells the ways apart.
+TEST(OwnProcessEndDeathTest, EachWayRunsWhatItSays)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* name;
+        void (OwnProcessEnd::*end)(int);
+        bool flushes, runsExitHandlers;
+    } cases[] = {
+        {"end", &OwnProcessEnd::EndOwnProcess, true, false},
+        {"terminate", &OwnProcessEnd::TerminateOwnProcess, false, false},
+        {"halt", &OwnProcessEnd::HaltOwnProcess, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnProcessEnd end;
+        auto body = [&] {
+            std::fflush(stdout);
+            dup2(2, 1);
+            std::atexit([] { std::fputs("[exit handler]", stdout); });
+            std::fputs("[buffered]", stdout);
+            (end.*c.end)(3);
+        };
+        using ::testing::HasSubstr;
+        using ::testing::Not;
+        const auto buffered = c.flushes ? ::testing::Matcher<const std::string&>(HasSubstr("[buffered]"))
+                                        : ::testing::Matcher<const std::string&>(Not(HasSubstr("[buffered]")));
+        const auto handler = c.runsExitHandlers
+            ? ::testing::Matcher<const std::string&>(HasSubstr("[exit handler]"))
+            : ::testing::Matcher<const std::string&>(Not(HasSubstr("[exit handler]")));
+        EXPECT_EXIT(body(), ::testing::ExitedWithCode(3), ::testing::AllOf(buffered, handler));
+    }
 }
 }

@@ -1,15 +1,24 @@
 #include "platform/linux/LocalSocketSingleInstance.h"
+#include "util/Log.h"
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QStandardPaths>
-#include <cstdio>
+#include <QUuid>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 const QByteArray kActivateRequest = "activate\n";
+const QByteArray kQuitRequest = "quit\n";
 const int kConnectTimeoutMs = 2000;
+const QString kCopySuffix = QStringLiteral(".copy");
 
 QString runtimeFolder()
 {
@@ -21,29 +30,63 @@ QString runtimeFolder()
     return dir;
 }
 
-void warn(const QString& text)
+QString systemError()
 {
-    std::fprintf(stderr, "single instance: %s\n", text.toLocal8Bit().constData());
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// The title may hold any characters; its hash makes a safe and fixed-length file name.
-QString basePathFor(const QString& applicationTitle)
+// The title may hold any characters; the hash of the object's name makes a safe, fixed-length
+// file name.
+QString basePathFor(const QString& objectName)
 {
-    const QByteArray name = QStringLiteral("TabcSingleInstance in application %1").arg(applicationTitle).toUtf8();
     const QString hash =
-        QString::fromLatin1(QCryptographicHash::hash(name, QCryptographicHash::Sha256).toHex().left(32));
+        QString::fromLatin1(QCryptographicHash::hash(objectName.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
     return runtimeFolder() + QStringLiteral("/tessaly-single-") + hash;
+}
+
+QString instanceName(const QString& applicationTitle)
+{
+    return QStringLiteral("TabcSingleInstance in application ") + applicationTitle;
+}
+
+QString semaphoreName(const QString& applicationTitle)
+{
+    return QStringLiteral("TabcSingleInstance Semaphore in application ") + applicationTitle;
+}
+
+int openFile(const QString& path, int flags)
+{
+    return ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0600);
+}
+
+// True when another open file holds the lock of `path` (its copy runs); a file whose lock is
+// free belongs to a copy that ended and is removed.
+bool heldByARunningCopy(const QString& path)
+{
+    const int fd = openFile(path, O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (!held)
+        ::unlink(QFile::encodeName(path).constData());
+    ::close(fd);
+    return held;
 }
 }
 
 QString LocalSocketSingleInstance::LockFilePathFor(const QString& applicationTitle)
 {
-    return basePathFor(applicationTitle) + QStringLiteral(".lock");
+    return basePathFor(instanceName(applicationTitle)) + QStringLiteral(".lock");
 }
 
 QString LocalSocketSingleInstance::ServerNameFor(const QString& applicationTitle)
 {
-    return basePathFor(applicationTitle) + QStringLiteral(".sock");
+    return basePathFor(instanceName(applicationTitle)) + QStringLiteral(".sock");
+}
+
+QString LocalSocketSingleInstance::CountFolderFor(const QString& applicationTitle)
+{
+    return basePathFor(semaphoreName(applicationTitle)) + QStringLiteral(".count");
 }
 
 LocalSocketSingleInstance::LocalSocketSingleInstance() = default;
@@ -51,25 +94,28 @@ LocalSocketSingleInstance::LocalSocketSingleInstance() = default;
 LocalSocketSingleInstance::~LocalSocketSingleInstance()
 {
     Release();
+    LeaveCount();
 }
 
-bool LocalSocketSingleInstance::Claim(const QString& applicationTitle, std::function<void()> activateRequested)
+bool LocalSocketSingleInstance::Claim(const QString& applicationTitle, RequestHandler onRequest)
 {
     Release();
     m_title = applicationTitle;
     m_claimed = true;
     const QString lockPath = LockFilePathFor(applicationTitle);
-    m_lock = std::make_unique<QLockFile>(lockPath);
-    // Never stale by age: the first copy may run for months. A lock left by a copy that
-    // died is still taken over (its process no longer exists).
-    m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(0)) {
-        if (m_lock->error() != QLockFile::LockFailedError)
-            warn(QStringLiteral("cannot use lock file %1 (error %2)").arg(lockPath).arg(int(m_lock->error())));
+    const int fd = openFile(lockPath, O_RDWR | O_CREAT);
+    if (fd < 0) {
+        Log::Warning(QStringLiteral("single instance: cannot open lock file %1: %2").arg(lockPath, systemError()));
         return false;
     }
-    m_first = true;
-    m_activateRequested = std::move(activateRequested);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK)
+            Log::Warning(QStringLiteral("single instance: cannot lock %1: %2").arg(lockPath, systemError()));
+        ::close(fd);
+        return false;
+    }
+    m_lockFd = fd;
+    m_onRequest = std::move(onRequest);
 
     const QString name = ServerNameFor(applicationTitle);
     m_server = std::make_unique<QLocalServer>();
@@ -77,7 +123,7 @@ bool LocalSocketSingleInstance::Claim(const QString& applicationTitle, std::func
     // A socket file left by a copy that died: safe to remove, since we hold the lock.
     QLocalServer::removeServer(name);
     if (!m_server->listen(name))
-        warn(QStringLiteral("cannot listen on %1: %2").arg(name, m_server->errorString()));
+        Log::Warning(QStringLiteral("single instance: cannot listen on %1: %2").arg(name, m_server->errorString()));
     QObject::connect(m_server.get(), &QLocalServer::newConnection, m_server.get(), [this] { onNewConnection(); });
     return true;
 }
@@ -88,23 +134,33 @@ void LocalSocketSingleInstance::Release()
         m_server->close();
         m_server.reset();
     }
-    if (m_first)
-        m_lock->unlock();
-    m_lock.reset();
-    m_first = false;
+    if (m_lockFd >= 0) {
+        ::close(m_lockFd);  // lets go of the lock
+        m_lockFd = -1;
+    }
     m_claimed = false;
-    m_activateRequested = nullptr;
+    m_onRequest = nullptr;
 }
 
 bool LocalSocketSingleInstance::AskFirstToActivate()
 {
-    if (!m_claimed || m_first)
+    return ask(kActivateRequest);
+}
+
+bool LocalSocketSingleInstance::AskFirstToQuit()
+{
+    return ask(kQuitRequest);
+}
+
+bool LocalSocketSingleInstance::ask(const QByteArray& request)
+{
+    if (!m_claimed || m_lockFd >= 0)
         return false;
     QLocalSocket socket;
     socket.connectToServer(ServerNameFor(m_title));
     if (!socket.waitForConnected(kConnectTimeoutMs))
         return false;
-    socket.write(kActivateRequest);
+    socket.write(request);
     const bool written = socket.waitForBytesWritten(kConnectTimeoutMs) || socket.bytesToWrite() == 0;
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)
@@ -127,6 +183,61 @@ void LocalSocketSingleInstance::handleRequest(QLocalSocket* socket)
         return;
     const QByteArray request = socket->readLine();
     socket->disconnectFromServer();
-    if (request == kActivateRequest && m_activateRequested)
-        m_activateRequested();
+    if (!m_onRequest)
+        return;
+    if (request == kActivateRequest)
+        m_onRequest(Request::Activate);
+    else if (request == kQuitRequest)
+        m_onRequest(Request::Quit);
+}
+
+bool LocalSocketSingleInstance::JoinCount(const QString& applicationTitle)
+{
+    LeaveCount();
+    const QString folder = CountFolderFor(applicationTitle);
+    if (!QDir().mkpath(folder)) {
+        Log::Warning(QStringLiteral("single instance: cannot create count folder %1").arg(folder));
+        return false;
+    }
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // The file is locked under a name that counting ignores, then renamed into place, so a
+    // count never sees a file of a running copy unlocked.
+    const QString unique = QStringLiteral("%1-%2").arg(::getpid()).arg(QUuid::createUuid().toString(QUuid::Id128));
+    const QString pending = folder + QStringLiteral("/.") + unique;
+    const QString path = folder + QLatin1Char('/') + unique + kCopySuffix;
+    const int fd = openFile(pending, O_RDWR | O_CREAT | O_EXCL);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0 ||
+        ::rename(QFile::encodeName(pending).constData(), QFile::encodeName(path).constData()) != 0) {
+        Log::Warning(QStringLiteral("single instance: cannot join the count in %1: %2").arg(folder, systemError()));
+        if (fd >= 0) {
+            ::unlink(QFile::encodeName(pending).constData());
+            ::close(fd);
+        }
+        return false;
+    }
+    m_countFd = fd;
+    m_countFile = path;
+    return true;
+}
+
+int LocalSocketSingleInstance::CountCopies()
+{
+    if (m_countFd < 0)
+        return 1;
+    const QDir folder(QFileInfo(m_countFile).absolutePath());
+    int running = 0;
+    for (const QString& name : folder.entryList({QLatin1Char('*') + kCopySuffix}, QDir::Files))
+        if (heldByARunningCopy(folder.filePath(name)))
+            ++running;
+    return qMax(running, 1);
+}
+
+void LocalSocketSingleInstance::LeaveCount()
+{
+    if (m_countFd < 0)
+        return;
+    ::unlink(QFile::encodeName(m_countFile).constData());
+    ::close(m_countFd);
+    m_countFd = -1;
+    m_countFile.clear();
 }

@@ -1,35 +1,46 @@
 #pragma once
-// The single-instance claim as a lock file in the user's runtime folder, named from the
-// application title, and a local socket beside it: the first copy holds the lock and listens
-// on the socket; a refused copy connects to it and asks the first copy to come forward.
-// A lock left by a copy that died is taken over (its process no longer exists).
+// The single-instance claim and the count of copies on Linux, in the user's runtime folder,
+// named from the application title:
+// - the claim is an exclusive lock (flock) on a file: the first copy holds it; the kernel lets
+//   go of it when the copy ends in any way, so a copy that died never blocks a new start;
+// - a local socket beside it, on which the first copy listens: a refused copy connects and asks
+//   it to come forward ("activate") or to quit ("quit");
+// - the count is a folder with one locked file per joined copy; counting takes the files whose
+//   lock is still held (and removes those of copies that died).
 #include "platform/SingleInstance.h"
 #include <memory>
 
 class QLocalServer;
 class QLocalSocket;
-class QLockFile;
 
 class LocalSocketSingleInstance : public SingleInstance {
 public:
     LocalSocketSingleInstance();
     ~LocalSocketSingleInstance() override;
 
-    bool Claim(const QString& applicationTitle, std::function<void()> activateRequested) override;
+    bool Claim(const QString& applicationTitle, RequestHandler onRequest) override;
     bool AskFirstToActivate() override;
+    bool AskFirstToQuit() override;
     void Release() override;
 
-    // Where the lock and the socket of a title live (for diagnostics and tests).
+    bool JoinCount(const QString& applicationTitle) override;
+    int CountCopies() override;
+    void LeaveCount() override;
+
+    // Where the lock, the socket and the count of a title live (for diagnostics and tests).
     static QString LockFilePathFor(const QString& applicationTitle);
     static QString ServerNameFor(const QString& applicationTitle);
+    static QString CountFolderFor(const QString& applicationTitle);
 
 private:
+    bool ask(const QByteArray& request);
     void onNewConnection();
     void handleRequest(QLocalSocket* socket);
     QString m_title;
     bool m_claimed = false;
-    bool m_first = false;
-    std::function<void()> m_activateRequested;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_lockFd = -1;  // held by the first copy only
+    RequestHandler m_onRequest;
     std::unique_ptr<QLocalServer> m_server;
+    QString m_countFile;  // this copy's file in the count folder, while joined
+    int m_countFd = -1;
 };
