@@ -87,6 +87,7 @@ CheckResult CheckForUpdate(const UpdaterConfig& config, UpdateHttpSession& http)
         r = check(config, http);
     } catch (const UpdateRefused& e) {
         r = refused(e.kind(), e.text());
+        r.file = e.file();
     } catch (const UpdateHttpError& e) {
         r = fromHttpError(e);
     }

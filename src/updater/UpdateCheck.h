@@ -17,6 +17,7 @@ struct CheckResult {
     CheckOutcome outcome = CheckOutcome::NoInfoFile;
     UpdateInfo info;  // with UpdateAvailable (and NoUpdate)
     RefusalKind refusal = RefusalKind::Malformed;  // with Refused
+    QString file;  // with Refused: the path of the file the refusal is about, if any
     QString reason;  // for the log and the command line: what happened, with which address or value
 };
 
