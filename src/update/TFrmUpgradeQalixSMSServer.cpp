@@ -41,6 +41,8 @@ QLabel* valueLabel(const QString& name, QWidget* parent)
 {
     auto* l = new QLabel(QStringLiteral("."), parent);
     l->setObjectName(name);
+    // Next to its caption (on the right), whatever the direction of the value's own text.
+    l->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     return l;
 }
 }  // namespace
@@ -115,9 +117,10 @@ void TFrmUpgradeQalixSMSServer::buildControls()
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setFixedSize(127, 128);
     Image1->setAlignment(Qt::AlignCenter);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/icons/envelope.png"))
-                          .scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    Label1 = new QLabel(QString::fromUtf8("لطفا قبل از بروز رساني ، نرم افزار امنيتي و يا آنتي ويروس خود را غير فعال نماييد."), panel);
+    Image1->setPixmap(
+        QPixmap(QStringLiteral(":/icons/envelope.png")).scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    Label1 = new QLabel(
+        QString::fromUtf8("لطفا قبل از بروز رساني ، نرم افزار امنيتي و يا آنتي ويروس خود را غير فعال نماييد."), panel);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);
     Label1->setStyleSheet(QStringLiteral("color: red"));
@@ -308,8 +311,8 @@ void TFrmUpgradeQalixSMSServer::AutoUpgraderPro1FileStart(
     lbFileCountAz->setText(QStringLiteral("%1/%2").arg(m_startedFiles).arg(m_fileCount));
 }
 
-void TFrmUpgradeQalixSMSServer::AutoUpgraderPro1Progress(const QString& fileUrl, qint64 fileSize, qint64, int elapsedTime,
-    int estimatedTimeLeft, int percentsDone, int, qint64)
+void TFrmUpgradeQalixSMSServer::AutoUpgraderPro1Progress(const QString& fileUrl, qint64 fileSize, qint64,
+    int elapsedTime, int estimatedTimeLeft, int percentsDone, int, qint64)
 {
     ProgressBar1->setValue(percentsDone);
     lbFileName->setText(FileNameFromUrl(fileUrl));

@@ -64,7 +64,8 @@ public:
     void AutoUpgraderPro1HostUnreachable(const QString& url, const QString& hostName);
     void AutoUpgraderPro1BeginUpgrade(
         const QString& upgradeMessage, const QString& upgradeMethod, const QStringList& files, bool& canUpgrade);
-    void AutoUpgraderPro1FileStart(const QString& fileUrl, qint64 fileSize, const QDateTime& fileTime, bool& canUpgrade);
+    void AutoUpgraderPro1FileStart(
+        const QString& fileUrl, qint64 fileSize, const QDateTime& fileTime, bool& canUpgrade);
     void AutoUpgraderPro1Progress(const QString& fileUrl, qint64 fileSize, qint64 bytesRead, int elapsedTime,
         int estimatedTimeLeft, int percentsDone, int totalPercentsDone, qint64 transferRate);
     void AutoUpgraderPro1FileDone(const QString& fileName);

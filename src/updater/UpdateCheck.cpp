@@ -63,7 +63,8 @@ CheckResult check(const UpdaterConfig& config, UpdateHttpSession& http)
             QStringLiteral("the program's own version \"%1\" is not a version").arg(config.currentVersion));
     if (CompareVersions(*offered, *current) <= 0) {
         r.outcome = CheckOutcome::NoUpdate;
-        r.reason = QStringLiteral("version %1 is installed; the server offers %2").arg(config.currentVersion, r.info.version);
+        r.reason =
+            QStringLiteral("version %1 is installed; the server offers %2").arg(config.currentVersion, r.info.version);
         return r;
     }
     r.outcome = CheckOutcome::UpdateAvailable;

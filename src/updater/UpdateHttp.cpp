@@ -82,22 +82,18 @@ HttpFailure failureOf(CURLcode rc)
     switch (rc) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
-    case CURLE_COULDNT_CONNECT:
-        return HttpFailure::HostUnreachable;
+    case CURLE_COULDNT_CONNECT: return HttpFailure::HostUnreachable;
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-        return HttpFailure::Certificate;
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH: return HttpFailure::Certificate;
     case CURLE_PARTIAL_FILE:
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
     case CURLE_OPERATION_TIMEDOUT:
     case CURLE_GOT_NOTHING:
-    case CURLE_HTTP2_STREAM:
-        return HttpFailure::ConnectionLost;
-    default:
-        return HttpFailure::Other;
+    case CURLE_HTTP2_STREAM: return HttpFailure::ConnectionLost;
+    default: return HttpFailure::Other;
     }
 }
 
@@ -137,8 +133,8 @@ UpdateHttpSession::~UpdateHttpSession()
         curl_easy_cleanup(d->curl);
 }
 
-long UpdateHttpSession::Get(
-    const QString& url, const Started& started, const Sink& sink, const Progress& progress, const std::atomic<bool>* cancel)
+long UpdateHttpSession::Get(const QString& url, const Started& started, const Sink& sink, const Progress& progress,
+    const std::atomic<bool>* cancel)
 {
     CURL* c = d->curl;
     QString current = url;
@@ -184,7 +180,8 @@ long UpdateHttpSession::Get(
             if (cancel && cancel->load())
                 throw UpdateHttpError(HttpFailure::Cancelled,
                     QStringLiteral("the download of %1 was cancelled").arg(AddressForMessages(current)));
-            const QString reason = errorText[0] ? QString::fromUtf8(errorText) : QString::fromUtf8(curl_easy_strerror(rc));
+            const QString reason =
+                errorText[0] ? QString::fromUtf8(errorText) : QString::fromUtf8(curl_easy_strerror(rc));
             throw UpdateHttpError(
                 failureOf(rc), QStringLiteral("GET of %1 failed: %2").arg(AddressForMessages(current), reason));
         }

@@ -13,7 +13,10 @@ public:
     }
     void Progress(const UpgradeProgress& p) override { emit m_worker.progress(p); }
     void FileDone(const UpdateFile& f) override { emit m_worker.fileDone(f.url); }
-    void LostFile(const UpdateFile& f, long status) override { emit m_worker.lostFile(f.url, static_cast<int>(status)); }
+    void LostFile(const UpdateFile& f, long status) override
+    {
+        emit m_worker.lostFile(f.url, static_cast<int>(status));
+    }
 
 private:
     UpdateWorker& m_worker;

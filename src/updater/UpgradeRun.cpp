@@ -38,8 +38,8 @@ QString withoutTrailingSlash(const QString& folder)
 void checkDestination(const QString& base, const UpdateFile& f)
 {
     if (f.path.section(QLatin1Char('/'), 0, 0).compare(QLatin1String(kStagingFolderName), Qt::CaseInsensitive) == 0)
-        throw UpdateRefused(
-            RefusalKind::UnsafePath, QStringLiteral("the path \"%1\" goes into the staging folder").arg(f.path), f.path);
+        throw UpdateRefused(RefusalKind::UnsafePath,
+            QStringLiteral("the path \"%1\" goes into the staging folder").arg(f.path), f.path);
     const QStringList parts = f.path.split(QLatin1Char('/'));
     QString prefix = base;
     for (int i = 0; i < parts.size(); ++i) {
@@ -92,7 +92,8 @@ long download(UpdateHttpSession& http, const UpdateFile& f, int index, int count
 {
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        localFailure(QStringLiteral("the staging file %1 could not be written: %2").arg(target, out.errorString()), f.path);
+        localFailure(
+            QStringLiteral("the staging file %1 could not be written: %2").arg(target, out.errorString()), f.path);
     QCryptographicHash hash(QCryptographicHash::Sha256);
     QElapsedTimer clock;
     qint64 lastShownAt = -1;
@@ -129,8 +130,8 @@ long download(UpdateHttpSession& http, const UpdateFile& f, int index, int count
                     .arg(f.size),
                 f.path);
         if (out.write(data, size) != size)
-            localFailure(QStringLiteral("the staging file %1 could not be written: %2").arg(target, out.errorString()),
-                f.path);
+            localFailure(
+                QStringLiteral("the staging file %1 could not be written: %2").arg(target, out.errorString()), f.path);
         hash.addData(QByteArrayView(data, size));
     };
     const UpdateHttpSession::Progress progress = [&](qint64 received) { report(received, false); };
@@ -170,7 +171,11 @@ void setPermissions(const QString& staged, const QString& destination)
         QFile f(staged);
         if (f.open(QIODevice::ReadOnly)) {
             const QByteArray head = f.read(4);
-            if (head == QByteArray("\x7f" "ELF", 4) || head.startsWith("#!"))
+            if (head ==
+                    QByteArray("\x7f"
+                               "ELF",
+                        4) ||
+                head.startsWith("#!"))
                 perms |= QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
         }
     }
@@ -240,10 +245,11 @@ UpgradeResult run(const UpdateInfo& info, const UpdaterConfig& config, UpdateHtt
         }
         if (status < 200 || status > 299)
             throw UpdateRefused(RefusalKind::Network,
-                QStringLiteral("the server answered HTTP %1 for %2").arg(status).arg(AddressForMessages(f.url)), f.path);
+                QStringLiteral("the server answered HTTP %1 for %2").arg(status).arg(AddressForMessages(f.url)),
+                f.path);
         Log::Info(QStringLiteral("update: %1 downloaded and verified (%2 bytes)").arg(f.path).arg(f.size));
         events.FileDone(f);
-        verified << Staged{f, target};
+        verified << Staged {f, target};
     }
     if (verified.isEmpty() && !info.files.isEmpty())
         throw UpdateRefused(RefusalKind::Network, QStringLiteral("the server has none of the update's files"));

@@ -24,7 +24,7 @@ struct CommandCase {
 std::vector<PublishedFile> files()
 {
     return {{QStringLiteral("pRep/BoofeFish.fr3"), "new template"}, {QStringLiteral("Help/new.html"), "<p>new</p>"},
-        {QStringLiteral("lost.txt"), "x", "", Route{404}}};
+        {QStringLiteral("lost.txt"), "x", "", Route {404}}};
 }
 
 const CommandCase kCases[] = {
@@ -114,8 +114,8 @@ TEST_P(CheckUpdateCommand, PrintsOneLinePerEventAndExits)
     EXPECT_EQ(after.count(".tessaly-update/"), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, CheckUpdateCommand, ::testing::ValuesIn(kCases),
-    [](const ::testing::TestParamInfo<CommandCase>& info) {
+INSTANTIATE_TEST_SUITE_P(
+    Runs, CheckUpdateCommand, ::testing::ValuesIn(kCases), [](const ::testing::TestParamInfo<CommandCase>& info) {
         std::string n;
         for (const char* p = info.param.name; *p; ++p)
             n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';

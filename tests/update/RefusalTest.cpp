@@ -38,7 +38,7 @@ const RefusalCase kCases[] = {
     {"information file changed after signing",
         [](UpdateServer& s, const SigningKey& k, const QString&) {
             const QString url = Publish(s, k, QStringLiteral("5.23.0"), twoFiles());
-            s.Set("/update/info.json", Route{200, InfoFileJson(s, QStringLiteral("5.24.0"), twoFiles(), QString())});
+            s.Set("/update/info.json", Route {200, InfoFileJson(s, QStringLiteral("5.24.0"), twoFiles(), QString())});
             return url;
         },
         true, RefusalKind::BadSignature, "", false},
@@ -93,14 +93,15 @@ const RefusalCase kCases[] = {
     {"redirect from https to http",
         [](UpdateServer& s, const SigningKey& k, const QString&) {
             const QString plain = Publish(s, k, QStringLiteral("5.23.0"), twoFiles());
-            s.Set("/down/info.json", Route{302, {}, plain.toStdString()});
+            s.Set("/down/info.json", Route {302, {}, plain.toStdString()});
             return s.HttpsBase() + QStringLiteral("/down/info.json");
         },
         true, RefusalKind::Redirect, "", false},
     {"file redirected from http to another http address",
         [](UpdateServer& s, const SigningKey& k, const QString&) {
             auto files = twoFiles();
-            files[1].served = Route{302, {}, (s.HttpBase() + QStringLiteral("/files/pRep/BoofeFish.fr3")).toStdString()};
+            files[1].served =
+                Route {302, {}, (s.HttpBase() + QStringLiteral("/files/pRep/BoofeFish.fr3")).toStdString()};
             files[1].urlPath = "/elsewhere/BoofeFish.fr3";
             return Publish(s, k, QStringLiteral("5.23.0"), files);
         },
@@ -133,8 +134,8 @@ TEST_P(Refusal, IsToldAndChangesNothing)
     EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/tessaly-outside")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Updates, Refusal, ::testing::ValuesIn(kCases),
-    [](const ::testing::TestParamInfo<RefusalCase>& info) {
+INSTANTIATE_TEST_SUITE_P(
+    Updates, Refusal, ::testing::ValuesIn(kCases), [](const ::testing::TestParamInfo<RefusalCase>& info) {
         std::string n;
         for (const char* p = info.param.name; *p; ++p)
             n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';

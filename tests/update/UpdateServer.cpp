@@ -34,22 +34,26 @@ const TestCa& TestCa::Get()
         const QString d = dir.path();
         const QStringList ec = {QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
             QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
-        run(d, QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ec +
-                QStringList{QStringLiteral("-keyout"), QStringLiteral("ca.key"), QStringLiteral("-out"),
+        run(d,
+            QStringList {QStringLiteral("req"), QStringLiteral("-x509")} + ec +
+                QStringList {QStringLiteral("-keyout"), QStringLiteral("ca.key"), QStringLiteral("-out"),
                     QStringLiteral("ca.pem"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
                     QStringLiteral("/CN=Tessaly test CA")});
-        run(d, QStringList{QStringLiteral("req")} + ec +
-                QStringList{QStringLiteral("-keyout"), QStringLiteral("server.key"), QStringLiteral("-out"),
+        run(d,
+            QStringList {QStringLiteral("req")} + ec +
+                QStringList {QStringLiteral("-keyout"), QStringLiteral("server.key"), QStringLiteral("-out"),
                     QStringLiteral("server.csr"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")});
         QFile ext(d + QStringLiteral("/ext.cnf"));
         ext.open(QIODevice::WriteOnly);
         ext.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n");
         ext.close();
-        run(d, {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), QStringLiteral("server.csr"),
-                   QStringLiteral("-CA"), QStringLiteral("ca.pem"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
-                   QStringLiteral("-CAcreateserial"), QStringLiteral("-out"), QStringLiteral("server.pem"),
-                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"), QStringLiteral("ext.cnf")});
-        return TestCa{d + QStringLiteral("/ca.pem"), d + QStringLiteral("/server.pem"), d + QStringLiteral("/server.key")};
+        run(d,
+            {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), QStringLiteral("server.csr"),
+                QStringLiteral("-CA"), QStringLiteral("ca.pem"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
+                QStringLiteral("-CAcreateserial"), QStringLiteral("-out"), QStringLiteral("server.pem"),
+                QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"), QStringLiteral("ext.cnf")});
+        return TestCa {
+            d + QStringLiteral("/ca.pem"), d + QStringLiteral("/server.pem"), d + QStringLiteral("/server.key")};
     }();
     return ca;
 }
@@ -77,7 +81,8 @@ UpdateServer::UpdateServer()
 {
     const TestCa& ca = TestCa::Get();
     m_http = std::make_unique<httplib::Server>();
-    m_https = std::make_unique<httplib::SSLServer>(ca.certFile.toLocal8Bit().constData(), ca.keyFile.toLocal8Bit().constData());
+    m_https = std::make_unique<httplib::SSLServer>(
+        ca.certFile.toLocal8Bit().constData(), ca.keyFile.toLocal8Bit().constData());
     if (!m_https->is_valid())
         throw std::runtime_error("the HTTPS test server could not load its certificate");
     auto bind = [this](httplib::Server& s, bool https) {
@@ -185,13 +190,14 @@ QByteArray InfoFileJson(
     QJsonArray list;
     for (const PublishedFile& f : files) {
         const std::string urlPath = f.urlPath.empty() ? "/files/" + f.path.toStdString() : f.urlPath;
-        list.append(QJsonObject{
-            {QStringLiteral("url"), (f.https ? server.HttpsBase() : server.HttpBase()) + QString::fromStdString(urlPath)},
-            {QStringLiteral("path"), f.path}, {QStringLiteral("size"), static_cast<double>(f.content.size())},
-            {QStringLiteral("sha256"),
-                QString::fromLatin1(QCryptographicHash::hash(f.content, QCryptographicHash::Sha256).toHex())}});
+        list.append(
+            QJsonObject {{QStringLiteral("url"),
+                             (f.https ? server.HttpsBase() : server.HttpBase()) + QString::fromStdString(urlPath)},
+                {QStringLiteral("path"), f.path}, {QStringLiteral("size"), static_cast<double>(f.content.size())},
+                {QStringLiteral("sha256"),
+                    QString::fromLatin1(QCryptographicHash::hash(f.content, QCryptographicHash::Sha256).toHex())}});
     }
-    QJsonObject doc{{QStringLiteral("version"), version}, {QStringLiteral("files"), list}};
+    QJsonObject doc {{QStringLiteral("version"), version}, {QStringLiteral("files"), list}};
     if (!message.isEmpty())
         doc.insert(QStringLiteral("message"), message);
     return QJsonDocument(doc).toJson();
@@ -207,8 +213,8 @@ QString Publish(UpdateServer& server, const SigningKey& key, const QString& vers
         server.Set(f.urlPath.empty() ? "/files/" + f.path.toStdString() : f.urlPath, r);
     }
     const QByteArray json = InfoFileJson(server, version, files, message);
-    server.Set("/update/info.json", Route{200, json});
-    server.Set("/update/info.json.sig", Route{200, key.Sign(json)});
+    server.Set("/update/info.json", Route {200, json});
+    server.Set("/update/info.json.sig", Route {200, key.Sign(json)});
     return (https ? server.HttpsBase() : server.HttpBase()) + QStringLiteral("/update/info.json");
 }
 

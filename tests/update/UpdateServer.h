@@ -81,7 +81,7 @@ private:
     mutable std::mutex m_lock;
     std::map<std::string, Route> m_routes;
     std::vector<SeenRequest> m_seen;
-    std::atomic<bool> m_released{false};
+    std::atomic<bool> m_released {false};
 };
 
 // A file of a published update.

@@ -52,7 +52,8 @@ TEST(Versions, TheProgramsVersionIsTheNewestOfTheChangeHistory)
     EXPECT_EQ(ProgramVersion(), QStringLiteral("5.22.0"));
     EXPECT_EQ(NewestVersionInHistory(TFrmSMSHistory::HistoryText()), QStringLiteral("5.22.0"));
     // Newest by number, wherever it stands, with the older heading forms too.
-    const QString history = QStringLiteral("نسخه 5.9 - 94/11/11\n\n1. a\n****\nنسخه 5.10.0   95/03/03\n\nنسخه 5.4 - 93/06/10\n");
+    const QString history =
+        QStringLiteral("نسخه 5.9 - 94/11/11\n\n1. a\n****\nنسخه 5.10.0   95/03/03\n\nنسخه 5.4 - 93/06/10\n");
     EXPECT_EQ(NewestVersionInHistory(history), QStringLiteral("5.10.0"));
     EXPECT_EQ(NewestVersionInHistory(QStringLiteral("1. نسخه 9.0 is a change line\n")), QString());
 }
@@ -111,12 +112,14 @@ TEST(InformationFile, RefusesWhatIsNotTheContract)
         {"size as text", doc("\"5.23.0\"", file("\"https://a.test/x\"", "\"x\"", "\"1\"")), RefusalKind::Malformed},
         {"short hash", doc("\"5.23.0\"", file("\"https://a.test/x\"", "\"x\"", "1", "0011")), RefusalKind::Malformed},
         {"hash not hex",
-            doc("\"5.23.0\"", file("\"https://a.test/x\"", "\"x\"", "1",
-                                  "zz112233445566778899aabbccddeeff00112233445566778899aabbccddeeff")),
+            doc("\"5.23.0\"",
+                file("\"https://a.test/x\"", "\"x\"", "1",
+                    "zz112233445566778899aabbccddeeff00112233445566778899aabbccddeeff")),
             RefusalKind::Malformed},
         {"one path twice", doc("\"5.23.0\"", good + "," + file("\"https://a.test/y\"", "\"X\"", "1")),
             RefusalKind::Malformed},
-        {"path with ..", doc("\"5.23.0\"", file("\"https://a.test/x\"", "\"a/../../x\"", "1")), RefusalKind::UnsafePath},
+        {"path with ..", doc("\"5.23.0\"", file("\"https://a.test/x\"", "\"a/../../x\"", "1")),
+            RefusalKind::UnsafePath},
         {"absolute path", doc("\"5.23.0\"", file("\"https://a.test/x\"", "\"/x\"", "1")), RefusalKind::UnsafePath},
         {"no path", doc("\"5.23.0\"", file("\"https://a.test/x\"", "null", "1")), RefusalKind::UnsafePath},
     };
@@ -192,7 +195,7 @@ TEST(Requests, BypassCachesAndKeepTheConnection)
     const QByteArray big(300000, 'b');
     const QString url = Publish(server, key, QStringLiteral("5.23.0"),
         {{QStringLiteral("a.bin"), big}, {QStringLiteral("b/c.txt"), "c"}, {QStringLiteral("d.txt"), "d"}});
-    UpdaterConfig config{url, key.publicKeyBase64, dir.path() + "/", QStringLiteral("5.22.0"), {}};
+    UpdaterConfig config {url, key.publicKeyBase64, dir.path() + "/", QStringLiteral("5.22.0"), {}};
     UpdateHttpSession http(config.http);
     const CheckResult check = CheckForUpdate(config, http);
     ASSERT_EQ(check.outcome, CheckOutcome::UpdateAvailable) << check.reason.toStdString();
@@ -215,11 +218,11 @@ TEST(Requests, BypassCachesAndKeepTheConnection)
     EXPECT_EQ(events.progress.back().percentOfFile, 100);
     for (size_t i = 1; i < events.progress.size(); ++i)
         EXPECT_LE(events.progress[i - 1].percentOfAll, events.progress[i].percentOfAll);
-    EXPECT_EQ(events.started, (QStringList{"a.bin", "b/c.txt", "d.txt"}));
+    EXPECT_EQ(events.started, (QStringList {"a.bin", "b/c.txt", "d.txt"}));
     EXPECT_EQ(events.done, events.started);
     EXPECT_EQ(events.times.first(), QDateTime::fromString(QStringLiteral("1994-11-06T08:49:37Z"), Qt::ISODate));
     EXPECT_EQ(Snapshot(dir.path()),
-        (std::map<QString, QByteArray>{{"a.bin", big}, {"b/", {}}, {"b/c.txt", "c"}, {"d.txt", "d"}}));
+        (std::map<QString, QByteArray> {{"a.bin", big}, {"b/", {}}, {"b/c.txt", "c"}, {"d.txt", "d"}}));
 }
 
 TEST(Requests, ANewProgramFileIsExecutableAndAReplacedOneKeepsItsPermissions)
@@ -228,11 +231,15 @@ TEST(Requests, ANewProgramFileIsExecutableAndAReplacedOneKeepsItsPermissions)
     SigningKey key;
     QTemporaryDir dir;
     WriteFile(dir.filePath(QStringLiteral("kept.sh")), "old");
-    QFile::setPermissions(dir.filePath(QStringLiteral("kept.sh")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    QFile::setPermissions(dir.filePath(QStringLiteral("kept.sh")),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     const QString url = Publish(server, key, QStringLiteral("5.23.0"),
-        {{QStringLiteral("tool"), QByteArray("\x7f" "ELF rest", 8)}, {QStringLiteral("kept.sh"), "#!/bin/sh\n"},
-            {QStringLiteral("notes.txt"), "text"}});
-    UpdaterConfig config{url, key.publicKeyBase64, dir.path() + "/", QStringLiteral("5.22.0"), {}};
+        {{QStringLiteral("tool"),
+             QByteArray("\x7f"
+                        "ELF rest",
+                 8)},
+            {QStringLiteral("kept.sh"), "#!/bin/sh\n"}, {QStringLiteral("notes.txt"), "text"}});
+    UpdaterConfig config {url, key.publicKeyBase64, dir.path() + "/", QStringLiteral("5.22.0"), {}};
     UpdateHttpSession http(config.http);
     const CheckResult check = CheckForUpdate(config, http);
     Recorder events;
@@ -259,7 +266,8 @@ TEST(MakersTool, KeysInformationFileAndSignatureThatTheUpdaterAccepts)
     const QString secret = dir.filePath(QStringLiteral("maker.secret"));
     QByteArray publicKey;
     ASSERT_EQ(run({QStringLiteral("keygen"), secret}, &publicKey), 0);
-    EXPECT_EQ(QFile::permissions(secret), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    EXPECT_EQ(QFile::permissions(secret),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     EXPECT_NE(run({QStringLiteral("keygen"), secret}), 0) << "a secret key is never overwritten";
     WriteFile(dir.filePath(QStringLiteral("release/Tessaly")), "program");
     WriteFile(dir.filePath(QStringLiteral("release/pRep/BoofeFish.fr3")), "template");

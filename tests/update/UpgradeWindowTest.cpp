@@ -35,7 +35,8 @@ TEST_F(UpgradeWindow, TheWindowAndItsPartsAtFirst)
     EXPECT_EQ(w.windowTitle(), QString::fromUtf8("دريافت نگارش جديد سرور قالیکس"));
     EXPECT_EQ(w.size(), QSize(405, 277));
     EXPECT_EQ(w.layoutDirection(), Qt::RightToLeft);
-    EXPECT_EQ(w.Label1->text(), QString::fromUtf8("لطفا قبل از بروز رساني ، نرم افزار امنيتي و يا آنتي ويروس خود را غير فعال نماييد."));
+    EXPECT_EQ(w.Label1->text(),
+        QString::fromUtf8("لطفا قبل از بروز رساني ، نرم افزار امنيتي و يا آنتي ويروس خود را غير فعال نماييد."));
     EXPECT_EQ(w.BtnUpdate->text(), QString::fromUtf8("بروزرساني 0"));
     EXPECT_EQ(w.BitBtn1->text(), QString::fromUtf8("انصراف"));
     for (QLabel* l : {w.lbFileTotal, w.lbFileName, w.lbSize, w.lbSpeed, w.lbZamanSepari, w.lbRemain, w.lbMessage})
@@ -46,8 +47,8 @@ TEST_F(UpgradeWindow, TheWindowAndItsPartsAtFirst)
     QStringList captions;
     for (QLabel* l : w.TabSheet2->findChildren<QLabel*>())
         captions << l->text();
-    for (const char* c : {"Downloading files ...", "تعداد فايل ها :", "نام فايل :", "سايز :", "سرعت انتقال :", "زمان سپري شده :",
-             "زمان باقيمانده :"})
+    for (const char* c : {"Downloading files ...",
+             "تعداد فايل ها :", "نام فايل :", "سايز :", "سرعت انتقال :", "زمان سپري شده :", "زمان باقيمانده :"})
         EXPECT_TRUE(captions.contains(QString::fromUtf8(c))) << c;
 }
 
@@ -71,20 +72,22 @@ TEST_F(UpgradeWindow, ThreeFilesAreCountedShownAndPutInPlace)
     Open(url);
     ShowAndCheck();
     // The upgrade message (the default one: the file has none) and the countdown.
-    EXPECT_EQ(window->RichEdit1->toPlainText(), QString(kDefaultMessage).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    EXPECT_EQ(window->RichEdit1->toPlainText(),
+        QString(kDefaultMessage).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     EXPECT_EQ(window->lbFileTotal->text(), QStringLiteral("3"));
     EXPECT_FALSE(window->BtnUpdate->isHidden());
     EXPECT_FALSE(window->BtnUpdate->isEnabled());
-    EXPECT_EQ(countdownCaptions, (QStringList{QString::fromUtf8("بروزرساني 0"), kCountdown + "5", kCountdown + "4",
-                                     kCountdown + "3", kCountdown + "2", kCountdown + "1"}));
+    EXPECT_EQ(countdownCaptions,
+        (QStringList {QString::fromUtf8("بروزرساني 0"), kCountdown + "5", kCountdown + "4", kCountdown + "3",
+            kCountdown + "2", kCountdown + "1"}));
     EXPECT_EQ(window->BtnUpdate->text(), kCountdown + "0");
     EXPECT_EQ(waitedMs, 6000);
     EXPECT_EQ(window->PageControl1->currentIndex(), 1);
     EXPECT_FALSE(window->PageControl1->isTabVisible(0));
     WaitForDownload();
 
-    EXPECT_EQ(fileCounts, (QStringList{"1/3", "2/3", "3/3"}));
-    EXPECT_EQ(fileNames, (QStringList{"Tessaly", "BoofeFish.fr3", "setup.exe"}));
+    EXPECT_EQ(fileCounts, (QStringList {"1/3", "2/3", "3/3"}));
+    EXPECT_EQ(fileNames, (QStringList {"Tessaly", "BoofeFish.fr3", "setup.exe"}));
     EXPECT_EQ(window->lbMessage->text(), kEnd);
     EXPECT_EQ(window->ProgressBar1->value(), 100);
     ASSERT_EQ(DialogScript::history().size(), 1);
@@ -93,14 +96,15 @@ TEST_F(UpgradeWindow, ThreeFilesAreCountedShownAndPutInPlace)
     EXPECT_EQ(restarts, 1);
     EXPECT_EQ(terminations, 1);
     const auto after = Snapshot(folder);
-    EXPECT_EQ(after, (std::map<QString, QByteArray>{{"Tessaly", "new program 5.23.0"}, {"pRep/", {}},
-                         {"pRep/BoofeFish.fr3", "new template"}, {"setup.exe", QByteArray(200000, 'x')}}));
+    EXPECT_EQ(after,
+        (std::map<QString, QByteArray> {{"Tessaly", "new program 5.23.0"}, {"pRep/", {}},
+            {"pRep/BoofeFish.fr3", "new template"}, {"setup.exe", QByteArray(200000, 'x')}}));
 }
 
 TEST_F(UpgradeWindow, MessageOfTheInformationFileIsShown)
 {
-    const QString url = Publish(server, key, QStringLiteral("5.23.0"), {{QStringLiteral("Tessaly"), "new"}},
-        QStringLiteral("نسخه جديد"));
+    const QString url = Publish(
+        server, key, QStringLiteral("5.23.0"), {{QStringLiteral("Tessaly"), "new"}}, QStringLiteral("نسخه جديد"));
     Open(url);
     ShowAndCheck();
     EXPECT_EQ(window->RichEdit1->toPlainText(), QStringLiteral("نسخه جديد"));
@@ -110,14 +114,14 @@ TEST_F(UpgradeWindow, MessageOfTheInformationFileIsShown)
 TEST_F(UpgradeWindow, ALostFileIsSkippedAndReportedAndTheOthersInstalled)
 {
     std::vector<PublishedFile> files = threeFiles();
-    files[1].served = Route{404, "gone"};
+    files[1].served = Route {404, "gone"};
     const QString url = Publish(server, key, QStringLiteral("5.23.0"), files);
     Open(url);
     ShowAndCheck();
     WaitForDownload();
     ASSERT_EQ(lostMessages.size(), 1);
     EXPECT_EQ(lostMessages[0], QString::fromUtf8("فايل ") + "BoofeFish.fr3" + QString::fromUtf8(" يافت نشد.") + " | 0");
-    EXPECT_EQ(fileCounts, (QStringList{"1/3", "2/3"}));
+    EXPECT_EQ(fileCounts, (QStringList {"1/3", "2/3"}));
     EXPECT_EQ(window->lbMessage->text(), kEnd);
     const auto after = Snapshot(folder);
     EXPECT_EQ(after.at("Tessaly"), "new program 5.23.0");
@@ -193,8 +197,8 @@ TEST_F(UpgradeWindow, RedirectFromHttpToHttpsIsFollowed)
 {
     std::vector<PublishedFile> files = {{QStringLiteral("Tessaly"), "over https", "/secure/Tessaly", {}, true}};
     const QString httpsUrl = Publish(server, key, QStringLiteral("5.23.0"), files, QString(), true);
-    server.Set("/moved/info.json", Route{301, {}, httpsUrl.toStdString()});
-    server.Set("/moved/info.json.sig", Route{302, {}, (httpsUrl + ".sig").toStdString()});
+    server.Set("/moved/info.json", Route {301, {}, httpsUrl.toStdString()});
+    server.Set("/moved/info.json.sig", Route {302, {}, (httpsUrl + ".sig").toStdString()});
     Open(server.HttpBase() + QStringLiteral("/moved/info.json"));
     ShowAndCheck();
     WaitForDownload();

@@ -87,7 +87,10 @@ protected:
         ASSERT_TRUE(window->Timer1->isActive());
         ASSERT_TRUE(WaitUntil([this] { return !window->Timer1->isActive(); }));
     }
-    void WaitForDownload() { ASSERT_TRUE(WaitUntil([this] { return finished; })) << "the download did not end"; }
+    void WaitForDownload()
+    {
+        ASSERT_TRUE(WaitUntil([this] { return finished; })) << "the download did not end";
+    }
 
     bool Downloading() const { return window->AutoUpgraderPro1->IsBusy() || finished; }
 

@@ -90,11 +90,11 @@ int info(const QString& version, QString baseUrl, const QString& folder, const Q
         QStringList encoded;
         for (const QString& part : path.split(QLatin1Char('/')))
             encoded << QString::fromLatin1(QUrl::toPercentEncoding(part));
-        files.append(QJsonObject{{QStringLiteral("url"), baseUrl + QLatin1Char('/') + encoded.join(QLatin1Char('/'))},
+        files.append(QJsonObject {{QStringLiteral("url"), baseUrl + QLatin1Char('/') + encoded.join(QLatin1Char('/'))},
             {QStringLiteral("path"), path}, {QStringLiteral("size"), static_cast<double>(f.size())},
             {QStringLiteral("sha256"), QString::fromLatin1(hash.result().toHex())}});
     }
-    QJsonObject doc{{QStringLiteral("version"), version}, {QStringLiteral("files"), files}};
+    QJsonObject doc {{QStringLiteral("version"), version}, {QStringLiteral("files"), files}};
     if (!message.isEmpty())
         doc.insert(QStringLiteral("message"), message);
     const QByteArray json = QJsonDocument(doc).toJson(QJsonDocument::Indented);
