@@ -2,6 +2,9 @@
 // and what happens to the program folder.
 #include "WindowFixture.h"
 
+#include "components/FormRegistry.h"
+#include "update/RegisterUpgradeWindow.h"
+
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -50,6 +53,24 @@ TEST_F(UpgradeWindow, TheWindowAndItsPartsAtFirst)
     for (const char* c : {"Downloading files ...",
              "تعداد فايل ها :", "نام فايل :", "سايز :", "سرعت انتقال :", "زمان سپري شده :", "زمان باقيمانده :"})
         EXPECT_TRUE(captions.contains(QString::fromUtf8(c))) << c;
+}
+
+TEST_F(UpgradeWindow, OpensByItsClassNameAndChecksAfterShowing)
+{
+    RegisterUpgradeWindow();
+    bool opened = false;
+    ShowFormByClassName(QStringLiteral("TFrmUpgradeQalixSMSServer"), [&](QDialog* form) {
+        auto* w = qobject_cast<TFrmUpgradeQalixSMSServer*>(form);
+        ASSERT_NE(w, nullptr);
+        opened = true;
+        w->Config.infoFileUrl.clear();  // whatever the settings say: no information file
+        w->show();
+        EXPECT_TRUE(w->Timer1->isActive());
+        EXPECT_TRUE(WaitUntil([w] { return !w->Timer1->isActive(); }));
+        EXPECT_EQ(w->RichEdit1->toPlainText(), kMasterFileMissing);
+    });
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(DialogScript::history().isEmpty());
 }
 
 TEST_F(UpgradeWindow, NoNewerVersionShowsOnlyTheNoUpdateSentence)
