@@ -107,6 +107,17 @@ QMap<QString, QString> ParseAdoConnectionString(const QString& text)
     return out;
 }
 
+QString AdoQuote(const QString& value)
+{
+    const bool plain = !value.contains(QLatin1Char(';')) && value.trimmed() == value &&
+        !value.startsWith(QLatin1Char('"')) && !value.startsWith(QLatin1Char('\''));
+    if (plain)
+        return value;
+    QString v = value;
+    v.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + v + QLatin1Char('"');
+}
+
 QString OdbcQuote(const QString& value)
 {
     QString v = value;

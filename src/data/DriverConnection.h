@@ -26,6 +26,10 @@ struct DriverConnection {
 // Keys lower-cased, values unquoted; the last of repeated keys wins.
 QMap<QString, QString> ParseAdoConnectionString(const QString& text);
 
+// The value as one ADO attribute value: unchanged when it reads back as itself, otherwise in
+// '"' with every '"' doubled (a ';', a quote first, blanks at either end).
+QString AdoQuote(const QString& value);
+
 // "{value}" with every '}' doubled.
 QString OdbcQuote(const QString& value);
 

@@ -59,7 +59,7 @@ WHERE StationCode = :Ar_StationCode)sql",
  SameText},
 
 {"SPGetNextID", K::StoredProc, "@TableName text, @MaxId int out", "",
- R"sql(EXEC GetNextId @TableName = :TableName, @MaxId = :MaxId)sql",
+ R"sql(EXEC GetNextId @TableName = :TableName, @MaxId = :MaxId OUTPUT)sql",
  R"sql(GetNextId)sql"},
 
 // ------------------------------------------------------------------ lines
@@ -154,7 +154,8 @@ LIMIT 10)sql"},
 {"cmUpdateDelivery", K::Command,
  "Ar_Send_FeedBack int, Ar_Send_RefCode int, Ar_SMS_ID int, Ar_SendDate datetime, SMSNumberBlackList text, "
  "BlackListSendWithPublicNumber int", "",
- R"sql(DECLARE @Now datetime = GETDATE();
+ R"sql(SET NOCOUNT ON;
+DECLARE @Now datetime = GETDATE();
 DECLARE @BlackList int = CASE WHEN :BlackListSendWithPublicNumber = 1 AND :Ar_Send_FeedBack = 11 THEN 1 ELSE 0 END;
 DECLARE @InTime int = CASE WHEN @Now <= DATEADD(hour, 24, :Ar_SendDate) THEN 1 ELSE 0 END;
 UPDATE SMS_SMS
@@ -230,7 +231,8 @@ LIMIT 20)sql"},
 
 // Upsert of a line's last inbox ID: key and value are held as nvarchar(50).
 {"cmUpdateMaxWebID", K::Command, "Ar_SMSNumber text, Ar_Desc text", "",
- R"sql(DECLARE @Key nvarchar(50) = :Ar_SMSNumber;
+ R"sql(SET NOCOUNT ON;
+DECLARE @Key nvarchar(50) = :Ar_SMSNumber;
 DECLARE @Desc nvarchar(50) = :Ar_Desc;
 INSERT INTO Str_Config (xValue, xDescription)
 SELECT @Key, @Desc WHERE NOT EXISTS (SELECT 1 FROM Str_Config WHERE xValue = @Key);
@@ -245,12 +247,13 @@ UPDATE Str_Config SET xDescription = substr(:Ar_Desc, 1, 50) WHERE xValue = subs
  "@Ar_Web_ID int, @Ar_SMSNumber text, @IdOut int out", "",
  R"sql(EXEC Sms_AnalyzSMS @Msg = :Msg, @Ar_Phone = :Ar_Phone, @Ar_RecKind = :Ar_RecKind, @Ar_Time = :Ar_Time,
      @Ar_CharCount = :Ar_CharCount, @Ar_UnicodeMsg = :Ar_UnicodeMsg, @Ar_Web_ID = :Ar_Web_ID,
-     @Ar_SMSNumber = :Ar_SMSNumber, @IdOut = :IdOut)sql",
+     @Ar_SMSNumber = :Ar_SMSNumber, @IdOut = :IdOut OUTPUT)sql",
  R"sql(Sms_AnalyzSMS)sql"},
 
 // ------------------------------------------------------------------ server status and credit
 {"cmServer", K::Command, "Ar_Active int", "",
- R"sql(INSERT INTO Str_Config (xValue, xDescription)
+ R"sql(SET NOCOUNT ON;
+INSERT INTO Str_Config (xValue, xDescription)
 SELECT 'SMS_Status', '0' WHERE NOT EXISTS (SELECT 1 FROM Str_Config WHERE xValue = 'SMS_Status');
 UPDATE Str_Config SET xDescription = :Ar_Active WHERE xValue = 'SMS_Status')sql",
  R"sql(INSERT INTO Str_Config (xValue, xDescription)
@@ -259,7 +262,8 @@ UPDATE Str_Config SET xDescription = CAST(:Ar_Active AS TEXT) WHERE xValue = 'SM
 
 // The credit text is held as varchar(50): a longer answer is stored cut to 50 characters.
 {"cmUpdateCharj", K::Command, "Ar_xValue text", "",
- R"sql(DECLARE @Value varchar(50) = :Ar_xValue;
+ R"sql(SET NOCOUNT ON;
+DECLARE @Value varchar(50) = :Ar_xValue;
 INSERT INTO Str_Config (xValue, xDescription)
 SELECT 'SMS_Charj', '0' WHERE NOT EXISTS (SELECT 1 FROM Str_Config WHERE xValue = 'SMS_Charj');
 UPDATE Str_Config SET xDescription = @Value WHERE xValue = 'SMS_Charj')sql",
@@ -295,11 +299,15 @@ UPDATE Str_Config SET xDescription = substr(CAST(:Ar_xValue AS TEXT), 1, 50) WHE
 // Counts one print of the receipt, then selects the student's tokens of the receipt's day
 // (produced for the server's own use; the gateway reads nothing back).
 {"updateFish", K::Query, "ar_fishid int", "",
- R"sql(UPDATE Ans_BoofeFishes SET xPrint = xPrint + 1 WHERE fish_id = :ar_fishid;
+ R"sql(SET NOCOUNT ON;
+UPDATE Ans_BoofeFishes SET xPrint = xPrint + 1 WHERE fish_id = :ar_fishid;
 SELECT j.* FROM Ans_Jeton j
 INNER JOIN Ans_BoofeFishes f ON f.student_id = j.Student_Id AND f.FishDate = j.jetondate
 WHERE f.fish_id = :ar_fishid)sql",
- SameText},
+ R"sql(UPDATE Ans_BoofeFishes SET xPrint = xPrint + 1 WHERE fish_id = :ar_fishid;
+SELECT j.* FROM Ans_Jeton j
+INNER JOIN Ans_BoofeFishes f ON f.student_id = j.Student_Id AND f.FishDate = j.jetondate
+WHERE f.fish_id = :ar_fishid)sql"},
 };
 // clang-format on
 }

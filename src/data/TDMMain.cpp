@@ -77,8 +77,14 @@ QSqlDatabase TDMMain::OpenedDatabase()
 }
 
 QString BuildConnectionString(
-    const QString& server, const QString& type, const QString& user, const QString& password, const QString& database)
+    const QString& serverValue, const QString& type, const QString& userValue, const QString& passwordValue,
+    const QString& databaseValue)
 {
+    // Each value stays one attribute, whatever it holds.
+    const QString server = AdoQuote(serverValue);
+    const QString user = AdoQuote(userValue);
+    const QString password = AdoQuote(passwordValue);
+    const QString database = AdoQuote(databaseValue);
     const QString t = type.toUpper();
     const QString sqlTail = QStringLiteral(";Initial Catalog=") + database + QStringLiteral(";Data Source=") + server +
         QStringLiteral(";Use Procedure for Prepare=1;Auto Translate=True;Packet Size=4096;") +
@@ -89,7 +95,7 @@ QString BuildConnectionString(
                    "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=") +
             database + QStringLiteral(";Data Source=") + server;
     if (t == QLatin1String("SQL")) {
-        if (!password.trimmed().isEmpty())
+        if (!passwordValue.trimmed().isEmpty())
             return QStringLiteral("Provider=SQLOLEDB.1;Password=") + password +
                 QStringLiteral(";Persist Security Info=True;User ID=") + user + sqlTail;
         return QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=False;User ID=") + user + sqlTail;

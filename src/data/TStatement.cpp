@@ -39,6 +39,12 @@ bool variantIsNull(const QVariant& v)
 // The value as the driver is to receive it.
 QVariant bindable(const TParameter& p, DatabaseBackend backend)
 {
+    // A text is always a text: the drivers bind a null QString as SQL NULL, so an empty one is
+    // handed over as a non-null empty text. NULL is written only for a null QVariant.
+    if (p.Value.typeId() == QMetaType::QString) {
+        const QString s = p.Value.toString();
+        return s.isNull() ? QVariant(QString(QLatin1String(""))) : p.Value;
+    }
     if (variantIsNull(p.Value)) {
         if (backend == DatabaseBackend::SqlServer) {
             // A typed NULL lets the ODBC driver describe the parameter with the right SQL type.
@@ -380,10 +386,14 @@ void TStatement::run(bool readRows)
             for (TParameter* p : outputs)
                 if (bareName(p->Name).compare(part.names[i], Qt::CaseInsensitive) == 0)
                     p->Value = q.boundValue(i);
-        if (!readRows || !last)
+        if (!readRows || !last) {
+            drainResults(q);
             continue;
+        }
 
         while (!q.isSelect() && q.nextResult()) { }
+        if (q.lastError().isValid())
+            fail(errorText(q.lastError()));
         const QSqlRecord rec = q.record();
         std::vector<int> source(m_columns.size(), -1);
         for (size_t c = 0; c < m_columns.size(); ++c) {
@@ -403,5 +413,15 @@ void TStatement::run(bool readRows)
         }
         if (q.lastError().isValid())
             fail(errorText(q.lastError()));
+        drainResults(q);
     }
+}
+
+// Every result of the execution is consumed: a server runs a batch or procedure only as far as
+// its results are read, and an error of a later statement arrives with the result it ends.
+void TStatement::drainResults(QSqlQuery& q) const
+{
+    while (q.nextResult()) { }
+    if (q.lastError().isValid())
+        fail(errorText(q.lastError()));
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+class QSqlQuery;
 class StatementConnection;
 struct StatementDef;
 
@@ -86,6 +87,7 @@ public:
 private:
     [[noreturn]] void fail(const QString& what) const;
     void run(bool readRows);
+    void drainResults(QSqlQuery& q) const;
     int columnIndex(const QString& name) const;
 
     StatementConnection* m_connection;

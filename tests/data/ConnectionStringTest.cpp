@@ -76,7 +76,7 @@ TEST(ConnectionString, BuiltFromTheFiveSettings)
         {"srv", "SQL", "sa", "   ", "Db",
             "Provider=SQLOLEDB.1;Persist Security Info=False;User ID=sa;Initial Catalog=Db;Data Source=srv" + kSqlTail},
         {"srv", "SQL", "sa", "pw ", "Db",
-            "Provider=SQLOLEDB.1;Password=pw ;Persist Security Info=True;User ID=sa;Initial Catalog=Db;Data Source=srv" +
+            "Provider=SQLOLEDB.1;Password=\"pw \";Persist Security Info=True;User ID=sa;Initial Catalog=Db;Data Source=srv" +
                 kSqlTail},
         {"srv", "SQLITE", "sa", "", "db/school.sqlite", "Provider=SQLITE;Data Source=db/school.sqlite"},
         {"srv", "sqlite", "sa", "", "/var/lib/school.sqlite", "Provider=SQLITE;Data Source=/var/lib/school.sqlite"},
@@ -118,7 +118,8 @@ TEST(ConnectionString, SqlServerBecomesBracedOdbcAttributes)
             {{"driver", "FreeTDS"}, {"server", "localhost"}, {"database", "School"}, {"uid", "sa"},
                 {"tds_version", "7.4"}, {"clientcharset", "UTF-8"}}},
         {"braces and injected attributes stay inside values", "srv", "SQL", "u}x", "p}}w{", "Db;Driver={evil}",
-            {{"driver", "FreeTDS"}, {"server", "srv"}, {"database", "Db"}, {"uid", "u}x"}, {"pwd", "p}}w{"},
+            {{"driver", "FreeTDS"}, {"server", "srv"}, {"database", "Db;Driver={evil}"}, {"uid", "u}x"},
+                {"pwd", "p}}w{"},
                 {"tds_version", "7.4"}, {"clientcharset", "UTF-8"}}},
     };
     for (const Case& c : cases) {
@@ -155,4 +156,32 @@ TEST(ConnectionString, EmbeddedFileRelativeToProgramFolder)
     EXPECT_EQ(
         ToDriverConnection("Provider=sqlite;Data Source=/srv/school.sqlite", "").embeddedFile, "/srv/school.sqlite");
     SetProgramFolder(QString());
+}
+
+// Any value of the five settings reaches the driver whole: the ADO text quotes what would
+// otherwise end or change the value.
+TEST(ConnectionString, EveryValueSurvivesTheAdoText)
+{
+    const QStringList values = {"plain", "pa;ss", "School}", "x};Driver={evil", "\"quoted\"", "'single'",
+        " blank around ", "a\"b;c'd", "key=value", ";", ""};
+    for (const QString& v : values) {
+        SCOPED_TRACE(v.toStdString());
+        const QMap<QString, QString> sql = ParseAdoConnectionString(BuildConnectionString(v, "SQL", v, v + "x", v));
+        EXPECT_EQ(sql.value("data source"), v);
+        EXPECT_EQ(sql.value("user id"), v);
+        EXPECT_EQ(sql.value("password"), v + "x");
+        EXPECT_EQ(sql.value("initial catalog"), v);
+        EXPECT_EQ(sql.value("packet size"), "4096") << "the attributes after the values are still there";
+        const QMap<QString, QString> win = ParseAdoConnectionString(BuildConnectionString(v, "WIN", "", "", v));
+        EXPECT_EQ(win.value("initial catalog"), v);
+        EXPECT_EQ(win.value("data source"), v);
+        if (!v.isEmpty()) {
+            const DriverConnection d = ToDriverConnection(BuildConnectionString("srv", "SQL", "sa", v, v), "FreeTDS");
+            EXPECT_EQ(d.database, v);
+            EXPECT_EQ(d.secret, v);
+        }
+    }
+    EXPECT_EQ(BuildConnectionString("srv", "SQLITE", "", "", "data/school.db"),
+        "Provider=SQLITE;Data Source=data/school.db")
+        << "plain values are written as they are";
 }

@@ -1,5 +1,6 @@
 // Every T-SQL text of the statement table must parse with a real T-SQL parser
 // (tools/sqlcheck, node-sql-parser; install it with `npm ci --prefix tools/sqlcheck`).
+#include "data/SqlText.h"
 #include "data/StatementTable.h"
 #include <QDir>
 #include <QFile>
@@ -35,4 +36,23 @@ TEST(TsqlTexts, ParseWithATsqlParser)
     const QString out = QString::fromUtf8(p.readAll());
     EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("%1 passed, 0 failed").arg(entries.size()))) << out.toStdString();
+}
+
+// A batch of several statements reports no row counts (a client that reads only the first result
+// would cancel the rest), and a procedure's output parameter is passed as OUTPUT, or the server
+// never writes it back.
+TEST(TsqlTexts, BatchesSetNocountAndOutputsAreMarked)
+{
+    for (const StatementDef& d : StatementTable()) {
+        SCOPED_TRACE(d.name);
+        const QString sql = QString::fromUtf8(d.tsql);
+        if (SplitSqlStatements(sql).size() > 1)
+            EXPECT_TRUE(sql.startsWith(QStringLiteral("SET NOCOUNT ON;"))) << sql.toStdString();
+        for (const TParameter& p : ParseParamDeclarations(QString::fromLatin1(d.params))) {
+            if (!p.Output)
+                continue;
+            const QString name = p.Name.startsWith(QLatin1Char('@')) ? p.Name.mid(1) : p.Name;
+            EXPECT_TRUE(sql.contains(QStringLiteral(":%1 OUTPUT").arg(name))) << name.toStdString();
+        }
+    }
 }

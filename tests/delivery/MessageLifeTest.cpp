@@ -72,6 +72,7 @@ TEST(MessageLife, AnswerLostThenRecheckFindsTheIdThenDelivered)
     EXPECT_EQ(Col(g, id, "Send_FeedBack").toInt(), 2);
     EXPECT_EQ(Col(g, id, "Send_RefCode").toInt(), 7000) << "the ID the simulator gave that checking ID";
     EXPECT_EQ(Col(g, id, "TryNo").toInt(), 1) << "the accepted send counts one try";
+    EXPECT_EQ(Col(g, id, "typeof(Comment)").toString(), QStringLiteral("text"));
     EXPECT_EQ(Col(g, id, "Comment").toString(), QString());
 
     g.form->CheckDeliveryStatus();

@@ -75,6 +75,7 @@ TEST_P(RecheckAnswers, SettleOrStampTheMessage)
         EXPECT_TRUE(Col(g, id, "Send_RefCode").isNull());
     }
     EXPECT_EQ(Col(g, id, "Comment").toString(), QString::fromUtf8(c.comment));
+    EXPECT_EQ(Col(g, id, "typeof(Comment)").toString(), QStringLiteral("text")) << "an empty text is not NULL";
     EXPECT_EQ(Col(g, id, "TryNo").toInt(), c.tryNo);
     const bool settled = c.code != 10;
     EXPECT_EQ(Col(g, id, "SendDate").toString(), DbText(settled ? now : now.addSecs(-600)));

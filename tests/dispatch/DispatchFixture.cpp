@@ -34,6 +34,7 @@ SmsRow ReadRow(Gateway& g, int smsId)
     r.refCode = q.value(1).isNull() ? QVariant() : QVariant(q.value(1).toLongLong());
     r.tryNo = q.value(2);
     r.comment = q.value(3).toString();
+    r.commentIsNull = q.value(3).isNull();
     r.sendDate = q.value(4).isNull() ? QVariant() : q.value(4);
     return r;
 }

@@ -24,6 +24,7 @@ struct SmsRow {
     QVariant refCode;  // null for NULL
     QVariant tryNo;
     QString comment;
+    bool commentIsNull = false;  // as the database holds it
     QVariant sendDate;  // null for NULL
 };
 SmsRow ReadRow(Gateway& g, int smsId);

@@ -87,6 +87,7 @@ TEST_P(ResultHandling, RowStatusSoundAndFlags)
     EXPECT_EQ(row.refCode, c.refCode);
     EXPECT_EQ(row.tryNo.toInt(), c.tryNo);
     EXPECT_EQ(row.comment, c.comment);
+    EXPECT_FALSE(row.commentIsNull) << "every answer writes a text, an empty one included";
     EXPECT_EQ(row.sendDate.toString(), NowText(g));
     EXPECT_EQ(g.form->StatusBar1->PanelText(1), c.status);
     EXPECT_EQ(g.platform.sound().played, c.sounds);

@@ -8,7 +8,14 @@
 const fs = require('fs');
 const { Parser } = require('node-sql-parser');
 
-const KINDS = new Set(['select', 'insert', 'update', 'delete', 'declare', 'exec', 'if']);
+const KINDS = new Set(['select', 'insert', 'update', 'delete', 'declare', 'exec', 'if', 'set']);
+
+// The parser does not read the OUTPUT marker of an EXEC argument ("@P = @P OUTPUT"): an argument
+// so marked must be a parameter; the marker is taken off before parsing.
+function withoutOutputMarkers(part) {
+  if (!/^exec\b/i.test(part)) return part;
+  return part.replace(/(=\s*@[A-Za-z_][A-Za-z0-9_]*)\s+OUTPUT\b/gi, '$1');
+}
 
 // Walks the text outside quoted texts and comments, calling onCode for each plain character.
 function scan(sql, onCode, onOther) {
@@ -70,7 +77,7 @@ function check(entries) {
     if (parts.length === 0) problems.push('no statement');
     for (const part of parts) {
       try {
-        const ast = parser.astify(part, { database: 'transactsql' });
+        const ast = parser.astify(withoutOutputMarkers(part), { database: 'transactsql' });
         const list = Array.isArray(ast) ? ast : [ast];
         if (list.length !== 1) problems.push(`read as ${list.length} statements: ${part}`);
         else if (!KINDS.has(list[0].type)) problems.push(`read as "${list[0].type}", not a statement: ${part}`);
