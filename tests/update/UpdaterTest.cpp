@@ -4,16 +4,19 @@
 
 #include "components/TFrmSMSHistory.h"
 #include "update/ProgramVersion.h"
+#include "updater/RestartProgram.h"
 #include "updater/UpdateCheck.h"
 #include "updater/UpdateSignature.h"
 #include "updater/UpgradeRun.h"
 #include "updater/Version.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -290,6 +293,33 @@ TEST(MakersTool, KeysInformationFileAndSignatureThatTheUpdaterAccepts)
     EXPECT_EQ(parsed.files[0].size, 7);
     EXPECT_EQ(parsed.files[0].sha256, QCryptographicHash::hash("program", QCryptographicHash::Sha256));
     EXPECT_EQ(parsed.files[1].path, QStringLiteral("pRep/BoofeFish.fr3"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Restart, TheNewProgramStartsOnlyOnceTheOldProcessHasEnded)
+{
+    QTemporaryDir dir;
+    const QString marker = dir.filePath(QStringLiteral("started"));
+    const QString program = dir.filePath(QStringLiteral("new program"));  // a space: passed as one argument
+    WriteFile(program, QStringLiteral("#!/bin/sh\necho started > \"%1\"\n").arg(marker).toUtf8());
+    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    QProcess old;  // stands for the running program: lives until its input ends
+    old.start(QStringLiteral("cat"), QStringList());
+    ASSERT_TRUE(old.waitForStarted());
+    ASSERT_TRUE(StartProgramAfterProcessEnds(old.processId(), program));
+    // While the old process lives, the waiter only waits.
+    EXPECT_FALSE(QFile::exists(marker));
+    old.closeWriteChannel();
+    ASSERT_TRUE(old.waitForFinished(10000));
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(marker) && t.elapsed() < 20000)
+        QThread::msleep(50);
+    EXPECT_TRUE(QFile::exists(marker)) << "the new program was not started";
 }
 
 }  // namespace
