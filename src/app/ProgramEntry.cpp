@@ -7,6 +7,7 @@
 #include "engine/InstanceTitle.h"
 #include "platform/Platform.h"
 #include "platform/StopSignals.h"
+#include "update/CheckUpdateMain.h"
 #include "update/RegisterUpgradeWindow.h"
 #include "util/Errors.h"
 #include <QApplication>
@@ -32,6 +33,9 @@ void reportStartFailure(const QString& what)
 
 int RunProgram(int argc, char** argv)
 {
+    // The updater alone, without a window, for a scheduled job.
+    if (WantsCheckUpdate(argc, argv))
+        return RunCheckUpdate(argc, argv);
     chooseDisplayless();
     // Created before the application object, so it outlives every window.
     const std::unique_ptr<Platform> platform = CreatePlatform();

@@ -156,6 +156,27 @@ int PersianMessageBox(const QString& caption, const QString& text, quint16 butto
     return result.isValid() ? result.toInt() : int(mrOk);
 }
 
+void ShowPlainMessage(const QString& text)
+{
+    DialogRecord rec;
+    rec.kind = QStringLiteral("plain");
+    rec.text = text;
+    rec.buttons = mbOK;
+    rec.icon = mtCustom;
+    rec.buttonCaptions = {QStringLiteral("OK")};
+    DialogScript::history().append(rec);
+    if (responder()) {
+        responder()(rec);
+        return;
+    }
+    if (headless()) {
+        EchoOperatorText(QStringLiteral("dialog"), text);
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok);
+    box.exec();
+}
+
 void ShowStandardErrorBox(const QString& text)
 {
     DialogRecord rec;

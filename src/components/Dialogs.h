@@ -8,7 +8,7 @@
 #include <functional>
 
 struct DialogRecord {
-    QString kind;  // "message" or "error"
+    QString kind;  // "message", "plain" or "error"
     QString caption;
     QString text;
     quint16 buttons = 0;
@@ -20,6 +20,9 @@ struct DialogRecord {
 // Shows the message modally (the event loop keeps running behind it) and returns the
 // result code of the pressed button.
 int PersianMessageBox(const QString& caption, const QString& text, quint16 buttons, int icon);
+
+// A plain message with the platform's OK button and the application's name as caption.
+void ShowPlainMessage(const QString& text);
 
 // The platform's standard error box for an error that escaped a handler.
 void ShowStandardErrorBox(const QString& text);

@@ -20,6 +20,7 @@ enum class Setting {
     ProviderSmsNamespace,  // SmsService2Soap, InboxServiceSoap, WebServiceSoap
     ProviderBoxNamespace,  // BoxServiceSoap
     UpdateInfoFileURL,  // the update information file
+    UpdatePublicKey,  // the maker's Ed25519 public key, base64; blank: the built-in key
 };
 
 struct SettingEntry {

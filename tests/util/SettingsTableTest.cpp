@@ -33,6 +33,7 @@ const std::vector<KeyCase> kKeys = {
     {Setting::ProviderBoxNamespace, "Provider", "BoxNamespace", "http://tempuri.org/BoxService/",
         "http://tempuri.org/BoxService/"},
     {Setting::UpdateInfoFileURL, "Update", "InfoFileURL", "", ""},
+    {Setting::UpdatePublicKey, "Update", "PublicKey", "", ""},
 };
 
 class SettingsTableTest : public ::testing::Test {

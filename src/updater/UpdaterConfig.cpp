@@ -1,0 +1,18 @@
+#include "updater/UpdaterConfig.h"
+
+#include "updater/UpdateSignature.h"
+#include "util/IniFile.h"
+#include "util/ProgramFolder.h"
+#include "util/SettingsTable.h"
+
+UpdaterConfig UpdaterConfigFromSettings(const QString& currentVersion)
+{
+    UpdaterConfig c;
+    c.infoFileUrl = ReadSetting(Setting::UpdateInfoFileURL).trimmed();
+    c.publicKey = ReadSetting(Setting::UpdatePublicKey);
+    if (c.publicKey.isEmpty())
+        c.publicKey = BuiltInUpdatePublicKey();
+    c.programFolder = ProgramFolder();
+    c.currentVersion = currentVersion;
+    return c;
+}
