@@ -45,8 +45,8 @@ now() { date +%s.%N; }
 for prog in "${PROGRAMS[@]}"; do
     d="$WORK/$prog"
     START[$prog]="$(now)"
-    (cd "$d" && env QT_QPA_PLATFORM=offscreen TMPDIR="$d/tmp" XDG_CONFIG_HOME="$d/config" XDG_RUNTIME_DIR="$d/run" \
-        TESSALY_SILENT=1 exec "./$prog") 2>"$d/stderr.log" &
+    (cd "$d" && exec env QT_QPA_PLATFORM=offscreen TMPDIR="$d/tmp" XDG_CONFIG_HOME="$d/config" XDG_RUNTIME_DIR="$d/run" \
+        TESSALY_SILENT=1 "./$prog") 2>"$d/stderr.log" &
     PID[$prog]=$!
     PIDS+=($!)
     while [ "$(status "$prog")" != 1 ]; do
