@@ -88,12 +88,14 @@ echo "Gammu SMSD (SQLite, dummy phone): $sent of $N sent, $gammu_rate messages p
 rate() { sed -n "s/^$1 *\([0-9.]*\).*/\1/p" "$2" | head -1; }
 ours="$(rate 'messages per second' "$WORK/dispatch.txt")"
 floor="$(rate 'messages per second' "$WORK/floor.txt")"
+ours_cpu="$(sed -n 's/^gateway + simulator CPU *\([0-9]*\).*/\1/p' "$WORK/dispatch.txt")"
+floor_cpu="$(sed -n 's/^CPU .*(\([0-9]*\) messages per CPU second)/\1/p' "$WORK/floor.txt")"
 
 echo
-printf '%-44s %10s\n' "messages per second ($N messages)" ""
-printf '%-44s %10s\n' "Gammu SMSD, SQLite, dummy phone" "$gammu_rate"
-printf '%-44s %10s\n' "Tessaly dispatch, end to end (simulator)" "$ours"
-printf '%-44s %10s\n' "floor: 4 statements straight on SQLite" "$floor"
-awk -v o="$ours" -v g="$gammu_rate" -v f="$floor" 'BEGIN {
+printf '%-44s %10s %14s\n' "messages per second ($N messages)" "wall" "per CPU second"
+printf '%-44s %10s %14s\n' "Gammu SMSD, SQLite, dummy phone" "$gammu_rate" ""
+printf '%-44s %10s %14s\n' "Tessaly dispatch, end to end (simulator)" "$ours" "$ours_cpu"
+printf '%-44s %10s %14s\n' "floor: 4 statements straight on SQLite" "$floor" "$floor_cpu"
+awk -v o="$ours" -v g="$gammu_rate" -v f="$floor" -v oc="$ours_cpu" -v fc="$floor_cpu" 'BEGIN {
     printf "Tessaly / Gammu SMSD   %.1f x\n", o / g
-    printf "Tessaly / floor        %.2f\n", o / f }'
+    printf "Tessaly / floor        %.2f (wall), %.2f (CPU)\n", o / f, oc / fc }'

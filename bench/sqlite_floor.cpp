@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -71,6 +72,12 @@ int main(int argc, char** argv)
         "WHERE Sms_Id = ?");
     sqlite3_stmt* status = prepare(db, "UPDATE Str_Config SET xDescription = '1' WHERE xValue = 'SMS_Status'");
 
+    auto cpuSeconds = [] {
+        rusage u {};
+        getrusage(RUSAGE_SELF, &u);
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    const double cpuBefore = cpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     for (int id = 1; id <= count; ++id) {
         sqlite3_bind_int(locate, 1, id);
@@ -90,6 +97,7 @@ int main(int argc, char** argv)
         step(db, status, "status");
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = cpuSeconds() - cpuBefore;
 
     sqlite3_stmt* sent = prepare(db, "SELECT COUNT(*) FROM Sms_Sms WHERE Send_FeedBack = 2");
     sqlite3_step(sent);
@@ -105,5 +113,6 @@ int main(int argc, char** argv)
     std::printf("statements per message    4 (prepared once, each autocommitted; WAL, synchronous NORMAL)\n");
     std::printf("time                      %.3f s\n", seconds);
     std::printf("messages per second       %.0f\n", count / seconds);
+    std::printf("CPU                       %.3f s (%.0f messages per CPU second)\n", cpu, cpu > 0 ? count / cpu : 0.0);
     return accepted == count ? 0 : 1;
 }
