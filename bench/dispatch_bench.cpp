@@ -2,8 +2,11 @@
 // on 127.0.0.1 and the embedded database in its crash-safe mode (WAL, synchronous NORMAL, as the
 // data layer opens it). Prints messages per second end to end, database statements per
 // message (executions of named statements during the pass) and the peak resident memory.
+// The pass waits for every provider call, so its time is the gateway's work plus the
+// simulator's: the CPU time of each is printed apart.
 //
 //   ninja -C build dispatch_bench && build/bench/dispatch_bench [messages] [group size]
+#include "ProcessTimes.h"
 #include "app/TFrmMain.h"
 #include "app/TFrmSmsPromptSend_New.h"
 #include "common/Gateway.h"
@@ -16,7 +19,6 @@
 #include <QSqlQuery>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/resource.h>
 
 namespace {
 void queueMessages(Gateway& g, int count, int groupSize)
@@ -40,13 +42,6 @@ void queueMessages(Gateway& g, int count, int groupSize)
         }
     }
     g.db.db().commit();
-}
-
-long peakKilobytes()
-{
-    rusage u {};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
 }
 }
 
@@ -76,10 +71,14 @@ int main(int argc, char** argv)
     };
 
     const qint64 statementsBefore = TStatement::TotalExecutions;
+    const double simBefore = ProcessCpuSeconds(g.sim.Pid());
+    const double ownBefore = OwnCpuSeconds();
     QElapsedTimer clock;
     clock.start();
     g.form->SendPendingMessages();
     const qint64 elapsedMs = clock.elapsed();
+    const double ownSeconds = OwnCpuSeconds() - ownBefore;
+    const double simSeconds = ProcessCpuSeconds(g.sim.Pid()) - simBefore;
     const qint64 statements = TStatement::TotalExecutions - statementsBefore;
 
     const int accepted = g.db.scalar(QStringLiteral("SELECT COUNT(*) FROM Sms_Sms WHERE Send_FeedBack = 2")).toInt();
@@ -92,6 +91,13 @@ int main(int argc, char** argv)
     std::printf("pass time                 %.3f s\n", elapsedMs / 1000.0);
     std::printf("messages per second       %.0f\n", elapsedMs > 0 ? count * 1000.0 / elapsedMs : 0.0);
     std::printf("statements per message    %.3f (%lld named statements)\n", double(statements) / count, statements);
-    std::printf("peak memory               %.1f MB\n", peakKilobytes() / 1024.0);
+    std::printf("gateway CPU               %.3f s (%.0f messages per CPU second)\n", ownSeconds,
+        ownSeconds > 0 ? count / ownSeconds : 0.0);
+    std::printf("simulator CPU             %.3f s\n", simSeconds);
+    // The pass is serial (the gateway waits for each call), so on an otherwise idle machine
+    // its time is about the two processes' CPU time; on a loaded one the wall time is longer.
+    std::printf("gateway + simulator CPU   %.0f messages per second (messages / both CPU times)\n",
+        ownSeconds + simSeconds > 0 ? count / (ownSeconds + simSeconds) : 0.0);
+    std::printf("peak memory               %.1f MB\n", PeakKilobytes() / 1024.0);
     return accepted == count ? 0 : 1;
 }

@@ -55,6 +55,8 @@ void TDMMain::Open()
 
 void TDMMain::Close()
 {
+    for (const std::unique_ptr<TStatement>& s : m_statements)
+        s->ReleasePrepared();
     if (IVRDB.isValid() && IVRDB.isOpen())
         IVRDB.close();
 }

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <exception>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -78,6 +79,17 @@ void applyQueryTimeout(QSqlQuery& q, DatabaseBackend backend, int seconds)
     if (stmt)
         SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(seconds)), 0);
 }
+
+// Resets a kept statement at the end of its execution, so it holds no lock until the next.
+struct FinishKept {
+    QSqlQuery& query;
+    bool kept;
+    ~FinishKept()
+    {
+        if (kept)
+            query.finish();
+    }
+};
 
 QVariant normalise(const QVariant& raw, const TColumnDef& col, const QString& statement)
 {
@@ -333,39 +345,93 @@ void TStatement::ExecSQL()
     run(false);
 }
 
+TStatement::~TStatement() = default;
+
+void TStatement::ReleasePrepared()
+{
+    m_prepared.clear();
+    m_preparedBody.clear();
+    m_bodyQuery.reset();
+}
+
+// The statements of the text (or of the procedure's current body), kept until the text
+// changes; each is prepared at its first execution.
+void TStatement::readEmbeddedParts(const QSqlDatabase& db)
+{
+    QStringList statements;
+    if (kind == StoredProc) {
+        if (!m_bodyQuery) {
+            m_bodyQuery = std::make_unique<QSqlQuery>(db);
+            m_bodyQuery->setForwardOnly(true);
+            if (!m_bodyQuery->prepare(QStringLiteral("SELECT Body FROM Sys_Procedure WHERE Name = ?")))
+                fail(QStringLiteral("cannot read procedure %1: %2")
+                         .arg(m_sqlite.trimmed(), errorText(m_bodyQuery->lastError())));
+        }
+        QSqlQuery& body = *m_bodyQuery;
+        body.bindValue(0, m_sqlite.trimmed());
+        if (!body.exec())
+            fail(QStringLiteral("cannot read procedure %1: %2").arg(m_sqlite.trimmed(), errorText(body.lastError())));
+        if (!body.next())
+            fail(QStringLiteral("procedure %1 does not exist in Sys_Procedure").arg(m_sqlite.trimmed()));
+        const QString text = body.value(0).toString();
+        body.finish();
+        if (!m_prepared.empty() && text == m_preparedBody)
+            return;
+        m_prepared.clear();
+        m_preparedBody = text;
+        statements = SplitSqlStatements(text);
+    } else {
+        if (!m_prepared.empty())
+            return;
+        statements = SplitSqlStatements(m_sqlite);
+    }
+    for (const QString& statement : statements) {
+        PositionalSql positional = ToPositionalPlaceholders(statement);
+        m_prepared.push_back({std::move(positional.sql), std::move(positional.names), nullptr});
+    }
+}
+
 void TStatement::run(bool readRows)
 {
     QSqlDatabase db = m_connection->OpenedDatabase();
     const DatabaseBackend backend = m_connection->Backend();
     m_rows.clear();
 
-    // The statements to run, in order, each with its placeholders turned positional.
-    std::vector<PositionalSql> parts;
-    if (backend == DatabaseBackend::SqlServer) {
-        parts.push_back(ToPositionalPlaceholders(m_tsql));
-    } else if (kind == StoredProc) {
-        QSqlQuery body(db);
-        body.prepare(QStringLiteral("SELECT Body FROM Sys_Procedure WHERE Name = ?"));
-        body.addBindValue(m_sqlite.trimmed());
-        if (!body.exec())
-            fail(QStringLiteral("cannot read procedure %1: %2").arg(m_sqlite.trimmed(), errorText(body.lastError())));
-        if (!body.next())
-            fail(QStringLiteral("procedure %1 does not exist in Sys_Procedure").arg(m_sqlite.trimmed()));
-        for (const QString& s : SplitSqlStatements(body.value(0).toString()))
-            parts.push_back(ToPositionalPlaceholders(s));
+    // The statements to run, in order, each with its placeholders turned positional: on the
+    // embedded database prepared once and kept (a failed execution drops them), on SQL Server
+    // prepared for this execution.
+    const bool keep = backend == DatabaseBackend::Embedded;
+    struct ReleaseOnFailure {
+        TStatement* statement;
+        bool kept;
+        int exceptions = std::uncaught_exceptions();
+        ~ReleaseOnFailure()
+        {
+            if (kept && std::uncaught_exceptions() > exceptions)
+                statement->ReleasePrepared();
+        }
+    } releaseOnFailure {this, keep};
+    std::vector<PreparedPart> fresh;
+    if (keep) {
+        readEmbeddedParts(db);
     } else {
-        for (const QString& s : SplitSqlStatements(m_sqlite))
-            parts.push_back(ToPositionalPlaceholders(s));
+        PositionalSql positional = ToPositionalPlaceholders(m_tsql);
+        fresh.push_back({std::move(positional.sql), std::move(positional.names), nullptr});
     }
+    std::vector<PreparedPart>& parts = keep ? m_prepared : fresh;
 
     EmbeddedClock::BatchScope sameNow;
     for (size_t n = 0; n < parts.size(); ++n) {
-        const PositionalSql& part = parts[n];
+        PreparedPart& part = parts[n];
         const bool last = n + 1 == parts.size();
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.prepare(part.sql))
-            fail(errorText(q.lastError()));
+        if (!part.query) {
+            part.query = std::make_unique<QSqlQuery>(db);
+            part.query->setForwardOnly(true);
+            if (!part.query->prepare(part.sql))
+                fail(errorText(part.query->lastError()));
+        }
+        QSqlQuery& q = *part.query;
+        const FinishKept finish {q, keep};
         applyQueryTimeout(q, backend, CommandTimeout);
         std::vector<TParameter*> outputs;
         for (int i = 0; i < part.names.size(); ++i) {

@@ -4,11 +4,14 @@
 // bound parameter; the text of a statement is fixed and chosen by the connection's dialect.
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
+class QSqlDatabase;
 class QSqlQuery;
 class StatementConnection;
 struct StatementDef;
@@ -47,6 +50,7 @@ public:
     enum Kind { Query, Command, StoredProc, Table };
 
     TStatement(StatementConnection* connection, const StatementDef& def);
+    ~TStatement();
 
     QString Name;
     Kind kind;
@@ -71,6 +75,11 @@ public:
 
     void ExecSQL();
 
+    // On the embedded database a statement is prepared once and reused by later executions;
+    // the connection drops the prepared statements before it closes (and a failed execution
+    // drops its own).
+    void ReleasePrepared();
+
     // Executions (Open and ExecSQL) of this statement, and of every statement of the process.
     int Executions = 0;
     static qint64 TotalExecutions;
@@ -90,7 +99,19 @@ private:
     void drainResults(QSqlQuery& q) const;
     int columnIndex(const QString& name) const;
 
+    // One statement of the text (or of a procedure's body) with positional placeholders,
+    // prepared on the connection at its first execution.
+    struct PreparedPart {
+        QString sql;
+        QStringList names;
+        std::unique_ptr<QSqlQuery> query;
+    };
+    void readEmbeddedParts(const QSqlDatabase& db);
+
     StatementConnection* m_connection;
+    std::vector<PreparedPart> m_prepared;
+    QString m_preparedBody;  // the procedure body m_prepared was made from
+    std::unique_ptr<QSqlQuery> m_bodyQuery;  // reads a procedure's body
     QString m_tsql;
     QString m_sqlite;
     std::deque<TParameter> m_params;

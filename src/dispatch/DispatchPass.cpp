@@ -42,12 +42,14 @@ struct ResultEffect {
     bool afterNoCredit = false;  // a "No Credit" came earlier in the batch
 };
 
-void publishStatus(SmsStore& store, int value)
+bool publishStatus(SmsStore& store, int value)
 {
     try {
         store.SetServerStatus(value);
+        return true;
     } catch (const TessalyError&) {
         // The published state is only information for other programs; the pass goes on.
+        return false;
     }
 }
 
@@ -222,6 +224,9 @@ bool DispatchPass::SendPendingMessages()
                                          .arg(e.text()));
             }
 
+            // The working state is published once per batch: the batch's later acceptances
+            // would write the same value again.
+            bool workingPublished = false;
             for (const ResultEffect& e : effects) {
                 if (e.startsCreditExhausted) {
                     s.NoCredit = true;
@@ -239,7 +244,8 @@ bool DispatchPass::SendPendingMessages()
                     c.op.PlayNotification(sound == SendSound::Ok ? s.SoundSendOk : s.SoundSendFail);
                 if (e.kind == SendResultKind::Accepted && !e.afterNoCredit) {
                     s.NoCredit = false;
-                    publishStatus(store, 1);
+                    if (!workingPublished)
+                        workingPublished = publishStatus(store, 1);
                 }
             }
             if (retryLimit) {
