@@ -1,8 +1,10 @@
 #include "data/TDMMain.h"
 #include "data/StatementTable.h"
 #include "util/Errors.h"
+#include <QFile>
 #include <QSqlError>
 #include <atomic>
+#include <sys/stat.h>
 
 namespace {
 QString newConnectionName()
@@ -47,6 +49,13 @@ void TDMMain::Open()
         Close();
         m_target = ToDriverConnection(ConnectionString, OdbcDriver);
         OpenDriverConnection(IVRDB, m_connectionName, m_target, ConnectionTimeout);
+        m_fileDevice = m_fileInode = 0;
+        struct stat st { };
+        if (m_target.backend == DatabaseBackend::Embedded &&
+            ::stat(QFile::encodeName(m_target.embeddedFile).constData(), &st) == 0) {
+            m_fileDevice = quint64(st.st_dev);
+            m_fileInode = quint64(st.st_ino);
+        }
     } catch (const DatabaseError& e) {
         LastConnectError = e.text();
         throw;
@@ -57,6 +66,23 @@ void TDMMain::Close()
 {
     if (IVRDB.isValid() && IVRDB.isOpen())
         IVRDB.close();
+}
+
+QString TDMMain::CloseWhenFileReplaced()
+{
+    if (m_target.backend != DatabaseBackend::Embedded || !Connected() || m_fileInode == 0)
+        return QString();
+    struct stat st { };
+    QString change;
+    if (::stat(QFile::encodeName(m_target.embeddedFile).constData(), &st) != 0)
+        change = QStringLiteral("the file of the %1 is gone (renamed, moved or deleted)").arg(m_target.Describe());
+    else if (quint64(st.st_dev) != m_fileDevice || quint64(st.st_ino) != m_fileInode)
+        change = QStringLiteral("the file of the %1 was replaced by another file").arg(m_target.Describe());
+    if (change.isEmpty())
+        return change;
+    Close();
+    m_fileDevice = m_fileInode = 0;
+    return change + QStringLiteral("; the connection is closed and opens the file at that path again");
 }
 
 bool TDMMain::Connected() const

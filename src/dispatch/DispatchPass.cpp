@@ -5,6 +5,7 @@
 #include "gateway/SendPause.h"
 #include "provider/ProviderSession.h"
 #include "util/Errors.h"
+#include "util/Log.h"
 #include <QCoreApplication>
 
 namespace {
@@ -44,8 +45,9 @@ void publishStatus(SmsStore& store, int value)
 {
     try {
         store.SetServerStatus(value);
-    } catch (const TessalyError&) {
+    } catch (const TessalyError& e) {
         // The published state is only information for other programs; the pass goes on.
+        Log::Warning(QStringLiteral("dispatch: publishing the server status %1 failed: %2").arg(value).arg(e.text()));
     }
 }
 
@@ -181,7 +183,10 @@ bool DispatchPass::SendPendingMessages()
             QDateTime now = markTime;
             try {
                 now = store.ServerNow();
-            } catch (const TessalyError&) {
+            } catch (const TessalyError& e) {
+                Log::Warning(QStringLiteral("dispatch: the server time after the call could not be read (the "
+                                            "time of the marks is used): %1")
+                                 .arg(e.text()));
             }
             QList<SendOutcome> outcomes;
             QList<ResultEffect> effects;
@@ -253,6 +258,7 @@ bool DispatchPass::SendPendingMessages()
         s.SendBusy = 0;
         return true;
     } catch (const std::exception&) {
+        c.op.LogError(QStringLiteral("dispatch pass ended by an unexpected failure: %1").arg(CurrentErrorText()));
         c.op.SetProgress(0);
         store.DueMessages();
         c.op.ShowBalloon(QString(), QString::fromUtf8(kUnexpected), bitWarning, 10);

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::array<SettingEntry, 12> kTable = {{
+constexpr std::array<SettingEntry, 13> kTable = {{
     {Setting::DataBaseType, "DataBase", "Type", "WIN", false},
     {Setting::DataBaseServer, "DataBase", "Server", ".", false},
     {Setting::DataBaseName, "DataBase", "DataBaseName", "", false},
@@ -20,6 +20,7 @@ constexpr std::array<SettingEntry, 12> kTable = {{
     {Setting::ProviderSmsNamespace, "Provider", "SmsNamespace", "http://tempuri.org/", true},
     {Setting::ProviderBoxNamespace, "Provider", "BoxNamespace", "http://tempuri.org/BoxService/", true},
     {Setting::UpdateInfoFileURL, "Update", "InfoFileURL", "", false},
+    {Setting::LogLevel, "Log", "Level", "info", true},
 }};
 
 constexpr bool inEnumOrder()

@@ -20,6 +20,7 @@ enum class Setting {
     ProviderSmsNamespace,  // SmsService2Soap, InboxServiceSoap, WebServiceSoap
     ProviderBoxNamespace,  // BoxServiceSoap
     UpdateInfoFileURL,  // the update information file
+    LogLevel,  // "debug", "info", "warning" or "error": the lowest level the log writes
 };
 
 struct SettingEntry {

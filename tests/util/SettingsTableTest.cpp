@@ -33,6 +33,7 @@ const std::vector<KeyCase> kKeys = {
     {Setting::ProviderBoxNamespace, "Provider", "BoxNamespace", "http://tempuri.org/BoxService/",
         "http://tempuri.org/BoxService/"},
     {Setting::UpdateInfoFileURL, "Update", "InfoFileURL", "", ""},
+    {Setting::LogLevel, "Log", "Level", "info", "info"},
 };
 
 class SettingsTableTest : public ::testing::Test {
