@@ -7,6 +7,7 @@
 #include "components/OperatorEcho.h"
 #include "components/TNumericEdit.h"
 #include "components/TQlxBusy.h"
+#include "platform/Platform.h"
 #include "util/Environment.h"
 #include <QAction>
 #include <QApplication>

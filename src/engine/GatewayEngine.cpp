@@ -79,7 +79,7 @@ void GatewayEngine::ConnectAtStartUp(const std::function<void()>& loadSettings)
 
 void GatewayEngine::HandlerFailed(TTimer& timer, const QString& text)
 {
-    m_op.LogError(text);
+    m_op.LogError(QStringLiteral("%1 handler failed: %2").arg(timer.Name(), text));
     // The cycle goes on as after any failed pass: the failed handler's timer runs again (the
     // main tick with the connection check and the inbox), so everything resumes by itself once
     // the database answers again. A failed connection check only repeats itself.

@@ -29,7 +29,12 @@ struct Sink {
     int fd = -1;
     QByteArray path;  // Logs/tessaly.log, local 8-bit
     QByteArray tag;  // "Tessaly[4711]"
-    QStringList secrets;
+    // A registered secret; a short one is masked only as a word (`word` holds the pattern).
+    struct Secret {
+        QString value;
+        QRegularExpression word;
+    };
+    QList<Secret> secrets;  // longest first
     std::atomic<bool> open {false};
     std::atomic<int> level {int(Level::Info)};
 };
@@ -130,15 +135,11 @@ QString maskedLocked(const Sink& s, const QString& text)
 {
     QString out = text;
     // The registered values first, longest first, so that a value inside a longer one goes too.
-    for (const QString& secret : s.secrets) {
-        if (secret.size() > kShortSecret) {
-            out.replace(secret, QStringLiteral("***"));
-        } else {
-            const QRegularExpression word(
-                QStringLiteral("(?<![\\w])%1(?![\\w])").arg(QRegularExpression::escape(secret)),
-                QRegularExpression::UseUnicodePropertiesOption);
-            out.replace(word, QStringLiteral("***"));
-        }
+    for (const Sink::Secret& secret : s.secrets) {
+        if (secret.word.pattern().isEmpty())
+            out.replace(secret.value, QStringLiteral("***"));
+        else
+            out.replace(secret.word, QStringLiteral("***"));
     }
     out.replace(elementPattern(), QStringLiteral("<\\1\\2>***</\\1>"));
     out.replace(keyValuePattern(), QStringLiteral("\\1\\2***"));
@@ -260,11 +261,18 @@ void AddSecret(const QString& value)
         return;
     Sink& s = sink();
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (s.secrets.contains(value))
-        return;
-    s.secrets.append(value);
-    std::sort(
-        s.secrets.begin(), s.secrets.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const Sink::Secret& known : s.secrets)
+        if (known.value == value)
+            return;
+    Sink::Secret secret {value, QRegularExpression()};
+    if (value.size() <= kShortSecret) {
+        secret.word = QRegularExpression(QStringLiteral("(?<![\\w])%1(?![\\w])").arg(QRegularExpression::escape(value)),
+            QRegularExpression::UseUnicodePropertiesOption);
+        secret.word.optimize();
+    }
+    s.secrets.append(secret);
+    std::stable_sort(s.secrets.begin(), s.secrets.end(),
+        [](const Sink::Secret& a, const Sink::Secret& b) { return a.value.size() > b.value.size(); });
     // A handful of passwords in a run; a bound all the same.
     while (s.secrets.size() > kMaxSecrets)
         s.secrets.removeLast();

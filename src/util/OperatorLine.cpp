@@ -57,5 +57,6 @@ void LogOperatorText(const QString& kind, const QString& text)
         else
             l = Last {text, now};
     }
-    Log::Write(level, QStringLiteral("[%1] %2").arg(kind, text));
+    if (Log::Enabled(level))
+        Log::Write(level, QStringLiteral("[%1] %2").arg(kind, text));
 }

@@ -7,6 +7,7 @@
 #include "common/ReadOnlyDb.h"
 #include "engine/GatewayEngine.h"
 #include "util/IniFile.h"
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QSqlError>
@@ -200,6 +201,14 @@ QString feedBackIn(const QString& file, int id)
 {
     return ReadOnlyScalar(file, QStringLiteral("SELECT Send_FeedBack FROM Sms_Sms WHERE Sms_Id = %1").arg(id));
 }
+
+// Sent and accepted: neither due (0) nor without an answer (10); the delivery poll of the same
+// tick may have moved it on.
+bool acceptedIn(const QString& file, int id)
+{
+    const QString code = feedBackIn(file, id);
+    return !code.isEmpty() && code != QLatin1String("0") && code != QLatin1String("10");
+}
 }
 
 // The embedded database file moved away, restored from a backup, and replaced under the running
@@ -232,7 +241,7 @@ TEST(EngineWithoutWindow, TheDatabaseFileAtItsPathIsFollowed)
     ASSERT_TRUE(QFile::rename(backup, file));
     h.engine->TimerMain.Fire();
     EXPECT_EQ(h.sim.Requests(QStringLiteral("SendMessage")).size(), 1);
-    EXPECT_EQ(feedBackIn(file, restoredId), QStringLiteral("2"));
+    EXPECT_TRUE(acceptedIn(file, restoredId)) << feedBackIn(file, restoredId).toStdString();
 
     // Replaced by another file while open: closed, opened again, its queued message sent.
     const QString other = file + QStringLiteral(".other");
@@ -241,7 +250,10 @@ TEST(EngineWithoutWindow, TheDatabaseFileAtItsPathIsFollowed)
     ASSERT_TRUE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()) == 0);
     h.engine->TimerMain.Fire();
     EXPECT_EQ(log.LinesWith(QStringLiteral("was replaced by another file")).size(), 1) << log.Text().toStdString();
-    EXPECT_EQ(h.sim.Requests(QStringLiteral("SendMessage")).size(), 2);
-    EXPECT_EQ(feedBackIn(file, otherId), QStringLiteral("2"));
+    EXPECT_EQ(h.sim.Requests(QStringLiteral("SendMessage")).size(), 2) << log.Text().toStdString();
+    EXPECT_TRUE(acceptedIn(file, otherId)) << feedBackIn(file, otherId).toStdString();
     EXPECT_EQ(log.LinesWith(QStringLiteral("database opened again")).size(), 1);
+    // The old file's write-ahead log is kept aside, never read into the file that took the path.
+    EXPECT_EQ(log.LinesWith(QStringLiteral("write-ahead log is kept as")).size(), 2) << log.Text().toStdString();
+    EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList({QStringLiteral("*-wal.orphaned-*")}).size(), 2);
 }

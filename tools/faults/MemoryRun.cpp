@@ -90,6 +90,11 @@ int main(int argc, char** argv)
     const int warmUp = std::min(ticks, knob("FAULTS_MEMORY_WARMUP", 10000));
     const int limitKb = knob("FAULTS_MEMORY_LIMIT_KB", 2048);
 
+    // The offscreen platform's notes (it cannot raise a window) would fill the terminal.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(msg));
+    });
     const std::unique_ptr<Platform> platform = CreatePlatform();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tessaly-faults-memory"));
@@ -124,8 +129,14 @@ int main(int argc, char** argv)
     queue.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     if (!queue.open())
         return failed(QStringLiteral("cannot open the database for queueing"));
+    int done = 0;
     int queued = 0;
+    int queuedAtTick = -1000000;
     const auto queueOne = [&] {
+        // One message now and then: most ticks are the plain ones of an idle gateway.
+        if (done - queuedAtTick < 100)
+            return;
+        queuedAtTick = done;
         QSqlQuery due(queue);
         if (due.exec(QStringLiteral("SELECT COUNT(*) FROM Sms_Sms WHERE Send_FeedBack = 0")) && due.next() &&
             due.value(0).toInt() > 0)
@@ -150,8 +161,8 @@ int main(int argc, char** argv)
     engine.TimerMain.SetInterval(1);
     engine.TimerCheckWeb.SetInterval(50);
 
-    int done = 0;
     qint64 warmKb = -1, peakKb = 0;
+    int reported = 0;
     QElapsedTimer clock;
     clock.start();
     const std::function<void()> tick = engine.TimerMain.OnTimer;
@@ -172,8 +183,10 @@ int main(int argc, char** argv)
             warmKb = kb;
         if (warmKb >= 0)
             peakKb = std::max(peakKb, kb);
-        if (done % 10000 < 20)
+        if (done / 10000 != reported) {
+            reported = done / 10000;
             std::fprintf(stderr, "tick %d, resident %lld kB, %lld s\n", done, kb, clock.elapsed() / 1000);
+        }
         if (done >= ticks)
             app.quit();
     });
