@@ -13,7 +13,13 @@ namespace {
 void rebuildWithoutTray(Gateway& g)
 {
     g.form.reset();
-    g.platform.tray().available = false;
+    FakeSystemTray& tray = g.platform.tray();
+    tray.available = false;
+    tray.visible = false;
+    tray.iconsSet = 0;
+    tray.toolTip.clear();
+    tray.menu = nullptr;
+    tray.balloons.clear();
     g.form = std::make_unique<TFrmMain>(g.platform);
 }
 
@@ -41,10 +47,11 @@ TEST(Tray, AppearsAsSoonAsTheDesktopHasOneAndCloseMinimisesUntilThen)
     EXPECT_FALSE(tray.visible);
     EXPECT_EQ(tray.iconsSet, 0);
     EXPECT_FALSE(f.windowFlags().testFlag(Qt::Tool));
-    f.ShowBalloon(QStringLiteral("Qalix SMS"), QStringLiteral("ورود به صورت Offline"), bitError, 10);
+    const QString text = QStringLiteral("a balloon while there is no tray");
+    f.ShowBalloon(QStringLiteral("Qalix SMS"), text, bitError, 10);
     EXPECT_TRUE(tray.balloons.isEmpty());
-    EXPECT_EQ(f.CoolTrayIcon1->LastBalloon().Text, QStringLiteral("ورود به صورت Offline"));
-    EXPECT_EQ(log.LinesWith(QStringLiteral("ورود به صورت Offline")).size(), 1) << "the balloon is in the log";
+    EXPECT_EQ(f.CoolTrayIcon1->LastBalloon().Text, text);
+    EXPECT_EQ(log.LinesWith(text).size(), 1) << "the balloon is in the log";
     EXPECT_FALSE(f.close());
     EXPECT_TRUE(f.isVisible()) << "not hidden where nobody could reach it";
     EXPECT_TRUE(f.isMinimized());
