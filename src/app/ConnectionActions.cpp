@@ -3,6 +3,8 @@
 #include "components/Dialogs.h"
 #include "components/FormRegistry.h"
 #include "platform/Platform.h"
+#include "util/Errors.h"
+#include "util/Log.h"
 #include "util/ProgramFolder.h"
 #include <QCheckBox>
 #include <QToolButton>
@@ -44,6 +46,7 @@ void TFrmMain::FormKeyDown(int key, Qt::KeyboardModifiers)
     try {
         OpenHelpTopic(m_platform.helpViewer(), ProgramFolder() + QStringLiteral("Help/") + HelpTopic);
     } catch (...) {
+        Log::Error(QStringLiteral("help page %1 could not be opened: %2").arg(HelpTopic, CurrentErrorText()));
         PersianMessageBox(QString(), QStringLiteral("فايل راهنما موجود نمي باشد !"), mbOK, mtWarning);
     }
 }

@@ -7,6 +7,7 @@
 #include "util/SettingsTable.h"
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <limits>
 
@@ -28,7 +29,14 @@ bool toInteger(const QString& text, qint64* value)
 void TFrmMain::LoadSettings()
 {
     const IniFile ini(SettingsFilePath());
-    cbStart->setChecked(ReadSetting(ini, Setting::QuorvaneAutoStart) == QLatin1String("1"));
+    const bool autoStart = ReadSetting(ini, Setting::QuorvaneAutoStart) == QLatin1String("1");
+    if (cbStart->isChecked() != autoStart) {
+        // The change runs the switch's handler as a click would, but its errors (the autostart
+        // write, the proxy read of the connect action) go to the caller: they end the start-up.
+        const QSignalBlocker quiet(cbStart);
+        cbStart->setChecked(autoStart);
+        cbStartClick();
+    }
     EdtReadSec->SetText(ReadSetting(ini, Setting::QuorvaneReadSec));
     EdtReadSecChange();
 }

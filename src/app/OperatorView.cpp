@@ -7,6 +7,7 @@
 #include "components/OperatorEcho.h"
 #include "components/TNumericEdit.h"
 #include "platform/Platform.h"
+#include "util/Log.h"
 #include <QCheckBox>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -51,16 +52,21 @@ void TFrmMain::SetTrayLook(TrayLook look, bool cycling)
 
 void TFrmMain::PlayNotification(const QString& wavPath)
 {
-    if (cbSound->isChecked())
-        m_platform.sound().PlaySync(wavPath);
+    if (!cbSound->isChecked())
+        return;
+    Log::Debug(QStringLiteral("sound: %1").arg(wavPath));
+    m_platform.sound().PlaySync(wavPath);
 }
 
 bool TFrmMain::ConfirmSend(int pendingCount)
 {
+    EchoOperatorText(QStringLiteral("dialog"), QStringLiteral("send confirmation: %1 messages").arg(pendingCount));
     TFrmSmsPromptSend_New prompt(this);
     prompt.PendingCount = pendingCount;
     prompt.exec();
-    return prompt.Tag != -1;
+    const bool send = prompt.Tag != -1;
+    EchoOperatorText(QStringLiteral("answer"), send ? QStringLiteral("send") : QStringLiteral("hold the sending back"));
+    return send;
 }
 
 int TFrmMain::MessageBox(const QString& caption, const QString& text, quint16 buttons, int icon)
@@ -80,6 +86,9 @@ void TFrmMain::LogError(const QString& text)
 
 void TFrmMain::ShowConnected(bool connected)
 {
+    if (btnConnect->isHidden() != connected)
+        EchoOperatorText(
+            QStringLiteral("connection"), connected ? QStringLiteral("connected") : QStringLiteral("disconnected"));
     btnConnect->setHidden(connected);
     btnDisconnect->setHidden(!connected);
 }
@@ -93,6 +102,8 @@ void TFrmMain::ShowSendPaused(bool paused)
 {
     // The engine has already acted on the change; the switch only shows it.
     const QSignalBlocker quiet(cbSend);
+    if (cbSend->isChecked() != paused)
+        EchoOperatorText(QStringLiteral("sending"), paused ? QStringLiteral("paused") : QStringLiteral("resumed"));
     cbSend->setChecked(paused);
 }
 

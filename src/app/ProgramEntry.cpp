@@ -10,6 +10,8 @@
 #include "update/CheckUpdateMain.h"
 #include "update/RegisterUpgradeWindow.h"
 #include "util/Errors.h"
+#include "util/Log.h"
+#include "util/ProgramFolder.h"
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,7 @@ void chooseDisplayless()
 
 void reportStartFailure(const QString& what)
 {
+    Log::Error(QStringLiteral("start-up failed: %1").arg(what));
     const QByteArray line = QStringLiteral("Tessaly: start-up failed: %1\n").arg(what).toUtf8();
     std::fwrite(line.constData(), 1, line.size(), stderr);
 }
@@ -44,6 +47,10 @@ int RunProgram(int argc, char** argv)
     QApplication::setApplicationDisplayName(GatewayTitle());
     QApplication::setQuitOnLastWindowClosed(false);
     RegisterUpgradeWindow();
+    if (!Log::OpenForProgram())
+        std::fprintf(stderr, "Tessaly: the log file in %s cannot be written\n",
+            qPrintable(ProgramFolder() + QStringLiteral("Logs")));
+    Log::Info(QStringLiteral("Tessaly starts (version 5.22.0)"));
 
     // The window's single-instance guard acts while the window is built: a second copy brings
     // the running one forward and is told not to show its window; it skips the start-up, and
@@ -76,6 +83,7 @@ int RunProgram(int argc, char** argv)
     EchoOperatorText(QStringLiteral("window"), QStringLiteral("main window shown"));
     mainWindow->show();
     const int rc = app.exec();
+    Log::Info(QStringLiteral("Tessaly ends"));
     delete history;
     return rc;
 }

@@ -26,7 +26,7 @@ void TFrmMain::FormCreate()
     WriteStationAddressFile();
 
     setWindowTitle(QStringLiteral("کوروان-5.22.0"));
-    // The window is a tool window (see its flags), so the program has no taskbar button.
+    // With a tray the window is a tool window (see applyWindowFlags): no taskbar button.
 
     RefreshRunEntry();
     m_engine->OpenDatabase();

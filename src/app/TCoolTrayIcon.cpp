@@ -1,9 +1,9 @@
 #include "app/TCoolTrayIcon.h"
 #include "components/OperatorEcho.h"
-#include <QMenu>
-#include <QSystemTrayIcon>
+#include "platform/SystemTray.h"
+#include "util/Log.h"
 
-TCoolTrayIcon::TCoolTrayIcon(QObject* parent) : QObject(parent)
+TCoolTrayIcon::TCoolTrayIcon(SystemTray& tray, QObject* parent) : QObject(parent), m_tray(tray)
 {
     m_cycleTimer.setInterval(500);
     connect(&m_cycleTimer, &QTimer::timeout, this, [this] {
@@ -12,16 +12,42 @@ TCoolTrayIcon::TCoolTrayIcon(QObject* parent) : QObject(parent)
             showCurrentIcon();
         }
     });
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        m_tray = new QSystemTrayIcon(this);
-        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-            if (r == QSystemTrayIcon::DoubleClick || r == QSystemTrayIcon::Trigger)
-                emit DblClick();
-        });
+    m_tray.OnActivated = [this] { emit DblClick(); };
+    m_probeTimer.setInterval(TrayProbeInterval);
+    connect(&m_probeTimer, &QTimer::timeout, this, [this] {
+        if (ProbeTray())
+            emit TrayAppeared();
+    });
+    if (!ProbeTray()) {
+        Log::Warning(QStringLiteral("no notification area (tray) on this desktop yet; the icon appears when one "
+                                    "does, and closing the window minimises it meanwhile"));
+        m_probeTimer.start();
     }
 }
 
-TCoolTrayIcon::~TCoolTrayIcon() = default;
+TCoolTrayIcon::~TCoolTrayIcon()
+{
+    m_tray.OnActivated = nullptr;
+}
+
+bool TCoolTrayIcon::ProbeTray()
+{
+    if (m_inTray)
+        return true;
+    if (!m_tray.Available())
+        return false;
+    m_inTray = true;
+    const bool late = m_probeTimer.isActive();
+    m_probeTimer.stop();
+    // Everything set while there was no tray.
+    showCurrentIcon();
+    m_tray.SetToolTip(m_hint);
+    m_tray.SetMenu(m_menu);
+    m_tray.SetVisible(m_visible);
+    if (late)
+        Log::Info(QStringLiteral("the notification area (tray) is there now; the icon is in it"));
+    return true;
+}
 
 void TCoolTrayIcon::SetIconList(TImageList* list)
 {
@@ -46,43 +72,45 @@ void TCoolTrayIcon::SetIconIndex(int index)
 
 void TCoolTrayIcon::SetHint(const QString& hint)
 {
-    if (m_tray)
-        m_tray->setToolTip(hint);
+    m_hint = hint;
+    if (m_inTray)
+        m_tray.SetToolTip(hint);
 }
 
 void TCoolTrayIcon::SetPopupMenu(QMenu* menu)
 {
-    if (m_tray)
-        m_tray->setContextMenu(menu);
+    m_menu = menu;
+    if (m_inTray)
+        m_tray.SetMenu(menu);
 }
 
 void TCoolTrayIcon::SetIconVisible(bool on)
 {
-    if (m_tray)
-        m_tray->setVisible(on);
+    m_visible = on;
+    if (m_inTray)
+        m_tray.SetVisible(on);
 }
 
 void TCoolTrayIcon::showCurrentIcon()
 {
-    if (!m_tray || !m_list || m_list->Icons.isEmpty())
+    if (!m_inTray || !m_list || m_list->Icons.isEmpty())
         return;
-    m_tray->setIcon(m_list->Icons.value(m_index % m_list->Icons.size()));
+    m_tray.SetIcon(m_list->Icons.value(m_index % m_list->Icons.size()));
 }
 
 void TCoolTrayIcon::ShowBalloonHint(const QString& title, const QString& text, TBalloonHintIcon icon, int seconds)
 {
     m_last = BalloonRecord {title.left(63), text.left(255), icon, seconds};
-    m_balloons.append(m_last);
     EchoOperatorText(QStringLiteral("balloon"),
         m_last.Title.isEmpty() ? m_last.Text : m_last.Title + QStringLiteral(": ") + m_last.Text);
-    if (!m_tray)
+    if (!m_inTray)
         return;
-    QSystemTrayIcon::MessageIcon qi = QSystemTrayIcon::NoIcon;
+    SystemTray::BalloonIcon kind = SystemTray::BalloonIcon::None;
     switch (icon) {
-    case bitInfo: qi = QSystemTrayIcon::Information; break;
-    case bitWarning: qi = QSystemTrayIcon::Warning; break;
-    case bitError: qi = QSystemTrayIcon::Critical; break;
+    case bitInfo: kind = SystemTray::BalloonIcon::Information; break;
+    case bitWarning: kind = SystemTray::BalloonIcon::Warning; break;
+    case bitError: kind = SystemTray::BalloonIcon::Error; break;
     default: break;
     }
-    m_tray->showMessage(m_last.Title, m_last.Text, qi, seconds * 1000);
+    m_tray.ShowMessage(m_last.Title, m_last.Text, kind, seconds * 1000);
 }

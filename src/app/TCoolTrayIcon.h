@@ -7,7 +7,7 @@
 #include <QTimer>
 
 class QMenu;
-class QSystemTrayIcon;
+class SystemTray;
 
 // A named list of tray icons (the normal pair and the yellow warning pair).
 struct TImageList {
@@ -23,13 +23,16 @@ struct BalloonRecord {
 };
 
 // The tray icon: an icon list, an icon index, icon cycling (every CycleInterval ms the next
-// icon of the list), balloons, the popup menu and double-click. What it shows is kept in
-// members so that tests (and a display-less run, where there is no tray) can read it; every
-// balloon is also echoed on a display-less run.
+// icon of the list), balloons, the popup menu and double-click, shown in the desktop's
+// notification area (SystemTray). When the desktop has no notification area yet, the icon
+// asks again every TrayProbeInterval ms and appears as soon as one is there (TrayAppeared).
+// What it shows is kept in members (only the last balloon: nothing grows with run time);
+// every balloon also goes to the log, and is echoed on a display-less run.
 class TCoolTrayIcon : public QObject {
     Q_OBJECT
 public:
-    explicit TCoolTrayIcon(QObject* parent = nullptr);
+    // `tray` must outlive the icon.
+    explicit TCoolTrayIcon(SystemTray& tray, QObject* parent = nullptr);
     ~TCoolTrayIcon() override;
 
     void SetIconList(TImageList* list);
@@ -46,18 +49,30 @@ public:
     // Title cut to 63 characters and text to 255, as the tray shows them.
     void ShowBalloonHint(const QString& title, const QString& text, TBalloonHintIcon icon, int seconds);
     const BalloonRecord& LastBalloon() const { return m_last; }
-    QList<BalloonRecord>& Balloons() { return m_balloons; }
+
+    // Whether the icon is in a notification area.
+    bool InTray() const { return m_inTray; }
+    static constexpr int TrayProbeInterval = 2000;
+    // Asks the desktop for its notification area now (the probe timer does this while there
+    // is none); true when the icon is in it.
+    bool ProbeTray();
 
 signals:
     void DblClick();
+    // The notification area appeared after the start; the icon is in it now.
+    void TrayAppeared();
 
 private:
     void showCurrentIcon();
+    SystemTray& m_tray;
+    bool m_inTray = false;
+    QTimer m_probeTimer;
     TImageList* m_list = nullptr;
     bool m_cycle = false;
     int m_index = 0;
+    QString m_hint;
+    QMenu* m_menu = nullptr;
+    bool m_visible = false;
     QTimer m_cycleTimer;
-    QSystemTrayIcon* m_tray = nullptr;
     BalloonRecord m_last;
-    QList<BalloonRecord> m_balloons;
 };

@@ -1,5 +1,6 @@
 #include "app/TFrmMain.h"
 #include "app/HandlerGuard.h"
+#include "app/QtSystemTray.h"
 #include "app/TFrmSmsPromptSend_New.h"
 #include "app/TGradProgress.h"
 #include "app/TStatusBar.h"
@@ -49,6 +50,9 @@ TFrmMain::TFrmMain(Platform& platform, QWidget* parent)
 TFrmMain::~TFrmMain()
 {
     qApp->removeEventFilter(this);
+    // The icon goes before the tray it is shown in.
+    delete CoolTrayIcon1;
+    CoolTrayIcon1 = nullptr;
 }
 
 void TFrmMain::buildControls()
@@ -59,9 +63,6 @@ void TFrmMain::buildControls()
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(8);
     setFont(font);
-    // Fixed dialog border with the system menu and the minimise box; on top; no taskbar button.
-    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-        Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth, kClientHeight);
 
     auto* outer = new QVBoxLayout(this);
@@ -191,7 +192,7 @@ void TFrmMain::buildControls()
     connect(N5, &QAction::triggered, this, [this] { RunGuarded([this] { N5Click(); }); });
     connect(N1, &QAction::triggered, this, [this] { RunGuarded([this] { N1Click(); }); });
 
-    CoolTrayIcon1 = new TCoolTrayIcon(this);
+    CoolTrayIcon1 = new TCoolTrayIcon(systemTray(), this);
     CoolTrayIcon1->setObjectName(QStringLiteral("CoolTrayIcon1"));
     CoolTrayIcon1->SetIconList(&ImgTry);
     CoolTrayIcon1->SetIconIndex(0);
@@ -199,6 +200,8 @@ void TFrmMain::buildControls()
     CoolTrayIcon1->SetPopupMenu(PopupMenu1);
     CoolTrayIcon1->SetIconVisible(ShowMainForm());  // a copy refused by the guard shows none
     connect(CoolTrayIcon1, &TCoolTrayIcon::DblClick, this, [this] { RunGuarded([this] { CoolTrayIcon1DblClick(); }); });
+    connect(CoolTrayIcon1, &TCoolTrayIcon::TrayAppeared, this, [this] { applyWindowFlags(); });
+    applyWindowFlags();
 
     // The engine's timers, all disabled at design.
     TimerMain = &m_engine->TimerMain;
@@ -214,6 +217,32 @@ void TFrmMain::buildControls()
     connect(EdtReadSec, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { EdtReadSecChange(); }); });
 }
 
+SystemTray& TFrmMain::systemTray()
+{
+    if (SystemTray* own = m_platform.systemTray())
+        return *own;
+    m_toolkitTray = std::make_unique<QtSystemTray>();
+    return *m_toolkitTray;
+}
+
+void TFrmMain::applyWindowFlags()
+{
+    // Fixed dialog border with the system menu and the minimise box; on top. With a tray the
+    // window is a tool window without a taskbar button (the tray icon reaches it); without
+    // one it keeps its taskbar button, so that the operator can always reach it.
+    Qt::WindowFlags flags = Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+        Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+    if (CoolTrayIcon1->InTray())
+        flags |= Qt::Tool;
+    if (windowFlags() == flags)
+        return;
+    const bool shown = isVisible();
+    const bool minimized = isMinimized();
+    setWindowFlags(flags);  // hides the window
+    if (shown)
+        minimized ? showMinimized() : show();
+}
+
 void TFrmMain::SetTrayLook(TImageList* list, bool cycling)
 {
     CoolTrayIcon1->SetIconList(list);
@@ -224,8 +253,12 @@ void TFrmMain::SetTrayLook(TImageList* list, bool cycling)
 void TFrmMain::closeEvent(QCloseEvent* event)
 {
     // The window is never closed this way: it goes to the tray, and the program keeps working.
+    // Without a tray (none yet on this desktop) it is minimised instead, so it stays reachable.
     event->ignore();
-    hide();
+    if (CoolTrayIcon1->InTray())
+        hide();
+    else
+        showMinimized();
 }
 
 void TFrmMain::CoolTrayIcon1DblClick()

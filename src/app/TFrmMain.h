@@ -19,6 +19,8 @@ class QMenu;
 class QToolButton;
 class TGradProgress;
 class Platform;
+class QtSystemTray;
+class SystemTray;
 class TNumericEdit;
 class TQlxBusy;
 class TQlxSingleInstance;
@@ -142,9 +144,12 @@ protected:
 
 private:
     Platform& m_platform;
+    std::unique_ptr<QtSystemTray> m_toolkitTray;  // when the platform has no tray of its own
     ReceiptPrintChoice m_printChoice {this};
     ReportReceiptOutput m_receiptOutput;
     std::unique_ptr<GatewayEngine> m_engine;
     void buildControls();
+    SystemTray& systemTray();
+    void applyWindowFlags();
     void placeWindow();
 };

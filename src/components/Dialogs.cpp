@@ -12,6 +12,12 @@ DialogScript::Responder& responder()
     return r;
 }
 
+DialogScript::Observer& observer()
+{
+    static DialogScript::Observer o;
+    return o;
+}
+
 bool& showWhenHeadless()
 {
     static bool s = false;
@@ -84,24 +90,18 @@ QStringList PersianButtonCaptions(quint16 buttons)
     return captions;
 }
 
-int PersianMessageBox(const QString& caption, const QString& text, quint16 buttons, int icon)
+namespace {
+int askPersian(const DialogRecord& rec)
 {
-    DialogRecord rec;
-    rec.kind = QStringLiteral("message");
-    rec.caption = caption;
-    rec.text = text;
-    rec.buttons = buttons;
-    rec.icon = icon;
-    rec.buttonCaptions = PersianButtonCaptions(buttons);
-    rec.focusedButton = 0;
-    DialogScript::history().append(rec);
-
+    const QString& caption = rec.caption;
+    const QString& text = rec.text;
+    const quint16 buttons = rec.buttons;
+    const int icon = rec.icon;
     const QList<int> results = ButtonResults(buttons);
     if (responder())
         return responder()(rec);
     if (headless()) {
-        // Nobody can answer a dialog on a display-less server: note it and take the first button.
-        EchoOperatorText(QStringLiteral("dialog"), caption.isEmpty() ? text : caption + QStringLiteral(": ") + text);
+        // Nobody can answer a dialog on a display-less server: take the first button.
         return results.isEmpty() ? mrNone : results.first();
     }
 
@@ -155,6 +155,28 @@ int PersianMessageBox(const QString& caption, const QString& text, quint16 butto
     const QVariant result = clicked->property("result");
     return result.isValid() ? result.toInt() : int(mrOk);
 }
+}
+
+int PersianMessageBox(const QString& caption, const QString& text, quint16 buttons, int icon)
+{
+    DialogRecord rec;
+    rec.kind = QStringLiteral("message");
+    rec.caption = caption;
+    rec.text = text;
+    rec.buttons = buttons;
+    rec.icon = icon;
+    rec.buttonCaptions = PersianButtonCaptions(buttons);
+    rec.focusedButton = 0;
+    if (observer())
+        observer()(rec);
+    EchoOperatorText(QStringLiteral("dialog"), caption.isEmpty() ? text : caption + QStringLiteral(": ") + text);
+    const int answer = askPersian(rec);
+    const int at = ButtonResults(buttons).indexOf(answer);
+    EchoOperatorText(QStringLiteral("answer"),
+        at >= 0 && at < rec.buttonCaptions.size() ? QStringLiteral("%1 (%2)").arg(rec.buttonCaptions[at]).arg(answer)
+                                                  : QString::number(answer));
+    return answer;
+}
 
 void ShowPlainMessage(const QString& text)
 {
@@ -185,7 +207,8 @@ void ShowStandardErrorBox(const QString& text)
     rec.buttons = mbOK;
     rec.icon = mtError;
     rec.buttonCaptions = {QStringLiteral("OK")};
-    DialogScript::history().append(rec);
+    if (observer())
+        observer()(rec);
     EchoOperatorText(QStringLiteral("error"), text);
     if (responder()) {
         responder()(rec);
@@ -214,9 +237,8 @@ bool hasResponder()
 {
     return static_cast<bool>(responder());
 }
-QList<DialogRecord>& history()
+void setObserver(Observer o)
 {
-    static QList<DialogRecord> h;
-    return h;
+    observer() = std::move(o);
 }
 }

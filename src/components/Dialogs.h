@@ -39,6 +39,8 @@ bool hasResponder();
 // On a display-less platform dialogs are not shown (the first button answers) unless this
 // is set; tests set it to inspect a real dialog.
 void setShowWhenHeadless(bool show);
-// Every dialog asked for since the last clear, answered or not.
-QList<DialogRecord>& history();
+// Told of every dialog as it is asked for, answered or not (tests record them; the program
+// keeps none: the log has each dialog and its answer).
+using Observer = std::function<void(const DialogRecord&)>;
+void setObserver(Observer observer);
 }

@@ -11,6 +11,7 @@ bool OperatorEchoActive()
 
 void EchoOperatorText(const QString& kind, const QString& text)
 {
+    LogOperatorText(kind, text);
     if (OperatorEchoActive())
         WriteOperatorLine(kind, text);
 }

@@ -1,9 +1,9 @@
 #pragma once
 #include <QString>
 
-// On a display-less run (Qt's offscreen platform) every status text, balloon and dialog is
-// echoed to standard error, one timestamped line each, so an unattended gateway can be followed.
-// Elsewhere this does nothing.
+// Every status text, balloon, dialog and answer goes to the log (LogOperatorText). On a
+// display-less run (Qt's offscreen platform) it is also echoed to standard error, one
+// timestamped line each, so an unattended gateway can be followed.
 void EchoOperatorText(const QString& kind, const QString& text);
 bool OperatorEchoActive();
 

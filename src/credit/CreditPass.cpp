@@ -3,6 +3,7 @@
 #include "dispatch/TranslateSendResult.h"
 #include "provider/ProviderSession.h"
 #include "util/Errors.h"
+#include "util/Log.h"
 #include "util/NumberWords.h"
 #include <QCoreApplication>
 
@@ -11,7 +12,8 @@ QString CreditPass::QueryCredit(const QString& UserName, const QString& Password
     try {
         SmsService2Soap service = c.session.Credit();
         return TranslateSendResult(c.state, service.GetRemainingCredit(UserName, Password));
-    } catch (const TessalyError&) {
+    } catch (const TessalyError& e) {
+        Log::Error(QStringLiteral("credit query of user '%1' failed: %2").arg(UserName, e.text()));
         return QStringLiteral("خطا");
     }
 }
@@ -22,8 +24,9 @@ void CreditPass::UpdateChargeRecord()
     try {
         for (const DedicatedLine& line : c.store.DedicatedLines())
             c.store.WriteCharge(QueryCredit(line.UserName, line.Password));
-    } catch (const TessalyError&) {
-        // A database failure ends the record silently; the lines before it are written.
+    } catch (const TessalyError& e) {
+        // A database failure ends the record; the lines before it are written.
+        Log::Error(QStringLiteral("credit record: %1").arg(e.text()));
     }
 }
 
@@ -55,7 +58,8 @@ void CreditPass::ReportCredit()
         }
         c.op.ShowBalloon(QStringLiteral("Qalix SMS"),
             QStringLiteral("اعتبار خط اختصاصي شما : ") + QStringLiteral("\r\n") + report, bitInfo, 20);
-    } catch (const TessalyError&) {
+    } catch (const TessalyError& e) {
+        Log::Error(QStringLiteral("credit report: %1").arg(e.text()));
         c.op.MessageBox(QStringLiteral("حساب"), QStringLiteral("مشكل در برقراري ارتباط با سرور"), mbOK, mtInformation);
     }
 }

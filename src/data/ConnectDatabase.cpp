@@ -3,6 +3,7 @@
 #include "util/Environment.h"
 #include "util/Errors.h"
 #include "util/IniFile.h"
+#include "util/Log.h"
 #include "util/ProgramFolder.h"
 #include "util/SettingsTable.h"
 #include <QFile>
@@ -22,6 +23,7 @@ bool ConnectDatabase(TDMMain* dm, const QString& iniFileName, const QString& sec
     const QString server = read(Setting::DataBaseServer);
     dm->Close();
     const QString password = read(Setting::DataBasePass);
+    Log::AddSecret(password);
     const QString database = read(Setting::DataBaseName);
     const QString user = read(Setting::DataBaseUser);
     const QString type = read(Setting::DataBaseType);

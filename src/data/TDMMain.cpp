@@ -1,10 +1,28 @@
 #include "data/TDMMain.h"
 #include "data/StatementTable.h"
 #include "util/Errors.h"
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <atomic>
+#include <sys/stat.h>
 
 namespace {
+struct FileId {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const FileId& o) const { return device == o.device && inode == o.inode; }
+};
+
+FileId fileIdOf(const QString& path)
+{
+    struct stat st { };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {quint64(st.st_dev), quint64(st.st_ino)};
+}
+
 QString newConnectionName()
 {
     static std::atomic<int> counter {0};
@@ -47,6 +65,13 @@ void TDMMain::Open()
         Close();
         m_target = ToDriverConnection(ConnectionString, OdbcDriver);
         OpenDriverConnection(IVRDB, m_connectionName, m_target, ConnectionTimeout);
+        m_fileDevice = m_fileInode = 0;
+        struct stat st { };
+        if (m_target.backend == DatabaseBackend::Embedded &&
+            ::stat(QFile::encodeName(m_target.embeddedFile).constData(), &st) == 0) {
+            m_fileDevice = quint64(st.st_dev);
+            m_fileInode = quint64(st.st_ino);
+        }
     } catch (const DatabaseError& e) {
         LastConnectError = e.text();
         throw;
@@ -59,6 +84,46 @@ void TDMMain::Close()
         s->ReleasePrepared();
     if (IVRDB.isValid() && IVRDB.isOpen())
         IVRDB.close();
+}
+
+QString TDMMain::CloseWhenFileReplaced()
+{
+    if (m_target.backend != DatabaseBackend::Embedded || !Connected() || m_fileInode == 0)
+        return QString();
+    struct stat st { };
+    QString change;
+    if (::stat(QFile::encodeName(m_target.embeddedFile).constData(), &st) != 0)
+        change = QStringLiteral("the file of the %1 is gone (renamed, moved or deleted)").arg(m_target.Describe());
+    else if (quint64(st.st_dev) != m_fileDevice || quint64(st.st_ino) != m_fileInode)
+        change = QStringLiteral("the file of the %1 was replaced by another file").arg(m_target.Describe());
+    if (change.isEmpty())
+        return change;
+    // The write-ahead log and its index beside the path are still the old file's. SQLite keeps
+    // them when its database has moved; left there, the file that now takes the path would
+    // read the old file's pages from them. They are moved aside (kept, for recovery).
+    const QStringList companions = {QStringLiteral("-wal"), QStringLiteral("-shm")};
+    QList<FileId> ours;
+    for (const QString& suffix : companions)
+        ours << fileIdOf(m_target.embeddedFile + suffix);
+    Close();
+    m_fileDevice = m_fileInode = 0;
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QStringList movedAside;
+    for (qsizetype i = 0; i < companions.size(); ++i) {
+        const QString path = m_target.embeddedFile + companions[i];
+        if (ours[i].inode == 0 || !(fileIdOf(path) == ours[i]))
+            continue;
+        QString aside = path + QStringLiteral(".orphaned-") + stamp;
+        for (int n = 2; QFileInfo::exists(aside); ++n)
+            aside = path + QStringLiteral(".orphaned-%1-%2").arg(stamp).arg(n);
+        if (QFile::rename(path, aside))
+            movedAside << aside;
+    }
+    change += QStringLiteral("; the connection is closed and opens the file at that path again");
+    if (!movedAside.isEmpty())
+        change +=
+            QStringLiteral("; the old file's write-ahead log is kept as %1").arg(movedAside.join(QStringLiteral(", ")));
+    return change;
 }
 
 bool TDMMain::Connected() const

@@ -42,6 +42,12 @@ public:
     bool Connected() const;
     // Statements call this: opens the connection first when it is closed.
     void EnsureConnected();
+    // The embedded database: when the file at the configured path is no longer the one open
+    // (renamed, moved away, deleted or replaced by another file), closes the connection so
+    // that the next statement opens the file that is there now; a missing file is never
+    // created (that statement fails, naming the path). Returns what changed, for the log;
+    // empty when the file is still the one open (or for SQL Server).
+    QString CloseWhenFileReplaced();
     DatabaseBackend Backend() const override { return m_target.backend; }
     QSqlDatabase OpenedDatabase() override;
     const QString& ConnectionName() const { return m_connectionName; }
@@ -53,6 +59,9 @@ public:
 private:
     QString m_connectionName;
     DriverConnection m_target;
+    // Identity of the embedded file opened (device and inode); 0 when unknown.
+    quint64 m_fileDevice = 0;
+    quint64 m_fileInode = 0;
     std::vector<std::unique_ptr<TStatement>> m_statements;
 };
 

@@ -69,7 +69,8 @@ void DeliveryPoll::CheckDeliveryStatus()
                 store.WriteDelivery({m.Sms_Id, m.Send_RefCode, code, m.SendDate, blackList, blackListFlag});
             }
         }
-    } catch (const TessalyError&) {
+    } catch (const TessalyError& e) {
+        c.op.LogError(QStringLiteral("delivery poll: %1").arg(e.text()));
         c.op.SetStatusText(QStringLiteral("خطادرکنترل وضعيت ارسال"));
     }
 }

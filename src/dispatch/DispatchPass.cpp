@@ -47,8 +47,9 @@ bool publishStatus(SmsStore& store, int value)
     try {
         store.SetServerStatus(value);
         return true;
-    } catch (const TessalyError&) {
+    } catch (const TessalyError& e) {
         // The published state is only information for other programs; the pass goes on.
+        Log::Warning(QStringLiteral("dispatch: publishing the server status %1 failed: %2").arg(value).arg(e.text()));
         return false;
     }
 }
@@ -189,7 +190,10 @@ bool DispatchPass::SendPendingMessages()
             QDateTime now = markTime;
             try {
                 now = store.ServerNow();
-            } catch (const TessalyError&) {
+            } catch (const TessalyError& e) {
+                Log::Warning(QStringLiteral("dispatch: the server time after the call could not be read (the "
+                                            "time of the marks is used): %1")
+                                 .arg(e.text()));
             }
             QList<SendOutcome> outcomes;
             QList<ResultEffect> effects;
@@ -265,6 +269,7 @@ bool DispatchPass::SendPendingMessages()
         s.SendBusy = 0;
         return true;
     } catch (const std::exception&) {
+        c.op.LogError(QStringLiteral("dispatch pass ended by an unexpected failure: %1").arg(CurrentErrorText()));
         c.op.SetProgress(0);
         store.DueMessages();
         c.op.ShowBalloon(QString(), QString::fromUtf8(kUnexpected), bitWarning, 10);

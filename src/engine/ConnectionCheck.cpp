@@ -1,6 +1,8 @@
 // The proxy settings of the provider channels, the connection check, connect and disconnect.
 #include "engine/GatewayEngine.h"
 #include "gateway/SendPause.h"
+#include "util/Errors.h"
+#include "util/Log.h"
 #include <QCoreApplication>
 #include <limits>
 
@@ -19,6 +21,7 @@ void GatewayEngine::LoadProxySettings()
         ProxyPort = setup.Proxy_Port;
         ProxyUser = setup.Proxy_UserName;
         ProxyPassword = setup.Proxy_Password;
+        Log::AddSecret(ProxyPassword);
     }
     m_session.ApplyProxy({ProxyUse, ProxyHost, ProxyPort, ProxyUser, ProxyPassword});
 }
@@ -61,6 +64,9 @@ bool GatewayEngine::ConnectToService()
             else
                 m_op.SetInboxIntervalText(QStringLiteral("20"));
         } catch (...) {
+            Log::Warning(QStringLiteral("connection check: the inbox interval '%1' could not be applied (%2); "
+                                        "reset to 20 s")
+                             .arg(m_op.InboxIntervalText().left(40), CurrentErrorText()));
             m_op.SetInboxIntervalText(QStringLiteral("20"));
         }
         TimerRecSms.SetEnabled(true);
@@ -68,6 +74,7 @@ bool GatewayEngine::ConnectToService()
         connected = true;
         m_failureShown = false;
     } catch (...) {
+        Log::Error(QStringLiteral("connection check failed: %1").arg(CurrentErrorText()));
         m_op.SetTrayLook(TrayLook::Normal, false);
         m_op.ShowBalloon(QStringLiteral("Qalix SMS"),
             QStringLiteral("ارتباط با سرويس برقرار نمي باشد\r\nلطفا اتصال به اينترنت را بررسي نماييد"), bitError, 10);
@@ -113,5 +120,8 @@ void GatewayEngine::Shutdown(const std::function<void()>& saveSettings)
             saveSettings();
         SetServerStatus(0);
     } catch (...) {
+        Log::Error(QStringLiteral("exit: disconnecting, saving the settings or publishing the stopped state "
+                                  "failed (the exit goes on): %1")
+                       .arg(CurrentErrorText()));
     }
 }

@@ -1,6 +1,8 @@
 #include "engine/GatewayEngine.h"
 #include "dispatch/TranslateSendResult.h"
 #include "provider/ProviderConfig.h"
+#include "util/Errors.h"
+#include "util/Log.h"
 #include "util/ProgramFolder.h"
 
 GatewayEngine::GatewayEngine(Operator& op, ReceiptOutput& receipts)
@@ -41,7 +43,28 @@ void GatewayEngine::PrepareStartUp()
 
 bool GatewayEngine::OpenDatabase()
 {
-    return ConnectDatabase(&m_dmMain, QStringLiteral("InitPrg.ini"), QStringLiteral("DataBase"));
+    const bool opened = ConnectDatabase(&m_dmMain, QStringLiteral("InitPrg.ini"), QStringLiteral("DataBase"));
+    if (opened)
+        Log::Info(QStringLiteral("database opened: %1").arg(m_dmMain.Describe()));
+    else
+        Log::Error(QStringLiteral("the database did not open: %1")
+                       .arg(m_dmMain.LastConnectError.isEmpty() ? QStringLiteral("no settings file InitPrg.ini")
+                                                                : m_dmMain.LastConnectError));
+    return opened;
+}
+
+void GatewayEngine::WatchDatabaseFile()
+{
+    const QString change = m_dmMain.CloseWhenFileReplaced();
+    if (change.isEmpty())
+        return;
+    Log::Warning(change);
+    try {
+        m_dmMain.EnsureConnected();
+        Log::Info(QStringLiteral("database opened again: %1").arg(m_dmMain.Describe()));
+    } catch (const TessalyError& e) {
+        Log::Error(QStringLiteral("%1; tried again at every tick").arg(e.text()));
+    }
 }
 
 void GatewayEngine::ConnectAtStartUp(const std::function<void()>& loadSettings)
@@ -56,7 +79,7 @@ void GatewayEngine::ConnectAtStartUp(const std::function<void()>& loadSettings)
 
 void GatewayEngine::HandlerFailed(TTimer& timer, const QString& text)
 {
-    m_op.LogError(text);
+    m_op.LogError(QStringLiteral("%1 handler failed: %2").arg(timer.Name(), text));
     // The cycle goes on as after any failed pass: the failed handler's timer runs again (the
     // main tick with the connection check and the inbox), so everything resumes by itself once
     // the database answers again. A failed connection check only repeats itself.

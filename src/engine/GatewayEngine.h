@@ -77,6 +77,10 @@ public:
 
     // An error escaped a timer's handler: shown and logged; the gateway stays able to go on.
     void HandlerFailed(TTimer& timer, const QString& text);
+    // The embedded database file renamed, deleted or replaced since it was opened: closed and
+    // opened again at its path (logged); with no file there, logged, and the tick's statements
+    // fail until one is there again. Each main tick does this first.
+    void WatchDatabaseFile();
 
 private:
     bool m_failureShown = false;  // an error box is up for a failure that has not passed yet

@@ -9,13 +9,23 @@
 void GatewayEngine::TimerMainTimer()
 {
     QCoreApplication::processEvents();
+    const Log::Pass trace("main tick");
     TimerMain.SetEnabled(false);
+    WatchDatabaseFile();
     m_op.SetStatusText(QStringLiteral("بررسي کيت ها ..."));
+    const char* step = "receipt printing";
     try {
-        PrintPendingReceipts();
+        {
+            const Log::Pass pass("receipt printing");
+            PrintPendingReceipts();
+        }
         m_op.SetStatusText(QStringLiteral("کنترل تردد ..."));
+        step = "the database generator IO_SMSGenerate";
+        const Log::Pass pass("database generator");
         m_store.RunGenerator();
     } catch (...) {
+        // The tick goes on without them; the next tick tries again.
+        Log::Error(QStringLiteral("main tick: %1 failed: %2").arg(QLatin1String(step), CurrentErrorText()));
         m_op.SetStatusText(QString());
     }
     m_op.SetStatusText(QString());
@@ -25,25 +35,38 @@ void GatewayEngine::TimerMainTimer()
         Log::Warning(QStringLiteral("cannot list the rows with unreadable dates: ") + e.text());
     }
     if (SendingGateOpen()) {
-        SendPendingMessages();
+        {
+            const Log::Pass pass("dispatch");
+            SendPendingMessages();
+        }
+        const Log::Pass pass("time-out re-check");
         CheckTimedOutMessages();
     }
-    CheckDeliveryStatus();
-    UpdateChargeRecord();
+    {
+        const Log::Pass pass("delivery poll");
+        CheckDeliveryStatus();
+    }
+    {
+        const Log::Pass pass("credit record");
+        UpdateChargeRecord();
+    }
     m_failureShown = false;
     TimerMain.SetEnabled(true);
 }
 
 void GatewayEngine::TimerCheckWebTimer()
 {
+    const Log::Pass pass("connection check");
     ConnectToService();
 }
 
 void GatewayEngine::TimerRecSmsTimer()
 {
     TimerRecSms.SetEnabled(false);
-    if (InboxGateOpen())
+    if (InboxGateOpen()) {
+        const Log::Pass pass("inbox poll");
         ReceiveInbox();
+    }
     TimerRecSms.SetEnabled(true);
 }
 

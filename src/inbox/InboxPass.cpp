@@ -72,7 +72,8 @@ void InboxPass::ReceiveInbox()
         }
         m_unreadableReported = unreadable;
         c.timers.TimerCheckWeb.SetEnabled(true);
-    } catch (const TessalyError&) {
+    } catch (const TessalyError& e) {
+        c.op.LogError(QStringLiteral("inbox poll: %1").arg(e.text()));
         c.timers.TimerCheckWeb.SetEnabled(true);
         c.op.ShowBalloon(QStringLiteral("Qalix SMS"), QStringLiteral("خطا در سرويس دريافت پيام كوتاه "), bitError, 10);
         c.op.SetStatusText(QStringLiteral("خطا در دريافت"));

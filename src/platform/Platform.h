@@ -7,6 +7,7 @@
 #include "platform/ProcessEnd.h"
 #include "platform/SingleInstance.h"
 #include "platform/SoundOutput.h"
+#include "platform/SystemTray.h"
 #include "platform/Taskbar.h"
 #include <memory>
 
@@ -23,6 +24,9 @@ public:
     virtual HelpViewer& helpViewer() = 0;
     virtual ProcessEnd& processEnd() = 0;
     virtual Taskbar& taskbar() = 0;
+    // The notification area, when the platform has one of its own to give; nullptr: the
+    // window uses the toolkit's.
+    virtual SystemTray* systemTray() { return nullptr; }
 };
 
 // The platform of the implementation library that the program links: the real services

@@ -1,4 +1,5 @@
 #include "provider/SoapBinding.h"
+#include "util/Log.h"
 
 #include "provider/THTTPRIO.h"
 #include "util/Errors.h"
@@ -28,6 +29,9 @@ SoapBinding::SoapBinding(THTTPRIO& rio, const QString& ns, const char* contract)
 SoapNode SoapBinding::call(const SoapNode& request)
 {
     const QString op = request.name;
+    // The account's password never reaches the log, whatever the error text holds.
+    if (const SoapNode* password = request.Child(QStringLiteral("Password")))
+        Log::AddSecret(password->text);
     const QString where = QString("%1.%2").arg(QLatin1String(m_contract), op);
     try {
         const HttpResponse answer = m_rio->Execute(m_ns + op, WriteSoapEnvelope(request, m_ns));

@@ -1,10 +1,20 @@
 #include "service/ConsoleOperator.h"
+#include "util/Log.h"
 #include "util/OperatorLine.h"
+
+namespace {
+// One line on standard error and the same in the log.
+void say(const QString& kind, const QString& text)
+{
+    LogOperatorText(kind, text);
+    WriteOperatorLine(kind, text);
+}
+}
 
 void ConsoleOperator::SetStatusText(const QString& text)
 {
     if (!text.isEmpty())
-        WriteOperatorLine(QStringLiteral("status"), text);
+        say(QStringLiteral("status"), text);
 }
 
 void ConsoleOperator::ShowPendingCount(int count)
@@ -12,12 +22,12 @@ void ConsoleOperator::ShowPendingCount(int count)
     if (count == m_pending)
         return;
     m_pending = count;
-    WriteOperatorLine(QStringLiteral("pending"), QString::number(count));
+    say(QStringLiteral("pending"), QString::number(count));
 }
 
 void ConsoleOperator::ShowBalloon(const QString& title, const QString& text, TBalloonHintIcon, int)
 {
-    WriteOperatorLine(QStringLiteral("balloon"), title.isEmpty() ? text : title + QStringLiteral(": ") + text);
+    say(QStringLiteral("balloon"), title.isEmpty() ? text : title + QStringLiteral(": ") + text);
 }
 
 void ConsoleOperator::SetTrayLook(TrayLook look, bool)
@@ -25,37 +35,39 @@ void ConsoleOperator::SetTrayLook(TrayLook look, bool)
     if (look == m_look)
         return;
     m_look = look;
-    WriteOperatorLine(QStringLiteral("tray"),
+    say(QStringLiteral("tray"),
         look == TrayLook::Yellow ? QStringLiteral("credit exhausted or paused") : QStringLiteral("normal"));
 }
 
-void ConsoleOperator::PlayNotification(const QString&)
+void ConsoleOperator::PlayNotification(const QString& wavPath)
 {
     // A server has no one to hear it.
+    Log::Debug(QStringLiteral("sound not played (no one to hear it): %1").arg(wavPath));
 }
 
 bool ConsoleOperator::ConfirmSend(int pendingCount)
 {
-    WriteOperatorLine(
-        QStringLiteral("dialog"), QStringLiteral("send confirmation: %1 messages, sending").arg(pendingCount));
+    say(QStringLiteral("dialog"), QStringLiteral("send confirmation: %1 messages, sending").arg(pendingCount));
     return true;
 }
 
 int ConsoleOperator::MessageBox(const QString& caption, const QString& text, quint16 buttons, int)
 {
-    WriteOperatorLine(QStringLiteral("dialog"), caption.isEmpty() ? text : caption + QStringLiteral(": ") + text);
+    say(QStringLiteral("dialog"), caption.isEmpty() ? text : caption + QStringLiteral(": ") + text);
     const QList<int> results = ButtonResults(buttons);
-    return results.isEmpty() ? mrNone : results.first();
+    const int answer = results.isEmpty() ? mrNone : results.first();
+    LogOperatorText(QStringLiteral("answer"), QStringLiteral("%1 (the first button, nobody can answer)").arg(answer));
+    return answer;
 }
 
 void ConsoleOperator::ShowErrorBox(const QString& text)
 {
-    WriteOperatorLine(QStringLiteral("error"), text);
+    say(QStringLiteral("error"), text);
 }
 
 void ConsoleOperator::LogError(const QString& text)
 {
-    WriteOperatorLine(QStringLiteral("error"), text);
+    say(QStringLiteral("error"), text);
 }
 
 void ConsoleOperator::ShowConnected(bool connected)
@@ -63,13 +75,12 @@ void ConsoleOperator::ShowConnected(bool connected)
     if (connected == m_connected)
         return;
     m_connected = connected;
-    WriteOperatorLine(
-        QStringLiteral("connection"), connected ? QStringLiteral("connected") : QStringLiteral("disconnected"));
+    say(QStringLiteral("connection"), connected ? QStringLiteral("connected") : QStringLiteral("disconnected"));
 }
 
 void ConsoleOperator::ShowSendPaused(bool paused)
 {
-    WriteOperatorLine(QStringLiteral("sending"), paused ? QStringLiteral("paused") : QStringLiteral("resumed"));
+    say(QStringLiteral("sending"), paused ? QStringLiteral("paused") : QStringLiteral("resumed"));
 }
 
 void ConsoleOperator::SetInboxIntervalText(const QString& text)

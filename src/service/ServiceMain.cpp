@@ -10,7 +10,9 @@
 #include "printing/ReportReceiptOutput.h"
 #include "service/ConsoleOperator.h"
 #include "util/Errors.h"
+#include "util/Log.h"
 #include "util/OperatorLine.h"
+#include "util/ProgramFolder.h"
 #include "util/SettingsTable.h"
 #include <QGuiApplication>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 namespace {
 int startUpFailed(const QString& what)
 {
+    Log::Error(QStringLiteral("start-up failed: %1").arg(what));
     WriteOperatorLine(QStringLiteral("error"), QStringLiteral("start-up failed: %1").arg(what));
     return 1;
 }
@@ -31,6 +34,10 @@ int main(int argc, char** argv)
     const std::unique_ptr<Platform> platform = CreatePlatform();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("tessaly-service"));
+    if (!Log::OpenForProgram())
+        WriteOperatorLine(QStringLiteral("error"),
+            QStringLiteral("the log file in %1 cannot be written").arg(ProgramFolder() + QStringLiteral("Logs")));
+    Log::Info(QStringLiteral("tessaly-service starts"));
 
     // One gateway per user: the window program and the service program exclude each other.
     if (!platform->singleInstance().Claim(GatewayTitle(), [](SingleInstance::Request) {}))
@@ -47,17 +54,19 @@ int main(int argc, char** argv)
         WriteStationAddressFile();
         if (!engine.OpenDatabase())
             WriteOperatorLine(QStringLiteral("error"),
-                QStringLiteral("the database did not open: %1").arg(engine.DMMain().LastConnectError));
+                QStringLiteral("the database did not open: %1").arg(engine.DMMain().LastConnectError));  // logged too
         engine.ConnectAtStartUp([&op] { op.SetInboxIntervalText(ReadSetting(Setting::QuorvaneReadSec)); });
     } catch (const TessalyError& e) {
         return startUpFailed(e.text());
     } catch (const std::exception& e) {
         return startUpFailed(QString::fromLocal8Bit(e.what()));
     }
+    LogOperatorText(QStringLiteral("service"), QStringLiteral("running"));
     WriteOperatorLine(QStringLiteral("service"), QStringLiteral("running"));
 
     WatchStopSignals([&] {
         RunGuarded([&] { engine.Shutdown(nullptr); }, showError);
+        LogOperatorText(QStringLiteral("service"), QStringLiteral("stopped"));
         WriteOperatorLine(QStringLiteral("service"), QStringLiteral("stopped"));
         QCoreApplication::exit(0);
     });

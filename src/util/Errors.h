@@ -24,3 +24,7 @@ class ProviderCallError : public TessalyError {
 class SettingsError : public TessalyError {
     using TessalyError::TessalyError;
 };
+
+// Inside a catch block: the text of the error being handled ("unknown error" for one that
+// carries none), for the log.
+QString CurrentErrorText();

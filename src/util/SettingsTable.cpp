@@ -21,6 +21,7 @@ constexpr std::array<SettingEntry, 13> kTable = {{
     {Setting::ProviderBoxNamespace, "Provider", "BoxNamespace", "http://tempuri.org/BoxService/", true},
     {Setting::UpdateInfoFileURL, "Update", "InfoFileURL", "", false},
     {Setting::UpdatePublicKey, "Update", "PublicKey", "", true},
+    {Setting::LogLevel, "Log", "Level", "info", true},
 }};
 
 constexpr bool inEnumOrder()

@@ -21,6 +21,7 @@ enum class Setting {
     ProviderBoxNamespace,  // BoxServiceSoap
     UpdateInfoFileURL,  // the update information file
     UpdatePublicKey,  // the maker's Ed25519 public key, base64; blank: the built-in key
+    LogLevel,  // "debug", "info", "warning" or "error": the lowest level the log writes
 };
 
 struct SettingEntry {

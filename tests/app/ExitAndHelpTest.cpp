@@ -1,6 +1,7 @@
 // The exit question, the help key and the menu items that open windows.
 #include "app/TFrmMain.h"
 #include "common/Gateway.h"
+#include "common/RecordedDialogs.h"
 #include "components/Dialogs.h"
 #include "util/IniFile.h"
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ TEST(Exit, AnsweredNoChangesNothing)
     EXPECT_TRUE(g.platform.processEnd().codes.isEmpty());
     EXPECT_TRUE(g.form->TimerMain->Enabled());
     EXPECT_FALSE(g.form->ConnectButtonShown());
-    const DialogRecord& q = DialogScript::history().last();
+    const DialogRecord& q = RecordedDialogs().last();
     EXPECT_EQ(q.text, QStringLiteral("آيا از سيستم خارج مي شويد ؟"));
     EXPECT_EQ(q.buttonCaptions, QStringList({QStringLiteral("بلي"), QStringLiteral("خير")}));
     EXPECT_EQ(q.icon, int(mtWarning));
@@ -82,9 +83,9 @@ TEST(Help, MissingPageOrViewerShowsThePersianNotice)
         g.form->HelpTopic = QString::fromUtf8(c.topic);
         g.form->FormKeyDown(Qt::Key_F1, Qt::NoModifier);
         EXPECT_EQ(g.platform.helpViewer().opened.size(), c.viewerAsked) << c.name;
-        ASSERT_EQ(DialogScript::history().size(), 1) << c.name;
-        EXPECT_EQ(DialogScript::history().last().text, QStringLiteral("فايل راهنما موجود نمي باشد !")) << c.name;
-        EXPECT_EQ(DialogScript::history().last().buttonCaptions, QStringList({QStringLiteral("تاييد")})) << c.name;
+        ASSERT_EQ(RecordedDialogs().size(), 1) << c.name;
+        EXPECT_EQ(RecordedDialogs().last().text, QStringLiteral("فايل راهنما موجود نمي باشد !")) << c.name;
+        EXPECT_EQ(RecordedDialogs().last().buttonCaptions, QStringList({QStringLiteral("تاييد")})) << c.name;
     }
 }
 

@@ -1,6 +1,7 @@
 // The settings file, the inbox interval and the autostart entries.
 #include "app/TFrmMain.h"
 #include "common/Gateway.h"
+#include "common/RecordedDialogs.h"
 #include "components/Dialogs.h"
 #include "components/TNumericEdit.h"
 #include "util/IniFile.h"
@@ -102,7 +103,7 @@ TEST(LocalSettings, UnusableAutostartWritesNothingAndSaysNothing)
     EXPECT_FALSE(g.form->cbStart->isChecked());
     EXPECT_NO_THROW(g.form->RefreshRunEntry());
     EXPECT_TRUE(g.platform.autostart().values.isEmpty());
-    EXPECT_TRUE(DialogScript::history().isEmpty());
+    EXPECT_TRUE(RecordedDialogs().isEmpty());
 }
 
 TEST(LocalSettings, SaveKeepsCommentsAndForeignSections)

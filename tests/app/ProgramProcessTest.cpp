@@ -3,6 +3,7 @@
 #include "common/ReadOnlyDb.h"
 #include "data/EmbeddedDatabase.h"
 #include "util/ProgramFolder.h"
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -161,4 +162,56 @@ TEST(ProgramProcess, ASecondCopyEndsWithoutAWindowAndTheFirstComesForward)
     EXPECT_EQ(statusIn(dbFile), QStringLiteral("1")) << "the refused copy did not touch the published state";
     ::kill(pid_t(first.processId()), SIGTERM);
     ASSERT_TRUE(first.waitForFinished(20000));
+}
+
+// A start-up step that fails after the connection check (here the autostart write that the
+// stored "AutoStart=0" makes) ends the start-up: exit code 1, one line on standard error that
+// names what failed, the same in the log, and no window.
+TEST(ProgramProcess, AFailedAutostartWriteEndsTheStartUp)
+{
+    ProviderSim sim;
+    ProgramCopy copy;
+    QDir().mkpath(copy.folder() + QStringLiteral("db"));
+    for (const char* name : {"schema.sql", "demo.sql"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TESSALY_SOURCE_DIR "/resources/db/") + QLatin1String(name),
+            copy.folder() + QStringLiteral("db/") + QLatin1String(name)));
+    SetProgramFolder(copy.folder());
+    QString error;
+    ASSERT_TRUE(CreateEmbeddedDatabase(QStringLiteral("db/school.sqlite"), true, &error)) << error.toStdString();
+    SetProgramFolder(QString());
+    QFile ini(copy.folder() + QStringLiteral("InitPrg.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[DataBase]\r\nType=SQLITE\r\nDataBaseName=db/school.sqlite\r\n[Quorvane]\r\nAutoStart=0\r\n"
+              "[Provider]\r\nHost=" +
+        sim.Host().toUtf8() + "\r\n");
+    ini.close();
+    // The autostart entry of the switch cannot be written: a folder stands where its file goes.
+    const QByteArray hash =
+        QCryptographicHash::hash(QByteArrayLiteral("QalixSMS Server"), QCryptographicHash::Sha256).toHex().left(8);
+    const QString entry = copy.folder() + QStringLiteral("config/autostart/tessaly-run-QalixSMS_Server-") +
+        QString::fromLatin1(hash) + QStringLiteral(".desktop");
+    ASSERT_TRUE(QDir().mkpath(entry));
+
+    QProcess p;
+    copy.start(p);
+    ASSERT_TRUE(p.waitForStarted(5000));
+    const bool ended = p.waitForFinished(30000);
+    if (!ended) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended) << "the start-up went on";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    const QStringList failures =
+        QString::fromUtf8(p.readAllStandardError()).split(QLatin1Char('\n')).filter(QStringLiteral("start-up failed"));
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures.first().startsWith(QStringLiteral("Tessaly: start-up failed: cannot write autostart entry")))
+        << failures.first().toStdString();
+    EXPECT_TRUE(failures.first().contains(entry));
+    QFile log(copy.folder() + QStringLiteral("Logs/tessaly.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains(QStringLiteral("start-up failed: cannot write autostart entry")));
+    EXPECT_FALSE(logged.contains(QStringLiteral("main window shown")));
 }

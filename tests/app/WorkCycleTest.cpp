@@ -2,6 +2,8 @@
 #include "app/TFrmMain.h"
 #include "app/TFrmSmsPromptSend_New.h"
 #include "common/Gateway.h"
+#include "common/LogCapture.h"
+#include "common/RecordedDialogs.h"
 #include "components/Dialogs.h"
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -139,16 +141,16 @@ TEST(WorkCycle, ErrorEscapingATickIsShownOnceAndTheCycleResumesByItself)
     const QString good = g.form->Engine().Session().HTTPRIOConnect.WSDLLocation;
     g.form->Engine().Session().HTTPRIOConnect.WSDLLocation = QStringLiteral("not an address");
     g.form->Engine().SendBusy = 1;
-    DialogScript::history().clear();
+    RecordedDialogs().clear();
 
     g.form->TimerCheckWeb->Fire();
-    ASSERT_EQ(DialogScript::history().size(), 1);
-    EXPECT_EQ(DialogScript::history().last().kind, QStringLiteral("error"));
+    ASSERT_EQ(RecordedDialogs().size(), 1);
+    EXPECT_EQ(RecordedDialogs().last().kind, QStringLiteral("error"));
     EXPECT_TRUE(g.form->TimerCheckWeb->Enabled()) << "the next check runs";
     EXPECT_EQ(g.form->Engine().SendBusy, 0);
 
     g.form->TimerCheckWeb->Fire();
-    EXPECT_EQ(DialogScript::history().size(), 1) << "one error box for a failure that lasts";
+    EXPECT_EQ(RecordedDialogs().size(), 1) << "one error box for a failure that lasts";
     EXPECT_TRUE(g.form->TimerCheckWeb->Enabled());
 
     // The database and the provider answer again: the next check starts the work cycle.
@@ -158,5 +160,38 @@ TEST(WorkCycle, ErrorEscapingATickIsShownOnceAndTheCycleResumesByItself)
     EXPECT_TRUE(g.form->TimerMain->Enabled());
     EXPECT_TRUE(g.form->TimerRecSms->Enabled());
     EXPECT_EQ(g.Config(QStringLiteral("SMS_Status")), QStringLiteral("1"));
-    EXPECT_EQ(DialogScript::history().size(), 1);
+    EXPECT_EQ(RecordedDialogs().size(), 1);
+}
+
+// What a main tick leaves in the log at each level: the tick's own status texts and the
+// start and end of each pass at debug only; what happened (a message sent) and the failure
+// that the tick swallows at the default level, with what failed and why.
+TEST(WorkCycle, TheLogOfATickByLevel)
+{
+    struct LevelCase {
+        Log::Level level;
+        bool tickTexts;
+    };
+    for (const LevelCase c : {LevelCase {Log::Level::Debug, true}, LevelCase {Log::Level::Info, false}}) {
+        LogCapture log(c.level);
+        Gateway g;
+        arrangeWork(g);
+        g.db.exec(QStringLiteral(
+            "UPDATE Sys_Procedure SET Body = 'SELECT * FROM no_such_table' WHERE Name = 'IO_SMSGenerate'"));
+        g.Connect();
+        g.form->TimerMainTimer();
+        const auto has = [&log](const QString& part) { return !log.LinesWith(part).isEmpty(); };
+        EXPECT_EQ(has(QStringLiteral("DEBUG") + QStringLiteral("   ")), c.tickTexts);
+        EXPECT_EQ(has(QStringLiteral("بررسي کيت ها ...")), c.tickTexts);
+        EXPECT_EQ(has(QStringLiteral("main tick: start")), c.tickTexts);
+        EXPECT_EQ(has(QStringLiteral("dispatch: end")), c.tickTexts);
+        EXPECT_EQ(has(QStringLiteral("delivery poll: start")), c.tickTexts);
+        EXPECT_TRUE(has(QStringLiteral("[status] ارسال به 09120000001"))) << log.Text().toStdString();
+        const QStringList swallowed =
+            log.LinesWith(QStringLiteral("main tick: the database generator IO_SMSGenerate failed"));
+        ASSERT_EQ(swallowed.size(), 1) << log.Text().toStdString();
+        EXPECT_TRUE(swallowed.first().contains(QStringLiteral(" ERROR ")));
+        EXPECT_TRUE(swallowed.first().contains(QStringLiteral("no_such_table")));
+        EXPECT_FALSE(log.Text().contains(QStringLiteral("secret"))) << "the line's password";
+    }
 }

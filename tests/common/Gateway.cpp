@@ -1,6 +1,7 @@
 #include "Gateway.h"
 #include "app/TFrmMain.h"
 #include "app/TFrmSmsPromptSend_New.h"
+#include "common/RecordedDialogs.h"
 #include "components/Dialogs.h"
 #include "util/IniFile.h"
 #include <QSqlQuery>
@@ -11,7 +12,7 @@ Gateway::Gateway(const QJsonObject& scenario, bool withDemo, const QDateTime& no
     qputenv("TESSALY_NO_ECHO", "1");
     IniFile(db.folder() + QStringLiteral("InitPrg.ini"))
         .WriteString(QStringLiteral("Provider"), QStringLiteral("Host"), sim.Host());
-    DialogScript::history().clear();
+    RecordedDialogs().clear();
     DialogScript::setResponder([](const DialogRecord&) { return int(mrOk); });
     TFrmSmsPromptSend_New::TickIntervalMs = 5;
     TFrmSmsPromptSend_New::OnShown = nullptr;

@@ -1,6 +1,7 @@
 // The credit record of every main tick and the tray menu's credit query.
 #include "app/TFrmMain.h"
 #include "common/Gateway.h"
+#include "common/RecordedDialogs.h"
 #include "components/Dialogs.h"
 #include "util/NumberWords.h"
 #include <QCheckBox>
@@ -39,13 +40,13 @@ QString NumberReport(const QString& line, const QString& digits)
 
 void ExpectServerProblemBox(Gateway& g)
 {
-    ASSERT_EQ(DialogScript::history().size(), 1);
-    const DialogRecord& d = DialogScript::history().first();
+    ASSERT_EQ(RecordedDialogs().size(), 1);
+    const DialogRecord& d = RecordedDialogs().first();
     EXPECT_EQ(d.caption, QStringLiteral("حساب"));
     EXPECT_EQ(d.text, kServerProblem);
     EXPECT_EQ(d.buttons, mbOK);
     EXPECT_EQ(d.icon, mtInformation);
-    EXPECT_TRUE(g.form->CoolTrayIcon1->Balloons().isEmpty()) << "no balloon, even for lines already asked";
+    EXPECT_TRUE(g.platform.tray().balloons.isEmpty()) << "no balloon, even for lines already asked";
 }
 }
 
@@ -139,13 +140,13 @@ TEST(CreditTick, NoLineStoresNothingAndTheMenuSaysSo)
     EXPECT_TRUE(g.sim.Requests(QStringLiteral("GetRemainingCredit")).isEmpty());
 
     g.form->N4Click();
-    ASSERT_EQ(g.form->CoolTrayIcon1->Balloons().size(), 1);
+    ASSERT_EQ(g.platform.tray().balloons.size(), 1);
     const BalloonRecord& b = g.form->CoolTrayIcon1->LastBalloon();
     EXPECT_EQ(b.Title, QStringLiteral("Qalix SMS"));
     EXPECT_EQ(b.Text, QStringLiteral("خط اختصاصي شما در نرمافزار تنظيم نشده"));
     EXPECT_EQ(b.Icon, bitInfo);
     EXPECT_EQ(b.Seconds, 10);
-    EXPECT_TRUE(DialogScript::history().isEmpty());
+    EXPECT_TRUE(RecordedDialogs().isEmpty());
 }
 
 TEST(CreditTick, TwoLinesStoreTheSecondLinesAnswerAndTheMenuListsBoth)
@@ -159,7 +160,7 @@ TEST(CreditTick, TwoLinesStoreTheSecondLinesAnswerAndTheMenuListsBoth)
     EXPECT_EQ(g.db.scalar("SELECT COUNT(*) FROM Str_Config WHERE xValue = 'SMS_Charj'").toInt(), 1);
 
     g.form->N4Click();
-    ASSERT_EQ(g.form->CoolTrayIcon1->Balloons().size(), 1);
+    ASSERT_EQ(g.platform.tray().balloons.size(), 1);
     EXPECT_EQ(g.form->CoolTrayIcon1->LastBalloon().Text,
         kBalloonHead + kCrLf + NumberReport("3000", "1500") + NumberReport("4000", "98000"));
 }
@@ -172,8 +173,8 @@ TEST(CreditTick, DatabaseFailureEndsTheRecordSilently)
     g.db.exec("CREATE TRIGGER no_charj BEFORE INSERT ON Str_Config BEGIN SELECT RAISE(ABORT, 'read only'); END");
     g.form->UpdateChargeRecord();
     EXPECT_FALSE(HasCharj(g));
-    EXPECT_TRUE(DialogScript::history().isEmpty());
-    EXPECT_TRUE(g.form->CoolTrayIcon1->Balloons().isEmpty());
+    EXPECT_TRUE(RecordedDialogs().isEmpty());
+    EXPECT_TRUE(g.platform.tray().balloons.isEmpty());
 }
 
 // ---- the menu's report ----------------------------------------------------------------------------
@@ -201,8 +202,8 @@ TEST_P(CreditMenu, ShowsTheReportOrTheMessageBox)
         ExpectServerProblemBox(g);
         return;
     }
-    EXPECT_TRUE(DialogScript::history().isEmpty());
-    ASSERT_EQ(g.form->CoolTrayIcon1->Balloons().size(), 1);
+    EXPECT_TRUE(RecordedDialogs().isEmpty());
+    ASSERT_EQ(g.platform.tray().balloons.size(), 1);
     const BalloonRecord& b = g.form->CoolTrayIcon1->LastBalloon();
     EXPECT_EQ(b.Title, QStringLiteral("Qalix SMS"));
     EXPECT_EQ(b.Text, (kBalloonHead + kCrLf + c.report).left(255));
@@ -227,7 +228,7 @@ TEST(CreditMenuText, ShowsTheTextsTheWordsAndTheRialsInOrder)
     AddLine(g, "3000", "school");
     g.Connect();
     g.form->N4Click();
-    ASSERT_EQ(g.form->CoolTrayIcon1->Balloons().size(), 1);
+    ASSERT_EQ(g.platform.tray().balloons.size(), 1);
     const QStringList lines = g.form->CoolTrayIcon1->LastBalloon().Text.split(kCrLf);
     ASSERT_EQ(lines.size(), 4);  // heading, digits, words, and the empty rest after the last line end
     EXPECT_EQ(lines[0], kBalloonHead);

@@ -2,6 +2,7 @@
 #include "DeliveryRows.h"
 #include "app/TFrmMain.h"
 #include "app/TStatusBar.h"
+#include "common/RecordedDialogs.h"
 #include "components/Dialogs.h"
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -266,7 +267,7 @@ TEST_P(DeliveryProviderDown, ShowsTheErrorAndChangesNoRow)
     EXPECT_EQ(Status(g), kFailed);
     EXPECT_EQ(RowText(g, a), aBefore);
     EXPECT_EQ(RowText(g, b), bBefore);
-    EXPECT_TRUE(DialogScript::history().isEmpty()) << "no message box";
+    EXPECT_TRUE(RecordedDialogs().isEmpty()) << "no message box";
 
     if (*c.fail) {  // the provider is back: the next tick polls the same messages
         g.sim.SetScenario(states);

@@ -75,7 +75,7 @@ TEST_P(CreditExhausted, RestOfTheBatchIsRecordedAndThePassEnds)
     EXPECT_TRUE(g.form->CoolTrayIcon1->CycleIcons());
     EXPECT_EQ(g.form->CoolTrayIcon1->IconIndex(), 0);
     EXPECT_EQ(g.StatusHistory(), c.serverStatus);
-    ASSERT_EQ(g.form->CoolTrayIcon1->Balloons().size(), 1);
+    ASSERT_EQ(g.platform.tray().balloons.size(), 1);
     const BalloonRecord& b = g.form->CoolTrayIcon1->LastBalloon();
     EXPECT_EQ(b.Title, QStringLiteral("Qalix SMS"));
     EXPECT_EQ(b.Text, kCreditBalloon);

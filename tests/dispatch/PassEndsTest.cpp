@@ -148,9 +148,9 @@ TEST_P(PassEnds, WhatTheEndLeavesBehind)
     EXPECT_EQ(dialogs, c.dialogs);
     EXPECT_EQ(SentCalls(g).size(), c.calls);
     if (c.balloon.isEmpty()) {
-        EXPECT_TRUE(g.form->CoolTrayIcon1->Balloons().isEmpty());
+        EXPECT_TRUE(g.platform.tray().balloons.isEmpty());
     } else {
-        ASSERT_EQ(g.form->CoolTrayIcon1->Balloons().size(), 1);
+        ASSERT_EQ(g.platform.tray().balloons.size(), 1);
         EXPECT_EQ(g.form->CoolTrayIcon1->LastBalloon().Text, c.balloon);
         EXPECT_EQ(g.form->CoolTrayIcon1->LastBalloon().Icon, bitWarning);
         EXPECT_EQ(g.form->CoolTrayIcon1->LastBalloon().Seconds, 10);

@@ -2,11 +2,17 @@
 #include "common/DispatchTexts.h"
 #include "common/EmbeddedDb.h"
 #include "common/FakeOperator.h"
+#include "common/LogCapture.h"
 #include "common/ProviderSim.h"
+#include "common/ReadOnlyDb.h"
 #include "engine/GatewayEngine.h"
 #include "util/IniFile.h"
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -254,4 +260,99 @@ TEST(EngineWithoutWindow, ReceiptPassWithAPrintDialog)
     h.engine->PrintPendingReceipts();
     EXPECT_EQ(h.receipts.printed.size(), 2);
     EXPECT_EQ(prints(), QStringLiteral("1,1")) << "each receipt printed and counted once";
+}
+
+namespace {
+// Queues one due message in the database file `file` through a connection of its own.
+int queueIn(const QString& file, const QString& phone, const QDateTime& now)
+{
+    int id = 0;
+    {
+        QSqlDatabase w = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("backup-writer"));
+        w.setDatabaseName(file);
+        EXPECT_TRUE(w.open());
+        QSqlQuery q(w);
+        q.prepare(QStringLiteral("INSERT INTO Sms_Sms (Phone, Msg, SMSNumber, Send_FeedBack, TryNo, TryMax, "
+                                 "AutoSendDate, IsNeedDelivery) VALUES (?, 'restored', '3000', 0, 0, 3, ?, 0)"));
+        q.addBindValue(phone);
+        q.addBindValue(DbText(now));
+        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        id = q.lastInsertId().toInt();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("backup-writer"));
+    return id;
+}
+
+// A copy of the database file `file` as another program would make it: everything committed.
+void backUp(const QString& file, const QString& copy)
+{
+    {
+        QSqlDatabase b = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("backup-maker"));
+        b.setDatabaseName(file);
+        EXPECT_TRUE(b.open());
+        QSqlQuery q(b);
+        EXPECT_TRUE(q.exec(QStringLiteral("VACUUM INTO '%1'").arg(copy))) << q.lastError().text().toStdString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("backup-maker"));
+}
+
+QString feedBackIn(const QString& file, int id)
+{
+    return ReadOnlyScalar(file, QStringLiteral("SELECT Send_FeedBack FROM Sms_Sms WHERE Sms_Id = %1").arg(id));
+}
+
+// Sent and accepted: neither due (0) nor without an answer (10); the delivery poll of the same
+// tick may have moved it on.
+bool acceptedIn(const QString& file, int id)
+{
+    const QString code = feedBackIn(file, id);
+    return !code.isEmpty() && code != QLatin1String("0") && code != QLatin1String("10");
+}
+}
+
+// The embedded database file moved away, restored from a backup, and replaced under the running
+// gateway: it follows the file at its path, creates none, and sends what the new file queues.
+TEST(EngineWithoutWindow, TheDatabaseFileAtItsPathIsFollowed)
+{
+    LogCapture log(Log::Level::Info);
+    Headless h;
+    h.engine->ConnectAtStartUp(nullptr);
+    h.engine->TimerMain.Fire();
+    ASSERT_TRUE(h.op.errorBoxes.isEmpty());
+    const QString file = h.db.databaseFile();
+    const QString backup = file + QStringLiteral(".backup");
+    backUp(file, backup);
+    const int restoredId = queueIn(backup, QStringLiteral("09121111111"), h.db.now());
+    h.db.db().close();  // only the gateway has the file open from here on
+
+    // Moved away: said in the log, tried again at every tick, and no file is created at the path.
+    ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".moved")));
+    h.engine->TimerMain.Fire();
+    h.engine->TimerMain.Fire();
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(log.LinesWith(QStringLiteral("is gone")).size(), 1);
+    EXPECT_GE(log.LinesWith(QStringLiteral("the file does not exist")).size(), 2) << log.Text().toStdString();
+    EXPECT_EQ(h.op.errorBoxes.size(), 1) << "one box for a failure that lasts";
+    EXPECT_TRUE(h.engine->TimerMain.Enabled());
+    EXPECT_TRUE(h.sim.Requests(QStringLiteral("SendMessage")).isEmpty());
+
+    // The backup restored in its place: the next tick opens it and sends the message it queues.
+    ASSERT_TRUE(QFile::rename(backup, file));
+    h.engine->TimerMain.Fire();
+    EXPECT_EQ(h.sim.Requests(QStringLiteral("SendMessage")).size(), 1);
+    EXPECT_TRUE(acceptedIn(file, restoredId)) << feedBackIn(file, restoredId).toStdString();
+
+    // Replaced by another file while open: closed, opened again, its queued message sent.
+    const QString other = file + QStringLiteral(".other");
+    backUp(file, other);
+    const int otherId = queueIn(other, QStringLiteral("09122222222"), h.db.now());
+    ASSERT_TRUE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()) == 0);
+    h.engine->TimerMain.Fire();
+    EXPECT_EQ(log.LinesWith(QStringLiteral("was replaced by another file")).size(), 1) << log.Text().toStdString();
+    EXPECT_EQ(h.sim.Requests(QStringLiteral("SendMessage")).size(), 2) << log.Text().toStdString();
+    EXPECT_TRUE(acceptedIn(file, otherId)) << feedBackIn(file, otherId).toStdString();
+    EXPECT_EQ(log.LinesWith(QStringLiteral("database opened again")).size(), 1);
+    // The old file's write-ahead log is kept aside, never read into the file that took the path.
+    EXPECT_EQ(log.LinesWith(QStringLiteral("write-ahead log is kept as")).size(), 2) << log.Text().toStdString();
+    EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList({QStringLiteral("*-wal.orphaned-*")}).size(), 2);
 }

@@ -20,7 +20,7 @@ QString Status(Gateway& g)
 // The pass failed the way every failure ends it.
 void ExpectFailedPass(Gateway& g)
 {
-    ASSERT_FALSE(g.form->CoolTrayIcon1->Balloons().isEmpty());
+    ASSERT_FALSE(g.platform.tray().balloons.isEmpty());
     const BalloonRecord& b = g.form->CoolTrayIcon1->LastBalloon();
     EXPECT_EQ(b.Title, QStringLiteral("Qalix SMS"));
     EXPECT_EQ(b.Text, kErrorBalloon);
@@ -53,7 +53,7 @@ TEST(ReceiveInbox, FirstPollAsksFromZeroAndCreatesTheResumePoint)
     EXPECT_EQ(g.form->Gauge1->MaxValue(), 3);
     EXPECT_EQ(g.form->Gauge1->Position(), 3);
     EXPECT_TRUE(g.form->TimerCheckWeb->Enabled());
-    EXPECT_TRUE(g.form->CoolTrayIcon1->Balloons().isEmpty());
+    EXPECT_TRUE(g.platform.tray().balloons.isEmpty());
 }
 
 TEST(ReceiveInbox, EmptyAnswerWritesNothingAndPlaysNothing)
@@ -195,7 +195,7 @@ TEST(ReceiveInbox, NoLineShowsTheInformationOnEveryPassWithoutACall)
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
         g.form->ReceiveInbox();
-        ASSERT_EQ(g.form->CoolTrayIcon1->Balloons().size(), pass + 1);
+        ASSERT_EQ(g.platform.tray().balloons.size(), pass + 1);
         const BalloonRecord& b = g.form->CoolTrayIcon1->LastBalloon();
         EXPECT_EQ(b.Title, QStringLiteral("Qalix SMS"));
         EXPECT_EQ(b.Text, QStringLiteral("کاربر گرامي\r\nخط اختصاصي خود را در نرم افزار وارد نماييد"));
@@ -237,7 +237,7 @@ TEST_P(InboxBadResumePoint, FailsEveryPassWithTheErrorBalloonAndLosesNothing)
         SCOPED_TRACE(pass);
         g.form->ReceiveInbox();
         ExpectFailedPass(g);
-        EXPECT_EQ(g.form->CoolTrayIcon1->Balloons().size(), pass + 1);
+        EXPECT_EQ(g.platform.tray().balloons.size(), pass + 1);
     }
     EXPECT_TRUE(g.sim.Requests(QStringLiteral("List")).isEmpty());
     EXPECT_TRUE(HandedIds(g).isEmpty());
@@ -265,7 +265,7 @@ TEST(ReceiveInbox, MessagesWithMissingTextFieldsAreHandedOver)
     EXPECT_EQ(
         g.db.scalar("SELECT COUNT(*) FROM Sms_Received WHERE IFNULL(Msg, '') = '' AND IFNULL(Phone, '') = ''").toInt(),
         2);
-    EXPECT_TRUE(g.form->CoolTrayIcon1->Balloons().isEmpty());
+    EXPECT_TRUE(g.platform.tray().balloons.isEmpty());
 }
 
 struct MalformedCase {

@@ -146,6 +146,20 @@ TEST_F(Simulator, InjectedFailuresReachTheCallerAsProviderCallErrors)
     }
 }
 
+// "every": 2 fails the second, fourth, ... call of the operation and answers the others.
+TEST_F(Simulator, AFailureOnEveryOtherCall)
+{
+    sim.SetScenario(QJsonObject {
+        {"operations", QJsonObject {{"GetRemainingCredit", QJsonObject {{"fail", "http500"}, {"every", 2}}}}}});
+    SmsService2Soap credit = session.Credit();
+    for (int call = 1; call <= 6; ++call) {
+        if (call % 2 == 0)
+            EXPECT_THROW(credit.GetRemainingCredit("u", "p"), ProviderCallError) << call;
+        else
+            EXPECT_EQ(credit.GetRemainingCredit("u", "p"), "100000") << call;
+    }
+}
+
 TEST_F(Simulator, DescriptionFailureAndDelay)
 {
     sim.SetScenario(QJsonObject {{"operations",

@@ -1,5 +1,6 @@
 #include "components/Dialogs.h"
 #include "UtilTestSupport.h"
+#include "common/RecordedDialogs.h"
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
@@ -18,12 +19,12 @@ const QString YES = w("بلي"), NO = w("خير"), OK = w("تاييد"), CANCEL 
 
 class DialogsTest : public ::testing::Test {
 protected:
-    void SetUp() override { DialogScript::history().clear(); }
+    void SetUp() override { RecordedDialogs().clear(); }
     void TearDown() override
     {
         DialogScript::clearResponder();
         DialogScript::setShowWhenHeadless(false);
-        DialogScript::history().clear();
+        RecordedDialogs().clear();
     }
 };
 
@@ -52,14 +53,14 @@ TEST_F(DialogsTest, CaptionsByButtonSetThroughTheResponder)
         EXPECT_EQ(seen.caption, QStringLiteral("cap"));
         EXPECT_EQ(seen.icon, int(mtWarning));
     }
-    EXPECT_EQ(DialogScript::history().size(), int(std::size(cases)));
+    EXPECT_EQ(RecordedDialogs().size(), int(std::size(cases)));
 }
 
 TEST_F(DialogsTest, HeadlessWithoutResponderTakesTheFirstButton)
 {
     EXPECT_EQ(PersianMessageBox(QString(), QStringLiteral("q"), mbOK | mbCancel, mtWarning), int(mrOk));
     EXPECT_EQ(PersianMessageBox(QString(), QStringLiteral("q"), mbAbort | mbRetry | mbIgnore, mtError), int(mrAbort));
-    ASSERT_EQ(DialogScript::history().size(), 2);
+    ASSERT_EQ(RecordedDialogs().size(), 2);
 }
 
 // A real message box on the offscreen platform, answered by pressing one of its buttons
@@ -131,7 +132,7 @@ TEST_F(DialogsTest, StandardErrorBoxIsRecordedAndAnswered)
     });
     ShowStandardErrorBox(QStringLiteral("statement qrSmsList failed"));
     EXPECT_EQ(asked, 1);
-    ASSERT_EQ(DialogScript::history().size(), 1);
-    EXPECT_EQ(DialogScript::history().first().text, QStringLiteral("statement qrSmsList failed"));
+    ASSERT_EQ(RecordedDialogs().size(), 1);
+    EXPECT_EQ(RecordedDialogs().first().text, QStringLiteral("statement qrSmsList failed"));
 }
 }

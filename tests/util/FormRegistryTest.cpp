@@ -1,4 +1,5 @@
 #include "components/FormRegistry.h"
+#include "common/RecordedDialogs.h"
 #include "components/Dialogs.h"
 #include <QDialog>
 #include <QPointer>
@@ -9,14 +10,14 @@ class FormRegistryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        DialogScript::history().clear();
+        RecordedDialogs().clear();
         DialogScript::setResponder([](const DialogRecord&) { return int(mrOk); });
     }
     void TearDown() override
     {
         FormRegistry::unregister(QStringLiteral("TFrmTestWindow"));
         DialogScript::clearResponder();
-        DialogScript::history().clear();
+        RecordedDialogs().clear();
     }
 };
 
@@ -25,8 +26,8 @@ TEST_F(FormRegistryTest, UnknownNameShowsClassNotFoundAndNothingElse)
     bool shown = false;
     ShowFormByClassName(QStringLiteral("TFrmNoSuchWindow"), [&shown](QDialog*) { shown = true; });
     EXPECT_FALSE(shown);
-    ASSERT_EQ(DialogScript::history().size(), 1);
-    const DialogRecord& r = DialogScript::history().first();
+    ASSERT_EQ(RecordedDialogs().size(), 1);
+    const DialogRecord& r = RecordedDialogs().first();
     EXPECT_EQ(r.caption, QString::fromUtf8("خطاي سيستمي"));
     EXPECT_EQ(r.text, QString::fromUtf8("كلاس پيدا نشد !"));
     EXPECT_EQ(r.buttons, quint16(mbOK));
@@ -50,7 +51,7 @@ TEST_F(FormRegistryTest, RegisteredClassIsCreatedShownAndDestroyed)
     EXPECT_EQ(shownCount, 1);
     EXPECT_EQ(ownerSeen, nullptr);
     EXPECT_TRUE(created.isNull());
-    EXPECT_TRUE(DialogScript::history().isEmpty());
+    EXPECT_TRUE(RecordedDialogs().isEmpty());
 }
 
 TEST_F(FormRegistryTest, WindowThatDeletesItselfOnCloseIsNotDeletedTwice)

@@ -34,6 +34,7 @@ const std::vector<KeyCase> kKeys = {
         "http://tempuri.org/BoxService/"},
     {Setting::UpdateInfoFileURL, "Update", "InfoFileURL", "", ""},
     {Setting::UpdatePublicKey, "Update", "PublicKey", "", ""},
+    {Setting::LogLevel, "Log", "Level", "info", "info"},
 };
 
 class SettingsTableTest : public ::testing::Test {

@@ -85,8 +85,10 @@ SimProvider::SimProvider(const QString& scenarioPath, const QString& logPath, qu
 SimReply SimProvider::Handle(const SimRequest& request)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_scenario.Refresh())
+    if (m_scenario.Refresh()) {
         m_failuresUsed.clear();
+        m_requestsSeen.clear();
+    }
     QJsonObject log {{"time", QDateTime::currentDateTime().toString(Qt::ISODateWithMs)}, {"method", request.method},
         {"path", request.path}, {"headers", request.headers}};
     SimReply reply;
@@ -215,6 +217,9 @@ bool SimProvider::injectFailure(const QString& operation, SimReply& reply, QJson
 {
     const QJsonObject rule = m_scenario.Current().value("operations").toObject().value(operation).toObject();
     if (rule.isEmpty())
+        return false;
+    const int seen = ++m_requestsSeen[operation];
+    if (rule.contains("every") && seen % std::max(1, rule.value("every").toInt(1)) != 0)
         return false;
     if (rule.contains("times") && m_failuresUsed.value(operation) >= rule.value("times").toInt())
         return false;

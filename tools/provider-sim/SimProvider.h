@@ -69,4 +69,5 @@ private:
     QHash<qint64, qint64> m_checking;  // checking ID -> message ID
     QHash<QString, QDateTime> m_firstAsked;  // scenario IDs not issued here -> first status query
     QHash<QString, int> m_failuresUsed;  // operation -> failures applied since the scenario was read
+    QHash<QString, int> m_requestsSeen;  // operation -> requests with a rule since then
 };

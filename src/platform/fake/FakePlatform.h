@@ -8,6 +8,7 @@
 #include "platform/fake/FakeProcessEnd.h"
 #include "platform/fake/FakeSingleInstance.h"
 #include "platform/fake/FakeSoundOutput.h"
+#include "platform/fake/FakeSystemTray.h"
 #include "platform/fake/FakeTaskbar.h"
 
 class FakePlatform : public Platform {
@@ -18,6 +19,8 @@ public:
     FakeHelpViewer& helpViewer() override { return m_helpViewer; }
     FakeProcessEnd& processEnd() override { return m_processEnd; }
     FakeTaskbar& taskbar() override { return m_taskbar; }
+    FakeSystemTray* systemTray() override { return &m_tray; }
+    FakeSystemTray& tray() { return m_tray; }
 
 private:
     FakeAutostart m_autostart;
@@ -26,4 +29,5 @@ private:
     FakeHelpViewer m_helpViewer;
     FakeProcessEnd m_processEnd;
     FakeTaskbar m_taskbar;
+    FakeSystemTray m_tray;
 };
