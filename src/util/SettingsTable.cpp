@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::array<SettingEntry, 13> kTable = {{
+constexpr std::array<SettingEntry, 14> kTable = {{
     {Setting::DataBaseType, "DataBase", "Type", "WIN", false},
     {Setting::DataBaseServer, "DataBase", "Server", ".", false},
     {Setting::DataBaseName, "DataBase", "DataBaseName", "", false},
