@@ -4,6 +4,7 @@
 #include "components/FormRegistry.h"
 #include "platform/Platform.h"
 #include "util/ProgramFolder.h"
+#include "util/StopRequest.h"
 #include <QCheckBox>
 #include <QToolButton>
 
@@ -33,6 +34,7 @@ void TFrmMain::N1Click()
 
 void TFrmMain::ExitProgram()
 {
+    RequestStop();
     m_engine->Shutdown([this] { SaveSettings(); });
     m_platform.processEnd().EndOwnProcess(0);
 }

@@ -59,6 +59,7 @@ bool TFrmMain::ConfirmSend(int pendingCount)
 {
     TFrmSmsPromptSend_New prompt(this);
     prompt.PendingCount = pendingCount;
+    EchoOperatorText(QStringLiteral("dialog"), QStringLiteral("send confirmation: %1 messages").arg(pendingCount));
     prompt.exec();
     return prompt.Tag != -1;
 }

@@ -1,6 +1,7 @@
 // The proxy settings of the provider channels, the connection check, connect and disconnect.
 #include "engine/GatewayEngine.h"
 #include "gateway/SendPause.h"
+#include "util/Log.h"
 #include <QCoreApplication>
 #include <limits>
 
@@ -106,12 +107,18 @@ void GatewayEngine::btnDisconnectClick()
 
 void GatewayEngine::Shutdown(const std::function<void()>& saveSettings)
 {
+    // Send outcomes that the provider gave but the database did not take yet are not lost to
+    // the exit: one more try to write them.
+    m_dispatch.RecordUnrecorded();
     // The exit goes on whatever fails here: the database may be gone.
     try {
         btnDisconnectClick();
         if (saveSettings)
             saveSettings();
         SetServerStatus(0);
+    } catch (const std::exception& e) {
+        Log::Warning(QStringLiteral("the exit goes on after a failure: %1").arg(QString::fromLocal8Bit(e.what())));
     } catch (...) {
+        Log::Warning(QStringLiteral("the exit goes on after an unknown failure"));
     }
 }
