@@ -4,8 +4,8 @@
 
 int FuzzIniText(const uint8_t* data, size_t size)
 {
-    const IniFile ini = IniFile::FromContent(QStringLiteral("/nonexistent/InitPrg.ini"),
-        QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const IniFile ini = IniFile::FromContent(
+        QStringLiteral("/nonexistent/InitPrg.ini"), QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     const char* const keys[][2] = {{"DataBase", "Type"}, {"DataBase", "Server"}, {"DataBase", "DataBaseName"},
         {"DataBase", "User"}, {"DataBase", "Pass"}, {"DataBase", "OdbcDriver"}, {"Quorvane", "AutoStart"},
         {"Quorvane", "ReadSec"}, {"Provider", "Host"}, {"Provider", "SmsNamespace"}, {"Log", "Level"}, {"", ""}};

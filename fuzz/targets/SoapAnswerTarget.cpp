@@ -7,7 +7,7 @@
 namespace {
 // Every reading a binding may apply to a result element; an unreadable value is an error the
 // call reports, never a fault.
-template <typename Read>
+template<typename Read>
 void tryReading(Read read)
 {
     try {

@@ -136,8 +136,9 @@ TEST_F(TransportLimits, ReceiveTimeOutBoundsEachWaitNotTheWholeAnswer)
     const int pieces = 8;
     RawServer slow([](int fd) {
         readRequestHead(fd);
-        writeAll(fd, QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: ") +
-                QByteArray::number(pieces) + "\r\nConnection: close\r\n\r\n");
+        writeAll(fd,
+            QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: ") + QByteArray::number(pieces) +
+                "\r\nConnection: close\r\n\r\n");
         for (int i = 0; i < pieces; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(350));
             writeAll(fd, "x");

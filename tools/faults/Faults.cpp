@@ -318,9 +318,9 @@ QJsonObject inboxScenario(int count)
 {
     QJsonArray messages;
     for (int i = 0; i < count; ++i)
-        messages.append(QJsonObject {{"ID", kFirstInboxId + i}, {"From", QString("0912%1").arg(1000000 + i)},
-            {"To", kLine}, {"Date", "1403/01/15 10:20:00"}, {"Body", QString("received %1").arg(i + 1)},
-            {"IsUnicode", false}});
+        messages.append(
+            QJsonObject {{"ID", kFirstInboxId + i}, {"From", QString("0912%1").arg(1000000 + i)}, {"To", kLine},
+                {"Date", "1403/01/15 10:20:00"}, {"Body", QString("received %1").arg(i + 1)}, {"IsUnicode", false}});
     QJsonObject s = normalScenario();
     s["inbox"] = QJsonObject {{kLine, messages}};
     QJsonObject ops = s.value("operations").toObject();
@@ -353,7 +353,8 @@ Figures RunInboxKillFault(const QString& folder, const FaultOptions& o)
         const int offered = o.inboxMessages * (run + 1) / runs;
         bed.Sim().SetScenario(inboxScenario(offered));
         const int after = o.killMinMs + int(rng.bounded(o.killMaxMs - o.killMinMs + 1));
-        bed.StartGateway(QString("inbox run %1: %2 messages offered, SIGKILL after %3 ms").arg(run + 1).arg(offered).arg(after));
+        bed.StartGateway(
+            QString("inbox run %1: %2 messages offered, SIGKILL after %3 ms").arg(run + 1).arg(offered).arg(after));
         Pause(after);
         if (!bed.GatewayRunning())
             f.problems << QString("run %1: the gateway ended by itself before its kill").arg(run + 1);
@@ -370,12 +371,13 @@ Figures RunInboxKillFault(const QString& folder, const FaultOptions& o)
                 ++lostNow;
         lostAtSomeKill = std::max(lostAtSomeKill, lostNow);
         if ((run + 1) % 10 == 0)
-            say(f.fault, QString("run %1/%2: %3 of %4 handed, resume point %5")
-                             .arg(run + 1)
-                             .arg(runs)
-                             .arg(handed.size())
-                             .arg(offered)
-                             .arg(resume));
+            say(f.fault,
+                QString("run %1/%2: %3 of %4 handed, resume point %5")
+                    .arg(run + 1)
+                    .arg(runs)
+                    .arg(handed.size())
+                    .arg(offered)
+                    .arg(resume));
     }
     if (badChecks > 0)
         f.integrity += QString(" (%1 of %2 checks failed)").arg(badChecks).arg(runs);
