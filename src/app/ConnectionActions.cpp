@@ -6,6 +6,7 @@
 #include "util/Errors.h"
 #include "util/Log.h"
 #include "util/ProgramFolder.h"
+#include "util/StopRequest.h"
 #include <QCheckBox>
 #include <QToolButton>
 
@@ -35,6 +36,7 @@ void TFrmMain::N1Click()
 
 void TFrmMain::ExitProgram()
 {
+    RequestStop();
     m_engine->Shutdown([this] { SaveSettings(); });
     m_platform.processEnd().EndOwnProcess(0);
 }

@@ -69,6 +69,22 @@ bool DispatchPass::endUnrecorded(const QString& what)
     return false;
 }
 
+bool DispatchPass::RecordUnrecorded()
+{
+    if (m_unrecorded.isEmpty())
+        return true;
+    try {
+        c.store.WriteSendOutcomes(m_unrecorded);
+        m_unrecorded.clear();
+        return true;
+    } catch (const std::exception& e) {
+        c.op.LogError(QStringLiteral("the outcomes of %1 sent messages still cannot be recorded: %2")
+                          .arg(m_unrecorded.size())
+                          .arg(QString::fromLocal8Bit(e.what())));
+        return false;
+    }
+}
+
 bool DispatchPass::SendPendingMessages()
 {
     SmsStore& store = c.store;

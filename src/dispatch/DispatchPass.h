@@ -20,6 +20,9 @@ public:
 
     // Outcomes of the last batch that could not be written yet.
     const QList<SendOutcome>& UnrecordedOutcomes() const { return m_unrecorded; }
+    // Tries once more to write them (the exit does, before the process ends); false when some
+    // are still unrecorded. Never throws.
+    bool RecordUnrecorded();
 
 private:
     // Ends the pass because the database did not take a batch's marks or outcomes.

@@ -113,6 +113,9 @@ void GatewayEngine::btnDisconnectClick()
 
 void GatewayEngine::Shutdown(const std::function<void()>& saveSettings)
 {
+    // Send outcomes that the provider gave but the database did not take yet are not lost to
+    // the exit: one more try to write them.
+    m_dispatch.RecordUnrecorded();
     // The exit goes on whatever fails here: the database may be gone.
     try {
         btnDisconnectClick();

@@ -1,4 +1,5 @@
 #include "platform/StopSignals.h"
+#include "util/StopRequest.h"
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <csignal>
@@ -10,6 +11,9 @@ int g_pipe[2] = {-1, -1};
 
 void onSignal(int)
 {
+    // First the request that ends a provider call or a sound in progress, then the wake-up of
+    // the event loop, which runs the exit as soon as it gets control.
+    RequestStop();
     const char c = 1;
     [[maybe_unused]] ssize_t n = ::write(g_pipe[1], &c, 1);
 }

@@ -1,7 +1,9 @@
 #include "provider/HttpClient.h"
 
 #include "util/Errors.h"
+#include "util/StopRequest.h"
 
+#include <QElapsedTimer>
 #include <QUrl>
 #include <curl/curl.h>
 
@@ -16,10 +18,79 @@ void ensureCurlInitialised()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// What the callbacks of one exchange share: the answer so far, the limits, and why the
+// exchange was ended from a callback.
+struct Exchange {
+    CURL* curl;
+    const HttpRequest& request;
+    HttpResponse& response;
+    QElapsedTimer sinceStart;
+    QElapsedTimer sinceMove;  // since the last byte went out or came in
+    curl_off_t sent = 0;
+    curl_off_t received = 0;
+    QString abortReason;
+};
+
 size_t collectBody(char* data, size_t size, size_t count, void* user)
 {
-    static_cast<QByteArray*>(user)->append(data, static_cast<qsizetype>(size * count));
+    auto* x = static_cast<Exchange*>(user);
+    const qint64 bytes = qint64(size * count);
+    if (x->request.maxAnswerBytes > 0 && x->response.body.size() + bytes > x->request.maxAnswerBytes) {
+        x->abortReason = QString("the answer exceeds the cap of %1 MiB (%2 bytes)")
+                             .arg(x->request.maxAnswerBytes / (1024 * 1024))
+                             .arg(x->request.maxAnswerBytes);
+        return 0;
+    }
+    x->response.body.append(data, qsizetype(bytes));
     return size * count;
+}
+
+qint64 positive(int ms)
+{
+    return ms > 0 ? ms : 0;
+}
+
+// Called by libcurl while the exchange runs (at least about once a second, also while nothing
+// moves): a stop request, a phase without progress beyond its limit, or an exchange longer than
+// its limits together ends it.
+int watchExchange(void* user, curl_off_t, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow)
+{
+    auto* x = static_cast<Exchange*>(user);
+    if (StopRequested()) {
+        x->abortReason = QStringLiteral("the program is stopping; the call was abandoned");
+        return 1;
+    }
+    // The connection set-up has libcurl's own limit; the send and receive limits count from
+    // its end.
+    curl_off_t connectedAfter = 0;
+    curl_easy_getinfo(x->curl, CURLINFO_CONNECT_TIME_T, &connectedAfter);
+    if (connectedAfter <= 0 || dlnow != x->received || ulnow != x->sent) {
+        x->received = dlnow;
+        x->sent = ulnow;
+        x->sinceMove.restart();
+        return 0;
+    }
+    const HttpRequest& r = x->request;
+    const bool sending = dlnow == 0 && ulnow < ultotal;
+    const int phaseLimit = sending ? r.sendTimeoutMs : r.receiveTimeoutMs;
+    const qint64 still = x->sinceMove.elapsed();
+    if (phaseLimit > 0 && still > phaseLimit) {
+        x->abortReason = QString("timed out: nothing %1 for %2 ms (the %3 time-out is %4 ms)")
+                             .arg(sending ? "sent" : "received")
+                             .arg(still)
+                             .arg(sending ? "send" : "receive")
+                             .arg(phaseLimit);
+        return 1;
+    }
+    // Bytes that keep trickling in: no exchange outlasts its three limits together.
+    const qint64 whole = positive(r.connectTimeoutMs) + positive(r.sendTimeoutMs) + positive(r.receiveTimeoutMs);
+    if (r.sendTimeoutMs > 0 && r.receiveTimeoutMs > 0 && x->sinceStart.elapsed() > whole) {
+        x->abortReason =
+            QString("timed out: the exchange took more than %1 ms (its connect, send and receive time-outs together)")
+                .arg(whole);
+        return 1;
+    }
+    return 0;
 }
 
 struct CurlDeleter {
@@ -68,8 +139,14 @@ HttpResponse PerformHttp(const HttpRequest& request)
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(c, CURLOPT_USERAGENT, agent.constData());
+    Exchange exchange {c, request, response, {}, {}, 0, 0, {}};
+    exchange.sinceStart.start();
+    exchange.sinceMove.start();
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collectBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &response.body);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &exchange);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, watchExchange);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &exchange);
     if (request.post) {
         curl_easy_setopt(c, CURLOPT_POST, 1L);
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.constData());
@@ -87,12 +164,15 @@ HttpResponse PerformHttp(const HttpRequest& request)
     }
     if (request.connectTimeoutMs > 0)
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeoutMs));
-    if (request.totalTimeoutMs > 0)
-        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.totalTimeoutMs));
+    if (StopRequested())
+        throw ProviderCallError(QString("HTTP %1 %2 not started: the program is stopping")
+                                    .arg(request.post ? "POST to" : "GET of", AddressForMessages(request.url)));
 
     const CURLcode rc = curl_easy_perform(c);
     if (rc != CURLE_OK) {
-        const QString reason = errorText[0] ? QString::fromUtf8(errorText) : QString::fromUtf8(curl_easy_strerror(rc));
+        const QString reason = !exchange.abortReason.isEmpty() ? exchange.abortReason
+            : errorText[0]                                     ? QString::fromUtf8(errorText)
+                                                               : QString::fromUtf8(curl_easy_strerror(rc));
         throw ProviderCallError(QString("HTTP %1 %2 failed: %3")
                                     .arg(request.post ? "POST to" : "GET of", AddressForMessages(request.url), reason));
     }

@@ -22,7 +22,8 @@ HttpRequest THTTPRIO::transportRequest(const QString& url) const
         r.proxyPassword = Password;
     }
     r.connectTimeoutMs = ConnectTimeout;
-    r.totalTimeoutMs = qMax(0, SendTimeout) + qMax(0, ReceiveTimeout);
+    r.sendTimeoutMs = SendTimeout;
+    r.receiveTimeoutMs = ReceiveTimeout;
     return r;
 }
 

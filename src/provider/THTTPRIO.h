@@ -22,9 +22,9 @@ public:
     QString Proxy;
     QString UserName;
     QString Password;
-    // Milliseconds; 0 or less keeps libcurl's default. Connect bounds the connection set-up;
-    // send and receive together bound the whole exchange (one overall limit of
-    // SendTimeout + ReceiveTimeout, counting only the positive ones).
+    // Milliseconds; 0 or less for none (libcurl's default for the connect limit). Connect bounds
+    // the connection set-up, send each wait while the request goes out, receive each wait for
+    // the next bytes of the answer (HttpRequest).
     int ConnectTimeout = 0;
     int SendTimeout = 0;
     int ReceiveTimeout = 0;

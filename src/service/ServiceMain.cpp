@@ -64,10 +64,14 @@ int main(int argc, char** argv)
     LogOperatorText(QStringLiteral("service"), QStringLiteral("running"));
     WriteOperatorLine(QStringLiteral("service"), QStringLiteral("running"));
 
+    // Ends the process right after the exit's steps, wherever the event loop runs (also inside
+    // a pass that lets pending events run), so that no pass goes on after the stopped state is
+    // published.
     WatchStopSignals([&] {
         RunGuarded([&] { engine.Shutdown(nullptr); }, showError);
         LogOperatorText(QStringLiteral("service"), QStringLiteral("stopped"));
         WriteOperatorLine(QStringLiteral("service"), QStringLiteral("stopped"));
+        platform->processEnd().EndOwnProcess(0);
         QCoreApplication::exit(0);
     });
     return app.exec();

@@ -32,7 +32,21 @@ void IniFile::load()
     QFile f(m_path);
     if (!f.open(QIODevice::ReadOnly))
         return;
-    QString text = QString::fromUtf8(f.readAll());
+    setContent(f.readAll());
+}
+
+IniFile IniFile::FromContent(const QString& path, const QByteArray& content)
+{
+    IniFile ini;
+    ini.m_path = path;
+    ini.setContent(content);
+    return ini;
+}
+
+void IniFile::setContent(const QByteArray& content)
+{
+    m_lines.clear();
+    QString text = QString::fromUtf8(content);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     text.replace("\r\n", "\n");

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -8,6 +9,9 @@
 class IniFile {
 public:
     explicit IniFile(const QString& path);
+    // The settings as if `content` were the file at `path` (the file itself is not read); a
+    // write then goes to `path` as usual.
+    static IniFile FromContent(const QString& path, const QByteArray& content);
     QString ReadString(const QString& section, const QString& key, const QString& def) const;
     // Writes through to the file at once; throws SettingsError when the file cannot be written.
     void WriteString(const QString& section, const QString& key, const QString& value);
@@ -15,7 +19,9 @@ public:
     const QString& path() const { return m_path; }
 
 private:
+    IniFile() = default;
     void load();
+    void setContent(const QByteArray& content);
     void save() const;
     int findSection(const QString& section) const;  // line index of the header, or -1
     int findKey(int sectionLine, const QString& key) const;

@@ -243,3 +243,25 @@ TEST(PassEnds, OutcomesThatCannotBeWrittenHoldTheNextPassUntilTheyAre)
     ASSERT_EQ(SentCalls(g).size(), 2) << "the first batch is not sent again";
     EXPECT_EQ(SentCalls(g).last().checking, (QList<qint64> {other}));
 }
+
+// The exit does not lose outcomes the provider gave: it writes them before the process ends.
+TEST(PassEnds, TheExitWritesOutcomesThatCouldNotBeWrittenYet)
+{
+    Gateway g;
+    AddLine(g);
+    const QList<int> sent {AddDue(g, "09120000001", 1), AddDue(g, "09120000002", 1)};
+    Ready(g);
+    g.db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Sms_Sms WHEN NEW.Send_FeedBack = 2 "
+                             "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    g.form->SendPendingMessages();
+    for (int id : sent)
+        ASSERT_EQ(ReadRow(g, id).feedBack, 10);
+
+    g.db.exec(QStringLiteral("DROP TRIGGER refuse"));
+    g.form->Engine().Shutdown(nullptr);
+
+    for (int id : sent)
+        EXPECT_EQ(ReadRow(g, id).feedBack, 2);
+    EXPECT_EQ(SentCalls(g).size(), 1);
+    EXPECT_EQ(g.Config(QStringLiteral("SMS_Status")), QStringLiteral("0"));
+}

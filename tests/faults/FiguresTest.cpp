@@ -123,4 +123,35 @@ TEST(FaultFigures, QueuedWaveIsDueAndListedGroupByGroup)
     EXPECT_EQ(suite.IntegrityCheck(), "ok");
 }
 
+// A received message is lost only when the resume point passed it unhandled; one handed twice
+// is no loss; one not handed yet before the resume point is still to come.
+TEST(FaultFigures, InboxFatesByResumePointAndProcedureCalls)
+{
+    struct Case {
+        const char* name;
+        QHash<qint64, int> handed;
+        qint64 resumePoint;
+        int accepted, lost, unsettled;
+    };
+    const QList<qint64> offered {1, 2, 3, 4};
+    const Case cases[] = {
+        {"all handed once", {{1, 1}, {2, 1}, {3, 1}, {4, 1}}, 4, 4, 0, 0},
+        {"handed twice after a kill", {{1, 2}, {2, 2}, {3, 1}, {4, 1}}, 4, 4, 0, 0},
+        {"resume point before the rest", {{1, 1}, {2, 1}}, 2, 2, 0, 2},
+        {"resume point passed unhandled ones", {{1, 1}, {4, 1}}, 4, 2, 2, 0},
+        {"nothing yet", {}, 0, 0, 0, 4},
+    };
+    for (const Case& c : cases) {
+        Figures f;
+        f.integrity = "ok";
+        TallyInbox(f, offered, c.handed, c.resumePoint);
+        EXPECT_EQ(f.messages, 4) << c.name;
+        EXPECT_EQ(f.accepted, c.accepted) << c.name;
+        EXPECT_EQ(f.lost, c.lost) << c.name;
+        EXPECT_EQ(f.unsettled, c.unsettled) << c.name;
+        EXPECT_EQ(f.duplicates, 0) << c.name;
+        EXPECT_EQ(f.Passed(), c.lost == 0 && c.unsettled == 0) << c.name;
+    }
+}
+
 }  // namespace

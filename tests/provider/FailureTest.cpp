@@ -50,7 +50,8 @@ std::vector<FailureCase> failureCases()
             "onnect"},
         {"TimeOut",
             [](CaptureServer& s, THTTPRIO& rio) {
-                s.SetAnswer(200, CaptureServer::Answer(kBoxNs, "GetMessageID", "1"), 1000);
+                // The transport looks at a quiet exchange about once a second.
+                s.SetAnswer(200, CaptureServer::Answer(kBoxNs, "GetMessageID", "1"), 4000);
                 rio.SendTimeout = 150;
                 rio.ReceiveTimeout = 150;
             },
@@ -90,6 +91,16 @@ std::vector<FailureCase> failureCases()
             "has no service BoxService"},
         {"DescriptionWithoutPort", [](CaptureServer& s, THTTPRIO& rio) { rio.Port = "BoxServiceSoapV9"; },
             "has no port BoxServiceSoapV9"},
+        {"AnswerBeyondTheCap",
+            [](CaptureServer& s, THTTPRIO&) {
+                s.SetAnswer(200, CaptureServer::Answer(kBoxNs, "GetMessageID", QString(9 * 1024 * 1024, QChar(u'7'))));
+            },
+            "exceeds the cap of 8 MiB"},
+        {"DescriptionBeyondTheCap",
+            [](CaptureServer& s, THTTPRIO&) {
+                s.SetDescription("<definitions>" + QByteArray(9 * 1024 * 1024, ' ') + "</definitions>");
+            },
+            "exceeds the cap of 8 MiB"},
         {"DescriptionWithDtd",
             [](CaptureServer& s, THTTPRIO&) {
                 s.SetDescription("<!DOCTYPE definitions SYSTEM \"file:///etc/passwd\"><definitions/>");

@@ -1,5 +1,6 @@
 #include "UtilTestSupport.h"
 #include "platform/linux/AlsaSoundOutput.h"
+#include "util/StopRequest.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -42,5 +43,20 @@ TEST(AlsaSoundOutput, WhatCannotBePlayedFallsBackToTheBeepWithoutError)
         EXPECT_EQ(sound.Play(path), Outcome::Beeped) << path.toStdString();
         EXPECT_NO_THROW(sound.PlaySync(path));
     }
+}
+}
+
+namespace {
+// Once the program is stopping, no sound (nor the beep that stands in for one) holds it up.
+TEST(AlsaSoundOutput, NothingPlaysOnceTheStopIsRequested)
+{
+    EnvGuard loud("TESSALY_SILENT", "0");
+    RequestStop();
+    AlsaSoundOutput sound;
+    const Outcome played = sound.Play(kMedia + QStringLiteral("SendSMSOK.wav"));
+    const Outcome missing = sound.Play(QStringLiteral("/nonexistent/pMedia/RecSMS.wav"));
+    WithdrawStopRequest();
+    EXPECT_EQ(played, Outcome::Silent);
+    EXPECT_EQ(missing, Outcome::Silent);
 }
 }

@@ -229,6 +229,8 @@ FaultOptions FaultOptions::FromEnvironment()
     o.stallS = envInt("FAULTS_STALL_S", o.stallS);
     o.tryMax = envInt("FAULTS_TRY_MAX", o.tryMax);
     o.readSec = envInt("FAULTS_READ_SEC", o.readSec);
+    o.inboxRuns = envInt("FAULTS_INBOX_RUNS", o.inboxRuns);
+    o.inboxMessages = std::max(1, envInt("FAULTS_INBOX_MESSAGES", o.inboxMessages));
     return o;
 }
 
@@ -238,7 +240,8 @@ QString FaultOptions::Describe() const
         {"FAULTS_KILL_WAVES", killWaves}, {"FAULTS_KILL_MIN_MS", killMinMs}, {"FAULTS_KILL_MAX_MS", killMaxMs},
         {"FAULTS_KILL_SEND_DELAY_MS", killSendDelayMs}, {"FAULTS_HOLD_S", holdS}, {"FAULTS_OUTAGE_S", outageS},
         {"FAULTS_SHORT_CALLS", shortCalls}, {"FAULTS_SETTLE_S", settleS}, {"FAULTS_STALL_S", stallS},
-        {"FAULTS_TRY_MAX", tryMax}, {"FAULTS_READ_SEC", readSec}};
+        {"FAULTS_TRY_MAX", tryMax}, {"FAULTS_READ_SEC", readSec}, {"FAULTS_INBOX_RUNS", inboxRuns},
+        {"FAULTS_INBOX_MESSAGES", inboxMessages}};
     QStringList out;
     for (const auto& [name, value] : knobs)
         out << QString("%1=%2").arg(name).arg(value);
@@ -303,6 +306,112 @@ Figures RunKillFault(const QString& folder, const FaultOptions& o)
     finish(bed, f, clock);
     f.notes << QString("%1 kills fell while an accepted send's answer was on its way")
                    .arg(killsInFlight(kills, bed.Sim().Requests("SendMessage")));
+    return f;
+}
+
+namespace {
+const qint64 kFirstInboxId = 7001;
+
+// The provider's inbox of the line holding the first `count` received messages, each List
+// answered after 0 to 500 ms.
+QJsonObject inboxScenario(int count)
+{
+    QJsonArray messages;
+    for (int i = 0; i < count; ++i)
+        messages.append(
+            QJsonObject {{"ID", kFirstInboxId + i}, {"From", QString("0912%1").arg(1000000 + i)}, {"To", kLine},
+                {"Date", "1403/01/15 10:20:00"}, {"Body", QString("received %1").arg(i + 1)}, {"IsUnicode", false}});
+    QJsonObject s = normalScenario();
+    s["inbox"] = QJsonObject {{kLine, messages}};
+    QJsonObject ops = s.value("operations").toObject();
+    ops["List"] = delayed(500);
+    s["operations"] = ops;
+    return s;
+}
+
+qint64 resumePoint(SchoolDb& db)
+{
+    return db.Scalar(QString("SELECT CAST(xDescription AS INTEGER) FROM Str_Config WHERE xValue = '%1'").arg(kLine));
+}
+}
+
+Figures RunInboxKillFault(const QString& folder, const FaultOptions& o)
+{
+    QElapsedTimer clock;
+    clock.start();
+    Figures f;
+    f.fault = "inbox kill -9";
+    f.integrity = "ok";
+    // The inbox every second, so that most kills find an inbox pass at work or close to one.
+    TestBed bed(folder, inboxScenario(0), 1);
+    QRandomGenerator rng(o.seed);
+    const int runs = std::max(1, o.inboxRuns);
+    int badChecks = 0;
+    int lostAtSomeKill = 0;
+    for (int run = 0; run < runs; ++run) {
+        // A share of the messages more at each run: the passes always find new ones.
+        const int offered = o.inboxMessages * (run + 1) / runs;
+        bed.Sim().SetScenario(inboxScenario(offered));
+        const int after = o.killMinMs + int(rng.bounded(o.killMaxMs - o.killMinMs + 1));
+        bed.StartGateway(
+            QString("inbox run %1: %2 messages offered, SIGKILL after %3 ms").arg(run + 1).arg(offered).arg(after));
+        Pause(after);
+        if (!bed.GatewayRunning())
+            f.problems << QString("run %1: the gateway ended by itself before its kill").arg(run + 1);
+        bed.KillGateway();
+        const QString check = bed.Db().IntegrityCheck();
+        if (check != "ok" && badChecks++ == 0)
+            f.integrity = QString("run %1: %2").arg(run + 1).arg(check);
+        // Lost at this point: the resume point passed a message the procedure never got.
+        const QHash<qint64, int> handed = bed.Db().ReceivedCounts();
+        const qint64 resume = resumePoint(bed.Db());
+        int lostNow = 0;
+        for (qint64 id = kFirstInboxId; id <= resume && id < kFirstInboxId + offered; ++id)
+            if (!handed.contains(id))
+                ++lostNow;
+        lostAtSomeKill = std::max(lostAtSomeKill, lostNow);
+        if ((run + 1) % 10 == 0)
+            say(f.fault,
+                QString("run %1/%2: %3 of %4 handed, resume point %5")
+                    .arg(run + 1)
+                    .arg(runs)
+                    .arg(handed.size())
+                    .arg(offered)
+                    .arg(resume));
+    }
+    if (badChecks > 0)
+        f.integrity += QString(" (%1 of %2 checks failed)").arg(badChecks).arg(runs);
+    if (lostAtSomeKill > 0)
+        f.problems << QString("after a kill, the resume point had passed %1 messages the procedure never got")
+                          .arg(lostAtSomeKill);
+    f.notes << QString("%1 kills %2-%3 ms after the start (FAULTS_SEED=%4); inbox every 1 s, List answered after "
+                       "0-500 ms")
+                   .arg(runs)
+                   .arg(o.killMinMs)
+                   .arg(o.killMaxMs)
+                   .arg(o.seed);
+    const int handedBeforeSettling = int(bed.Db().ReceivedCounts().size());
+    say(f.fault, "kills done; the gateway now runs until every message is handed over");
+    bed.StartGateway("settling after the kills");
+    WaitFor([&] { return bed.Db().ReceivedCounts().size() >= o.inboxMessages; }, o.settleS * 1000, 500);
+    f.notes << QString("%1 messages handed over during the kills").arg(handedBeforeSettling);
+    const bool wasRunning = bed.GatewayRunning();
+    const int exitCode = bed.StopGateway();
+    if (wasRunning && exitCode != 0)
+        f.problems << QString("the gateway did not end cleanly on SIGTERM (exit %1)").arg(exitCode);
+    const QString check = bed.Db().IntegrityCheck();
+    if (f.integrity == "ok")
+        f.integrity = check;
+    QList<qint64> offered;
+    for (int i = 0; i < o.inboxMessages; ++i)
+        offered << kFirstInboxId + i;
+    TallyInbox(f, offered, bed.Db().ReceivedCounts(), resumePoint(bed.Db()));
+    const int errors = bed.GatewayLines("error");
+    if (errors > 0)
+        f.notes << QString("%1 error lines in gateway.log").arg(errors);
+    f.notes << QString("%1 List calls").arg(bed.Sim().Requests("List").size());
+    f.seconds = clock.elapsed() / 1000.0;
+    bed.SaveProviderLog();
     return f;
 }
 

@@ -23,12 +23,17 @@ struct FaultOptions {
     int stallS = 90;  // FAULTS_STALL_S: ... or until no row changed for this long
     int tryMax = 5;  // FAULTS_TRY_MAX: TryMax of every queued message
     int readSec = 20;  // FAULTS_READ_SEC: the gateway's inbox interval (ReadSec; the sample's 20)
+    int inboxRuns = 50;  // FAULTS_INBOX_RUNS: SIGKILLs during inbox passes (inbox every second)
+    int inboxMessages = 300;  // FAULTS_INBOX_MESSAGES: received messages, offered a share per run
 
     static FaultOptions FromEnvironment();
     QString Describe() const;
 };
 
 Figures RunKillFault(const QString& folder, const FaultOptions& o);
+// SIGKILLs while the gateway fetches received messages and hands them to Sms_AnalyzSMS: none may
+// be lost (each reaches the procedure, or the line's resume point is still before it).
+Figures RunInboxKillFault(const QString& folder, const FaultOptions& o);
 // kind "lock" (another connection holds BEGIN EXCLUSIVE) or "disk" (every file write of the
 // gateway fails: its file size limit is lowered to 0).
 Figures RunDatabaseFault(const QString& kind, const QString& folder, const FaultOptions& o);

@@ -101,6 +101,24 @@ void Tally(Figures& f, const QList<MessageRow>& rows, const QList<QJsonObject>& 
         f.notes << QString("%1 at code 6 with tries left").arg(sixWithTriesLeft);
 }
 
+void TallyInbox(Figures& f, const QList<qint64>& offered, const QHash<qint64, int>& handed, qint64 resumePoint)
+{
+    f.messages = int(offered.size());
+    int twice = 0;
+    for (const qint64 id : offered) {
+        const int n = handed.value(id);
+        if (n > 0)
+            ++f.accepted;
+        if (n > 1)
+            ++twice;
+        if (n == 0 && id <= resumePoint)
+            ++f.lost;
+        else if (n == 0)
+            ++f.unsettled;
+    }
+    f.notes << QString("resume point %1; %2 messages handed to the procedure twice").arg(resumePoint).arg(twice);
+}
+
 QString FiguresTable(const QList<Figures>& all)
 {
     const QStringList head {"fault", "messages", "accepted", "duplicates", "lost", "gave up", "unsettled", "mismatch",
@@ -139,6 +157,7 @@ QString FiguresTable(const QList<Figures>& all)
             "lost: never accepted, final with tries left or without a reason; gave up: never accepted, final\n"
             "after the last try with a reason in its comment; unsettled: still code 0, 2, 5, 7 or 10;\n"
             "mismatch: accepted but the row holds no provider ID of it (for example code 6 \"TimeOut Status\");\n"
-            "integrity: PRAGMA integrity_check after every kill and at the end.\n";
+            "integrity: PRAGMA integrity_check after every kill and at the end. For the inbox: messages received\n"
+            "by the provider, accepted = handed to Sms_AnalyzSMS, lost = the resume point passed it unhandled.\n";
     return text;
 }

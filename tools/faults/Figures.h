@@ -32,5 +32,14 @@ struct Figures {
 // "accepted" entries name the checking IDs (the messages' Sms_Id) the provider took.
 void Tally(Figures& f, const QList<MessageRow>& rows, const QList<QJsonObject>& sends);
 
+// Counts the fates of the received messages the provider offered (`offered`, its message IDs):
+// `handed` says how often the procedure Sms_AnalyzSMS got each, `resumePoint` is the line's
+// stored last received ID. A message is lost when the resume point has passed it and the
+// procedure never got it; one the procedure has not got yet while the resume point is still
+// before it is unsettled (it will be fetched again). In the columns: messages = offered,
+// accepted = handed to the procedure at least once; a message handed twice (a kill between the
+// procedure and the write of the resume point) is a note, not a fault.
+void TallyInbox(Figures& f, const QList<qint64>& offered, const QHash<qint64, int>& handed, qint64 resumePoint);
+
 // The table of all faults, aligned, with a verdict column; the explanation of the columns below.
 QString FiguresTable(const QList<Figures>& all);

@@ -188,6 +188,15 @@ qint64 SchoolDb::Scalar(const QString& sql)
     return q.Step() ? q.Value(0).toLongLong() : 0;
 }
 
+QHash<qint64, int> SchoolDb::ReceivedCounts()
+{
+    Statement q(m_db, "SELECT Web_ID, COUNT(*) FROM Sms_Received GROUP BY Web_ID");
+    QHash<qint64, int> counts;
+    while (q.Step())
+        counts.insert(q.Value(0).toLongLong(), int(q.Value(1).toLongLong()));
+    return counts;
+}
+
 QString SchoolDb::IntegrityCheck()
 {
     Statement q(m_db, "PRAGMA integrity_check(20)");

@@ -2,6 +2,7 @@
 // The fault suite's own connection to a gateway's embedded database: it queues messages, reads
 // the rows back, checks the file's integrity and can hold the write lock, while the gateway
 // runs (WAL mode lets both work at once). Failures throw std::runtime_error naming the SQL.
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -41,6 +42,8 @@ public:
     void Queue(const Wave& wave, const QString& line, int tryMax);
     QList<MessageRow> Messages();
     qint64 Scalar(const QString& sql);
+    // How often the procedure Sms_AnalyzSMS stored each provider message ID (table Sms_Received).
+    QHash<qint64, int> ReceivedCounts();
     // "ok", or the first lines of what PRAGMA integrity_check found.
     QString IntegrityCheck();
 

@@ -2,6 +2,7 @@
 // own against the provider simulator and puts it through one fault, then checks that every
 // queued message was accepted by the provider exactly once, or ended with a recorded reason.
 //   tessaly-faults kill FOLDER            100 SIGKILLs at random points of the work cycle
+//   tessaly-faults inbox FOLDER           50 SIGKILLs during inbox passes
 //   tessaly-faults lock FOLDER            another connection holds the write lock mid-pass
 //   tessaly-faults disk FOLDER            every file write of the gateway fails mid-pass
 //   tessaly-faults outage KIND FOLDER     the provider down (KIND: http500 fault drop drop_answer
@@ -23,7 +24,7 @@ namespace {
 int usage()
 {
     std::fprintf(stderr,
-        "usage: tessaly-faults kill|lock|disk FOLDER\n"
+        "usage: tessaly-faults kill|inbox|lock|disk FOLDER\n"
         "       tessaly-faults outage KIND FOLDER   (KIND: %s)\n"
         "       tessaly-faults table RESULT.tsv...\n"
         "       tessaly-faults options\n",
@@ -73,7 +74,7 @@ int main(int argc, char** argv)
     }
 
     const bool outage = args.value(0) == "outage";
-    if (args.size() != (outage ? 3 : 2) || !QStringList {"kill", "lock", "disk", "outage"}.contains(args[0]))
+    if (args.size() != (outage ? 3 : 2) || !QStringList {"kill", "inbox", "lock", "disk", "outage"}.contains(args[0]))
         return usage();
     const QString folder = args.last();
     const FaultOptions o = FaultOptions::FromEnvironment();
@@ -81,6 +82,8 @@ int main(int argc, char** argv)
     try {
         if (args[0] == "kill")
             f = RunKillFault(folder, o);
+        else if (args[0] == "inbox")
+            f = RunInboxKillFault(folder, o);
         else if (outage)
             f = RunOutage(args[1], folder, o);
         else

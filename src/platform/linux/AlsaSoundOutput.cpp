@@ -1,4 +1,5 @@
 #include "platform/linux/AlsaSoundOutput.h"
+#include "util/StopRequest.h"
 #include <QFile>
 #include <QtEndian>
 #include <alsa/asoundlib.h>
@@ -39,8 +40,15 @@ bool playPcm(const AlsaSoundOutput::WavData& wav)
     const int frameBytes = wav.channels * wav.bitsPerSample / 8;
     const char* p = wav.samples.constData();
     snd_pcm_uframes_t left = snd_pcm_uframes_t(wav.samples.size() / frameBytes);
+    // A tenth of a second at a time, so that a stop request ends the sound at once.
+    const snd_pcm_uframes_t piece = snd_pcm_uframes_t(qMax(1, wav.sampleRate / 10));
+    bool stopped = false;
     while (ok && left > 0) {
-        snd_pcm_sframes_t n = snd_pcm_writei(pcm, p, left);
+        if (StopRequested()) {
+            stopped = true;
+            break;
+        }
+        snd_pcm_sframes_t n = snd_pcm_writei(pcm, p, qMin(left, piece));
         if (n < 0)
             n = snd_pcm_recover(pcm, int(n), 1);
         if (n < 0) {
@@ -50,7 +58,9 @@ bool playPcm(const AlsaSoundOutput::WavData& wav)
         p += n * frameBytes;
         left -= snd_pcm_uframes_t(n);
     }
-    if (ok)
+    if (stopped)
+        snd_pcm_drop(pcm);
+    else if (ok)
         snd_pcm_drain(pcm);
     snd_pcm_close(pcm);
     return ok;
@@ -117,7 +127,8 @@ bool AlsaSoundOutput::ReadPcmWav(const QString& path, WavData* out)
 
 AlsaSoundOutput::Outcome AlsaSoundOutput::Play(const QString& wavPath)
 {
-    if (silent())
+    // Once the program is stopping, nothing starts to play (a sound that plays ends at once).
+    if (silent() || StopRequested())
         return Outcome::Silent;
     WavData wav;
     if (ReadPcmWav(wavPath, &wav) && !wav.samples.isEmpty() && playPcm(wav))

@@ -2,7 +2,8 @@
 // Synchronous playing through ALSA: a PCM WAV file is played to its end on the "default"
 // device. A missing or unreadable file gives a short beep tone on the same device instead;
 // playing never fails. With the environment variable TESSALY_SILENT=1 (unattended runs of the
-// whole program in tests) nothing is played and nothing beeps.
+// whole program in tests) nothing is played and nothing beeps; nor once the program's stop is
+// requested (StopRequested()), which also ends a sound that is playing within a tenth of a second.
 #include "platform/SoundOutput.h"
 #include <QByteArray>
 

@@ -1,0 +1,175 @@
+// The limits of one HTTP exchange: the program's stop request ends a call that never gets an
+// answer, and the send and receive time-outs bound each wait, not the sum of a whole exchange.
+#include "provider/HttpClient.h"
+#include "util/Errors.h"
+#include "util/StopRequest.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// A listening socket on 127.0.0.1. The kernel completes every connection; `serve`, when given,
+// runs for the first accepted connection on a thread of its own.
+class RawServer {
+public:
+    explicit RawServer(std::function<void(int fd)> serve = {})
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        EXPECT_EQ(::listen(m_fd, 8), 0);
+        socklen_t len = sizeof a;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        if (serve)
+            m_thread = std::thread([this, serve] {
+                const int c = ::accept(m_fd, nullptr, nullptr);
+                if (c >= 0) {
+                    serve(c);
+                    ::close(c);
+                }
+            });
+    }
+    ~RawServer()
+    {
+        ::shutdown(m_fd, SHUT_RDWR);
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_fd);
+    }
+    QString Url() const { return QString("http://127.0.0.1:%1/endpoint").arg(m_port); }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+void writeAll(int fd, const QByteArray& data)
+{
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::send(fd, data.constData() + done, size_t(data.size() - done), MSG_NOSIGNAL);
+        if (n <= 0)
+            return;
+        done += n;
+    }
+}
+
+void readRequestHead(int fd)
+{
+    QByteArray seen;
+    char buf[4096];
+    while (!seen.contains("\r\n\r\n")) {
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0)
+            return;
+        seen.append(buf, n);
+    }
+}
+
+HttpRequest postTo(const QString& url)
+{
+    HttpRequest r;
+    r.url = url;
+    r.post = true;
+    r.body = "<soap/>";
+    return r;
+}
+
+class TransportLimits : public ::testing::Test {
+protected:
+    void TearDown() override { WithdrawStopRequest(); }
+};
+
+// A provider that accepts and never answers: the stop request ends the call, long before its
+// receive time-out (a minute here; 1000 s in the passes).
+TEST_F(TransportLimits, StopRequestEndsACallThatNeverGetsAnAnswer)
+{
+    RawServer silent;
+    HttpRequest r = postTo(silent.Url());
+    r.connectTimeoutMs = r.sendTimeoutMs = r.receiveTimeoutMs = 60000;
+    std::thread stopper([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        RequestStop();
+    });
+    try {
+        PerformHttp(r);
+        ADD_FAILURE() << "the call ended without an error";
+    } catch (const ProviderCallError& e) {
+        EXPECT_TRUE(e.text().contains("the program is stopping")) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains(silent.Url())) << e.text().toStdString();
+    }
+    stopper.join();
+}
+
+TEST_F(TransportLimits, NoCallStartsOnceTheStopIsRequested)
+{
+    RawServer silent;
+    RequestStop();
+    try {
+        PerformHttp(postTo(silent.Url()));
+        ADD_FAILURE() << "the call ended without an error";
+    } catch (const ProviderCallError& e) {
+        EXPECT_TRUE(e.text().contains("not started: the program is stopping")) << e.text().toStdString();
+    }
+}
+
+// An answer that keeps coming, each piece well within the receive time-out, is read whole even
+// when it takes longer than send and receive time-outs added together.
+TEST_F(TransportLimits, ReceiveTimeOutBoundsEachWaitNotTheWholeAnswer)
+{
+    const int pieces = 8;
+    RawServer slow([](int fd) {
+        readRequestHead(fd);
+        writeAll(fd,
+            QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: ") + QByteArray::number(pieces) +
+                "\r\nConnection: close\r\n\r\n");
+        for (int i = 0; i < pieces; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(350));
+            writeAll(fd, "x");
+        }
+    });
+    HttpRequest r = postTo(slow.Url());
+    r.connectTimeoutMs = 2000;
+    r.sendTimeoutMs = 1000;
+    r.receiveTimeoutMs = 1000;  // 8 pieces 350 ms apart: 2.8 s in all, more than send + receive
+    const HttpResponse answer = PerformHttp(r);
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, QByteArray(pieces, 'x'));
+}
+
+TEST_F(TransportLimits, AnswerThatStopsComingEndsAfterTheReceiveTimeOut)
+{
+    RawServer stalls([](int fd) {
+        readRequestHead(fd);
+        writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5000));
+    });
+    HttpRequest r = postTo(stalls.Url());
+    r.sendTimeoutMs = 300;
+    r.receiveTimeoutMs = 300;
+    try {
+        PerformHttp(r);
+        ADD_FAILURE() << "the call ended without an error";
+    } catch (const ProviderCallError& e) {
+        EXPECT_TRUE(e.text().contains("timed out: nothing received")) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains("receive time-out is 300 ms")) << e.text().toStdString();
+    }
+}
+
+}  // namespace
