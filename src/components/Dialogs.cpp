@@ -186,15 +186,15 @@ void ShowPlainMessage(const QString& text)
     rec.buttons = mbOK;
     rec.icon = mtCustom;
     rec.buttonCaptions = {QStringLiteral("OK")};
-    DialogScript::history().append(rec);
+    if (observer())
+        observer()(rec);
+    EchoOperatorText(QStringLiteral("dialog"), text);
     if (responder()) {
         responder()(rec);
         return;
     }
-    if (headless()) {
-        EchoOperatorText(QStringLiteral("dialog"), text);
+    if (headless())
         return;
-    }
     QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok);
     box.exec();
 }

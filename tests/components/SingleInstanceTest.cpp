@@ -1,5 +1,6 @@
 // The single-instance guard in one process: the Linux claim and count between several
 // services, and the guard's decisions over the recording fakes.
+#include "common/RecordedDialogs.h"
 #include "components/ApplicationState.h"
 #include "components/Dialogs.h"
 #include "components/TQlxSingleInstance.h"
@@ -160,7 +161,7 @@ struct Refused {
     {
         service.anotherCopyRuns = true;
         SetShowMainForm(true);
-        DialogScript::history().clear();
+        RecordedDialogs().clear();
         DialogScript::setResponder([](const DialogRecord&) { return int(mrOk); });
     }
     ~Refused()
@@ -223,7 +224,7 @@ TEST(TQlxSingleInstance, RefusedStartFollowsTheSettings)
             EXPECT_EQ(sender, &guard);
         }
         EXPECT_EQ(r.service.Joined(), c.multiple);
-        EXPECT_TRUE(DialogScript::history().isEmpty()) << "no warning without WarningText";
+        EXPECT_TRUE(RecordedDialogs().isEmpty()) << "no warning without WarningText";
     }
 }
 
@@ -239,8 +240,8 @@ TEST(TQlxSingleInstance, WarningTextIsShownToARefusedCopyFirst)
         return int(mrOk);
     });
     guard.Loaded();
-    ASSERT_EQ(DialogScript::history().size(), 1);
-    const DialogRecord& box = DialogScript::history().first();
+    ASSERT_EQ(RecordedDialogs().size(), 1);
+    const DialogRecord& box = RecordedDialogs().first();
     EXPECT_EQ(box.caption, QStringLiteral("سامیلو"));
     EXPECT_EQ(box.text, QStringLiteral("another copy runs"));
     EXPECT_EQ(box.icon, int(mtWarning));

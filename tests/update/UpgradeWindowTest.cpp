@@ -1,5 +1,6 @@
 // The upgrade window against a local update server: what the operator sees for each outcome,
 // and what happens to the program folder.
+#include "common/RecordedDialogs.h"
 #include "WindowFixture.h"
 
 #include "components/FormRegistry.h"
@@ -70,7 +71,7 @@ TEST_F(UpgradeWindow, OpensByItsClassNameAndChecksAfterShowing)
         EXPECT_EQ(w->RichEdit1->toPlainText(), kMasterFileMissing);
     });
     EXPECT_TRUE(opened);
-    EXPECT_TRUE(DialogScript::history().isEmpty());
+    EXPECT_TRUE(RecordedDialogs().isEmpty());
 }
 
 TEST_F(UpgradeWindow, NoNewerVersionShowsOnlyTheNoUpdateSentence)
@@ -83,7 +84,7 @@ TEST_F(UpgradeWindow, NoNewerVersionShowsOnlyTheNoUpdateSentence)
     EXPECT_TRUE(window->BtnUpdate->isHidden());
     EXPECT_EQ(window->PageControl1->currentIndex(), 0);
     EXPECT_FALSE(window->AutoUpgraderPro1->IsBusy());
-    EXPECT_TRUE(DialogScript::history().isEmpty());
+    EXPECT_TRUE(RecordedDialogs().isEmpty());
     EXPECT_EQ(Snapshot(folder), before);
 }
 
@@ -111,9 +112,9 @@ TEST_F(UpgradeWindow, ThreeFilesAreCountedShownAndPutInPlace)
     EXPECT_EQ(fileNames, (QStringList {"Tessaly", "BoofeFish.fr3", "setup.exe"}));
     EXPECT_EQ(window->lbMessage->text(), kEnd);
     EXPECT_EQ(window->ProgressBar1->value(), 100);
-    ASSERT_EQ(DialogScript::history().size(), 1);
-    EXPECT_EQ(DialogScript::history().first().kind, QStringLiteral("plain"));
-    EXPECT_EQ(DialogScript::history().first().text, kSuccess);
+    ASSERT_EQ(RecordedDialogs().size(), 1);
+    EXPECT_EQ(RecordedDialogs().first().kind, QStringLiteral("plain"));
+    EXPECT_EQ(RecordedDialogs().first().text, kSuccess);
     EXPECT_EQ(restarts, 1);
     EXPECT_EQ(terminations, 1);
     const auto after = Snapshot(folder);
@@ -193,8 +194,8 @@ TEST_F(UpgradeWindow, AnUnreachableHostGivesTheMessageBox)
 {
     Open(QStringLiteral("http://127.0.0.1:1/update/info.json"));
     ShowAndCheck();
-    ASSERT_EQ(DialogScript::history().size(), 1);
-    const DialogRecord& r = DialogScript::history().first();
+    ASSERT_EQ(RecordedDialogs().size(), 1);
+    const DialogRecord& r = RecordedDialogs().first();
     EXPECT_EQ(r.caption, QString());
     EXPECT_EQ(r.text, kNoConnection);
     EXPECT_EQ(r.buttons, quint16(mbOK));
@@ -210,7 +211,7 @@ TEST_F(UpgradeWindow, NoInformationFileGivesTheMasterFileError)
         ShowAndCheck();
         EXPECT_EQ(window->RichEdit1->toPlainText(), kMasterFileMissing);
         EXPECT_TRUE(window->BtnUpdate->isHidden());
-        EXPECT_TRUE(DialogScript::history().isEmpty());
+        EXPECT_TRUE(RecordedDialogs().isEmpty());
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A real upgrade window (offscreen) against the test update server, with the program folder in
 // a scratch directory, the countdown recorded instead of waited, and the restart recorded.
+#include "common/RecordedDialogs.h"
 #include "UpdateServer.h"
 
 #include "components/Dialogs.h"
@@ -42,14 +43,14 @@ protected:
         folder = dir.path() + QStringLiteral("/");
         WriteFile(folder + QStringLiteral("Tessaly"), "old program");
         WriteFile(folder + QStringLiteral("pRep/BoofeFish.fr3"), "old template");
-        DialogScript::history().clear();
+        RecordedDialogs().clear();
         DialogScript::setResponder([](const DialogRecord&) { return int(mrOk); });
     }
     void TearDown() override
     {
         window.reset();
         DialogScript::clearResponder();
-        DialogScript::history().clear();
+        RecordedDialogs().clear();
     }
 
     // A window for the information file at `infoUrl`, trusting the test CA unless told not to.
