@@ -63,7 +63,6 @@ bool TFrmMain::ConfirmSend(int pendingCount)
     EchoOperatorText(QStringLiteral("dialog"), QStringLiteral("send confirmation: %1 messages").arg(pendingCount));
     TFrmSmsPromptSend_New prompt(this);
     prompt.PendingCount = pendingCount;
-    EchoOperatorText(QStringLiteral("dialog"), QStringLiteral("send confirmation: %1 messages").arg(pendingCount));
     prompt.exec();
     const bool send = prompt.Tag != -1;
     EchoOperatorText(QStringLiteral("answer"), send ? QStringLiteral("send") : QStringLiteral("hold the sending back"));

@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "platform/StopSignals.h"
 #include "update/CheckUpdateMain.h"
+#include "update/ProgramVersion.h"
 #include "update/RegisterUpgradeWindow.h"
 #include "util/Errors.h"
 #include "util/Log.h"
@@ -46,11 +47,12 @@ int RunProgram(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
     QApplication::setApplicationDisplayName(GatewayTitle());
     QApplication::setQuitOnLastWindowClosed(false);
+    QuietDisplaylessRaise();
     RegisterUpgradeWindow();
     if (!Log::OpenForProgram())
         std::fprintf(stderr, "Tessaly: the log file in %s cannot be written\n",
             qPrintable(ProgramFolder() + QStringLiteral("Logs")));
-    Log::Info(QStringLiteral("Tessaly starts (version 5.22.0)"));
+    Log::Info(QStringLiteral("Tessaly starts (version %1)").arg(ProgramVersion()));
 
     // The window's single-instance guard acts while the window is built: a second copy brings
     // the running one forward and is told not to show its window; it skips the start-up, and

@@ -9,3 +9,7 @@ bool OperatorEchoActive();
 
 // True on a run without a display (Qt's offscreen or minimal platform): no window can be raised.
 bool DisplaylessRun();
+// On a display-less platform a window cannot be raised; Qt still tries when it shows a modal
+// dialog and warns that the platform cannot. Call once after the application object exists:
+// that one warning is dropped there, every other message goes on as before.
+void QuietDisplaylessRaise();

@@ -97,9 +97,10 @@ ReceiptTemplate ParseReceiptTemplate(const QString& text, const QString& source)
     QString rest = text;
     if (rest.startsWith(QChar(0xFEFF)))
         rest.remove(0, 1);
-    if (rest.trimmed().startsWith(QLatin1Char('<')))
-        throw ReceiptError(QStringLiteral("receipt template %1 is an XML file (a report designer's own format?), not "
-                                          "a receipt template of this program: see the format in ReceiptTemplate.h")
+    // A header line never starts with '<': such a first line is the start of an XML document.
+    if (rest.left(rest.indexOf(QLatin1Char('\n'))).trimmed().startsWith(QLatin1Char('<')))
+        throw ReceiptError(QStringLiteral("receipt template %1, line 1: an XML file (a report designer's own "
+                                          "format?), not a receipt template of this program")
                                .arg(source));
     int line = 0;
     int pos = 0;

@@ -204,7 +204,8 @@ TEST_F(PrintPendingReceipts, ChangedTemplateTakesEffectOnTheNextCall)
 }
 
 // Templates that cannot print: the call leaves every receipt pending and writes nothing. A
-// template that cannot be loaded is told (status text) once per change of the file.
+// template that cannot be loaded is told (status text) once per change of the file; a field
+// the receipt cannot fill fails the print itself.
 struct UnusableCase {
     const char* name;
     const char* templateText;  // nullptr: no template file
@@ -243,7 +244,7 @@ TEST_P(ReceiptTemplateUnusable, LeavesReceiptsPending)
     g.form->StatusBar1->SetPanelText(1, QStringLiteral("before"));
     EXPECT_NO_THROW(g.form->PrintPendingReceipts());
     EXPECT_EQ(g.form->StatusBar1->PanelText(1), QStringLiteral("before"));
-    WriteTemplate(QString::fromUtf8(GetParam().templateText) + QStringLiteral("\n<!-- changed -->"));
+    WriteTemplate(QStringLiteral("# changed\n") + QString::fromUtf8(GetParam().templateText));
     QFile(TemplatePath()).setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
     EXPECT_NO_THROW(g.form->PrintPendingReceipts());
     EXPECT_EQ(g.form->StatusBar1->PanelText(1), kUnusableTemplate);
@@ -257,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(Templates, ReceiptTemplateUnusable,
         UnusableCase {"report designer XML",
             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TfrxReport Version=\"4.0\">\n<TfrxReportPage/>\n</TfrxReport>",
             false, true},
-        UnusableCase {"unknown field", "\n<p>[FrxReport.\"NoSuchColumn\"]</p>", false, true}));
+        UnusableCase {"unknown field", "\n<p>[FrxReport.\"NoSuchColumn\"]</p>", true, false}));
 
 // The template that ships with the program prints a Persian receipt from the current row.
 TEST_F(PrintPendingReceipts, ShippedTemplatePrintsTheReceipt)
