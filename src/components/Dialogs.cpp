@@ -178,46 +178,38 @@ int PersianMessageBox(const QString& caption, const QString& text, quint16 butto
     return answer;
 }
 
-void ShowPlainMessage(const QString& text)
+namespace {
+// A box with one OK button: recorded, echoed, answered by a test's responder or shown.
+void showOkBox(const QString& kind, int icon, QMessageBox::Icon boxIcon, const QString& echoKind, const QString& text)
 {
     DialogRecord rec;
-    rec.kind = QStringLiteral("plain");
+    rec.kind = kind;
     rec.text = text;
     rec.buttons = mbOK;
-    rec.icon = mtCustom;
+    rec.icon = icon;
     rec.buttonCaptions = {QStringLiteral("OK")};
     if (observer())
         observer()(rec);
-    EchoOperatorText(QStringLiteral("dialog"), text);
+    EchoOperatorText(echoKind, text);
     if (responder()) {
         responder()(rec);
         return;
     }
     if (headless())
         return;
-    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok);
+    QMessageBox box(boxIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok);
     box.exec();
+}
+}
+
+void ShowPlainMessage(const QString& text)
+{
+    showOkBox(QStringLiteral("plain"), mtCustom, QMessageBox::NoIcon, QStringLiteral("dialog"), text);
 }
 
 void ShowStandardErrorBox(const QString& text)
 {
-    DialogRecord rec;
-    rec.kind = QStringLiteral("error");
-    rec.text = text;
-    rec.buttons = mbOK;
-    rec.icon = mtError;
-    rec.buttonCaptions = {QStringLiteral("OK")};
-    if (observer())
-        observer()(rec);
-    EchoOperatorText(QStringLiteral("error"), text);
-    if (responder()) {
-        responder()(rec);
-        return;
-    }
-    if (headless())
-        return;
-    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), text, QMessageBox::Ok);
-    box.exec();
+    showOkBox(QStringLiteral("error"), mtError, QMessageBox::Critical, QStringLiteral("error"), text);
 }
 
 namespace DialogScript {

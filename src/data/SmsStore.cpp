@@ -212,6 +212,9 @@ QList<TimedOutMessage> SmsStore::TimedOutMessages()
 
 QList<UnreadableDate> SmsStore::UnreadableDates()
 {
+    // A SQL Server date-time column always holds a date: no round trip on every tick for nothing.
+    if (m_connection.Backend() != DatabaseBackend::Embedded)
+        return {};
     TStatement* q = m_statements->qrUnreadableDates;
     q->Close();
     q->Open();
