@@ -1,5 +1,6 @@
 // The operator's actions of the main window: connect, disconnect, exit, help, about, update.
 #include "app/TFrmMain.h"
+#include "app/HandlerGuard.h"
 #include "components/Dialogs.h"
 #include "components/FormRegistry.h"
 #include "platform/Platform.h"
@@ -7,8 +8,14 @@
 #include "util/Log.h"
 #include "util/ProgramFolder.h"
 #include "util/StopRequest.h"
+#include "util/WaitPump.h"
 #include <QCheckBox>
+#include <QTimer>
 #include <QToolButton>
+
+namespace {
+constexpr int kExitRetryMs = 50;
+}
 
 void TFrmMain::btnConnectClick()
 {
@@ -37,6 +44,12 @@ void TFrmMain::N1Click()
 void TFrmMain::ExitProgram()
 {
     RequestStop();
+    if (InsideWaitPump()) {
+        // A provider call waits further down the stack: the stop request ends it, and the exit
+        // runs once it has returned, so nothing it received is lost.
+        QTimer::singleShot(kExitRetryMs, this, [this] { RunGuarded([this] { ExitProgram(); }); });
+        return;
+    }
     m_engine->Shutdown([this] { SaveSettings(); });
     m_platform.processEnd().EndOwnProcess(0);
 }

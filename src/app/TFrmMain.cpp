@@ -11,6 +11,7 @@
 #include "components/TQlxSingleInstance.h"
 #include "platform/Platform.h"
 #include "util/Environment.h"
+#include "util/WaitPump.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -45,10 +46,12 @@ TFrmMain::TFrmMain(Platform& platform, QWidget* parent)
     m_receiptOutput.SetPrintDialog(&m_printChoice);
     buildControls();
     qApp->installEventFilter(this);
+    SetWaitPump([this] { AnswerOperatorWhileWaiting(); });
 }
 
 TFrmMain::~TFrmMain()
 {
+    SetWaitPump({});
     qApp->removeEventFilter(this);
     // The icon goes before the tray it is shown in.
     delete CoolTrayIcon1;
@@ -272,6 +275,8 @@ void TFrmMain::CoolTrayIcon1DblClick()
 
 bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (InputHeldDuringCall(watched, event))
+        return true;
     // Key preview: the window sees F1 wherever the focus is inside it.
     if (event->type() == QEvent::KeyPress) {
         auto* w = qobject_cast<QWidget*>(watched);

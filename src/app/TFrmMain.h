@@ -82,7 +82,11 @@ public:
     void N4Click();
     void N5Click();
     // Ends the program as the exit does once its question is answered yes (signals use it).
+    // Asked while a provider call waits, it ends the call first and exits once the call has
+    // returned.
     void ExitProgram();
+    // One turn of the window's events while a provider call waits (util/WaitPump.h).
+    void AnswerOperatorWhileWaiting();
 
     // ---- work cycle (the engine's) ----------------------------------------------------------
     void TimerMainTimer() { m_engine->TimerMainTimer(); }
@@ -149,6 +153,7 @@ private:
     ReportReceiptOutput m_receiptOutput;
     std::unique_ptr<GatewayEngine> m_engine;
     void buildControls();
+    bool InputHeldDuringCall(QObject* watched, QEvent* event) const;
     SystemTray& systemTray();
     void applyWindowFlags();
     void placeWindow();

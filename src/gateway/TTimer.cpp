@@ -1,5 +1,6 @@
 #include "gateway/TTimer.h"
 #include "gateway/HandlerGuard.h"
+#include "util/WaitPump.h"
 
 TTimer::TTimer(const QString& name, int intervalMs, QObject* parent)
     : QObject(parent), m_name(name), m_interval(intervalMs)
@@ -33,6 +34,10 @@ void TTimer::update()
 
 void TTimer::Fire()
 {
+    // A tick that comes while a call keeps the thread waiting is skipped: the pass it would
+    // start would run in the middle of another. The timer fires again at its next interval.
+    if (InsideWaitPump())
+        return;
     if (OnTimer)
         RunGuarded(OnTimer, OnError);
 }

@@ -9,7 +9,8 @@
 // interval of an enabled timer restarts its count; enabling an enabled timer changes nothing.
 // The handler runs through one guard for every timer: an error that escapes it goes to
 // OnError (the operator's standard error box) and no further (a handler that stops its timer
-// while it runs has done so by then).
+// while it runs has done so by then). A tick that comes while a long call pumps the events of
+// the window (util/WaitPump.h) is skipped.
 class TTimer : public QObject {
     Q_OBJECT
 public:

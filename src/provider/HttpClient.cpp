@@ -2,6 +2,7 @@
 
 #include "util/Errors.h"
 #include "util/StopRequest.h"
+#include "util/WaitPump.h"
 
 #include <QElapsedTimer>
 #include <QUrl>
@@ -99,6 +100,55 @@ struct CurlDeleter {
 struct SlistDeleter {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
+struct MultiDeleter {
+    void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+};
+
+// A call that has lasted this long lets the window answer its operator between its waits.
+constexpr int kPumpAfterMs = 200;
+constexpr int kPumpEveryMs = 50;
+
+// Runs the exchange to its end. Between waits for the network, the stop request ends it at
+// once, and a call that lasts runs the program's wait pump, so the operator can still reach the
+// exit menu while a provider never answers.
+CURLcode runExchange(CURL* c, Exchange& exchange)
+{
+    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    if (!multi)
+        return CURLE_OUT_OF_MEMORY;
+    CURLM* m = multi.get();
+    if (curl_multi_add_handle(m, c) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_OK;
+    for (;;) {
+        int running = 0;
+        CURLMcode mc = curl_multi_perform(m, &running);
+        if (mc == CURLM_OK && running == 0) {
+            int queued = 0;
+            while (CURLMsg* msg = curl_multi_info_read(m, &queued))
+                if (msg->msg == CURLMSG_DONE && msg->easy_handle == c)
+                    result = msg->data.result;
+            break;
+        }
+        if (mc == CURLM_OK && StopRequested()) {
+            exchange.abortReason = QStringLiteral("the program is stopping; the call was abandoned");
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        const bool pump = HasWaitPump() && exchange.sinceStart.elapsed() >= kPumpAfterMs;
+        if (mc == CURLM_OK)
+            mc = curl_multi_poll(m, nullptr, 0, pump ? kPumpEveryMs : 1000, nullptr);
+        if (mc != CURLM_OK) {
+            exchange.abortReason = QString::fromUtf8(curl_multi_strerror(mc));
+            result = CURLE_RECV_ERROR;
+            break;
+        }
+        if (pump)
+            PumpWhileWaiting();
+    }
+    curl_multi_remove_handle(m, c);
+    return result;
+}
 
 }  // namespace
 
@@ -168,7 +218,7 @@ HttpResponse PerformHttp(const HttpRequest& request)
         throw ProviderCallError(QString("HTTP %1 %2 not started: the program is stopping")
                                     .arg(request.post ? "POST to" : "GET of", AddressForMessages(request.url)));
 
-    const CURLcode rc = curl_easy_perform(c);
+    const CURLcode rc = runExchange(c, exchange);
     if (rc != CURLE_OK) {
         const QString reason = !exchange.abortReason.isEmpty() ? exchange.abortReason
             : errorText[0]                                     ? QString::fromUtf8(errorText)
