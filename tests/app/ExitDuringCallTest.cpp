@@ -10,17 +10,19 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
-// A press and release of the left button in the middle of `w`, delivered as the window system
-// would deliver them (through the application's event filters).
-void clickAsTheOperator(QWidget* w)
+// A press and release of the left button at `at` in `w` (its middle by default), delivered as the
+// window system would deliver them (through the application's event filters).
+void clickAsTheOperator(QWidget* w, QPointF at = QPointF(-1, -1))
 {
-    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    if (at.x() < 0)
+        at = QPointF(w->width() / 2.0, w->height() / 2.0);
     const QPointF global = w->mapToGlobal(at);
     QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
@@ -50,9 +52,11 @@ TEST(ExitDuringACall, TheExitMenuEndsACallThatNeverAnswers)
         clickAsTheOperator(g.form->btnDisconnect);
         disconnectTaken = g.form->Engine().UserDisconnected;
     });
+    // The operator opens the tray menu and clicks its exit item.
+    QTimer::singleShot(600, g.form.get(), [&] { g.form->PopupMenu1->popup(QPoint(10, 10)); });
     QTimer::singleShot(700, g.form.get(), [&] {
         sinceExit.start();
-        g.form->N1->trigger();
+        clickAsTheOperator(g.form->PopupMenu1, g.form->PopupMenu1->actionGeometry(g.form->N1).center());
     });
     g.form->TimerMainTimer();
     ASSERT_TRUE(sinceExit.isValid()) << "the exit menu was not answered while the call waited";
@@ -64,6 +68,7 @@ TEST(ExitDuringACall, TheExitMenuEndsACallThatNeverAnswers)
 
     EXPECT_EQ(g.platform.processEnd().codes, QList<int> {0});
     EXPECT_FALSE(disconnectTaken) << "a click on the window's disconnect button ran in the middle of the pass";
+    ASSERT_FALSE(RecordedDialogs().isEmpty());
     EXPECT_EQ(RecordedDialogs().last().text, QStringLiteral("آيا از سيستم خارج مي شويد ؟"));
     EXPECT_EQ(g.Config(QStringLiteral("SMS_Status")), QStringLiteral("0"));
     EXPECT_TRUE(g.form->Engine().UserDisconnected) << "the exit disconnects";
