@@ -33,6 +33,7 @@ void clickAsTheOperator(QWidget* w, QPointF at = QPointF(-1, -1))
 
 TEST(ExitDuringACall, TheExitMenuEndsACallThatNeverAnswers)
 {
+    WithdrawStopRequest();  // an exit of an earlier test in this process
     // The send call gets its answer after 20 s: well beyond the 5 s the exit may take.
     Gateway g(QJsonObject {{"operations", QJsonObject {{"SendMessage", QJsonObject {{"delay_ms", 20000}}}}}});
     g.db.exec(QStringLiteral(
