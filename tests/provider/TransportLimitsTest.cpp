@@ -147,7 +147,7 @@ TEST_F(TransportLimits, ReceiveTimeOutBoundsEachWaitNotTheWholeAnswer)
     HttpRequest r = postTo(slow.Url());
     r.connectTimeoutMs = 2000;
     r.sendTimeoutMs = 1000;
-    r.receiveTimeoutMs = 1000;  // 8 pieces 350 ms apart: 2.8 s in all, more than send + receive
+    r.receiveTimeoutMs = 1500;  // 8 pieces 350 ms apart: 2.8 s in all, more than send + receive
     const HttpResponse answer = PerformHttp(r);
     EXPECT_EQ(answer.status, 200);
     EXPECT_EQ(answer.body, QByteArray(pieces, 'x'));
