@@ -103,8 +103,14 @@ chmod 700 "$SCRATCH/run"
 (cd "$DIR" && exec env QT_QPA_PLATFORM=offscreen TMPDIR="$SCRATCH/tmp" XDG_CONFIG_HOME="$SCRATCH/config" \
     XDG_RUNTIME_DIR="$SCRATCH/run" TESSALY_SILENT=1 "$DIR/tessaly-service") 2>"$SCRATCH/service.err" &
 SVC_PID=$!
-db() { sqlite3 -readonly "$DIR/db/school.sqlite" "$1" 2>/dev/null || true; }
-sent() { db "SELECT COUNT(*) FROM Sms_Sms WHERE Send_FeedBack IN (2, 3)"; }
+db() { sqlite3 -readonly -cmd ".timeout 5000" "$DIR/db/school.sqlite" "$1" 2>/dev/null || true; }
+# Messages the provider took: accepted (2), and the states its delivery answers put them in
+# soon after (3 delivered, 5 at the centre, 7 pending). A read that fails counts none.
+sent() {
+    local n
+    n="$(db "SELECT COUNT(*) FROM Sms_Sms WHERE Send_FeedBack IN (2, 3, 5, 7)")"
+    echo "${n:-0}"
+}
 for _ in $(seq 600); do
     [ "$(db "SELECT xDescription FROM Str_Config WHERE xValue = 'SMS_Status'")" = 1 ] && [ "$(sent)" != 0 ] && break
     kill -0 "$SVC_PID" 2>/dev/null || break
