@@ -10,6 +10,7 @@
 #include "update/CheckUpdateMain.h"
 #include "update/ProgramVersion.h"
 #include "update/RegisterUpgradeWindow.h"
+#include "util/LocalTimeZoneFile.h"
 #include "util/Errors.h"
 #include "util/Log.h"
 #include "util/ProgramFolder.h"
@@ -41,6 +42,7 @@ int RunProgram(int argc, char** argv)
     if (WantsCheckUpdate(argc, argv))
         return RunCheckUpdate(argc, argv);
     chooseDisplayless();
+    ReadLocalTimeZoneOnce();
     // Created before the application object, so it outlives every window.
     const std::unique_ptr<Platform> platform = CreatePlatform();
     QApplication app(argc, argv);

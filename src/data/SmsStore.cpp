@@ -2,7 +2,9 @@
 #include "data/TDMMain.h"
 #include "data/TDMSmsServer.h"
 #include "util/Errors.h"
+#include <QHash>
 #include <QSqlError>
+#include <algorithm>
 
 namespace {
 QString text(const TStatement* s, const char* field)
@@ -13,6 +15,25 @@ QString text(const TStatement* s, const char* field)
 void execute(TStatement* s)
 {
     s->ExecSQL();
+}
+
+// The tries of the statement's current row (of no row when its result is empty).
+MessageTries triesAt(const TStatement* locate)
+{
+    MessageTries t;
+    t.StoredTryNo = locate->FieldByName(QStringLiteral("TryNo")).value;
+    t.TryNo = locate->FieldByName(QStringLiteral("TryNo")).AsInteger();
+    t.TryMax = locate->FieldByName(QStringLiteral("TryMax")).AsInteger();
+    t.Phone = text(locate, "Phone");
+    return t;
+}
+
+// What a read of a message without a row gives: the fields of an empty result.
+MessageTries triesOfNoRow()
+{
+    MessageTries t;
+    t.Phone = TField().AsString();
+    return t;
 }
 }
 
@@ -111,12 +132,30 @@ MessageTries SmsStore::LocateMessage(qint64 smsId)
     locate->Close();
     locate->ParamByName(QStringLiteral("Ar_SMS_ID")).setValue(smsId);
     locate->Open();
-    MessageTries t;
-    t.StoredTryNo = locate->FieldByName(QStringLiteral("TryNo")).value;
-    t.TryNo = locate->FieldByName(QStringLiteral("TryNo")).AsInteger();
-    t.TryMax = locate->FieldByName(QStringLiteral("TryMax")).AsInteger();
-    t.Phone = text(locate, "Phone");
-    return t;
+    return triesAt(locate);
+}
+
+QList<MessageTries> SmsStore::LocateMessages(const QList<qint64>& smsIds)
+{
+    TStatement* locate = m_statements->qrLocateSMSBatch;
+    QList<MessageTries> tries;
+    tries.reserve(smsIds.size());
+    for (qsizetype first = 0; first < smsIds.size(); first += LocateBatchWidth) {
+        const qsizetype count = std::min<qsizetype>(LocateBatchWidth, smsIds.size() - first);
+        locate->Close();
+        for (int i = 0; i < LocateBatchWidth; ++i)
+            locate->ParamAt(i).setValue(i < count ? QVariant(smsIds[first + i]) : QVariant());
+        locate->Open();
+        QHash<qint64, MessageTries> found;
+        for (locate->First(); !locate->Eof(); locate->Next())
+            found.insert(locate->FieldByName(QStringLiteral("SMS_ID")).AsInt64(), triesAt(locate));
+        for (qsizetype i = first; i < first + count; ++i) {
+            const auto row = found.constFind(smsIds[i]);
+            tries << (row != found.constEnd() ? *row : triesOfNoRow());
+        }
+    }
+    locate->Close();
+    return tries;
 }
 
 void SmsStore::WriteSendOutcome(const SendOutcome& o)

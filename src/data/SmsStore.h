@@ -35,6 +35,10 @@ public:
     QList<QueuedMessage> DueMessages();  // qrSmsList reread; it stays open
     void CountDueMessages();  // qrSmsList opened and closed again
     MessageTries LocateMessage(qint64 smsId);  // qrLocateSMS
+    // The tries of each message, in the order given, as LocateMessage reads them (a missing
+    // row reads as its empty result), in one read per 89 messages.
+    QList<MessageTries> LocateMessages(const QList<qint64>& smsIds);  // qrLocateSMSBatch
+    static constexpr int LocateBatchWidth = 89;
     void WriteSendOutcome(const SendOutcome& outcome);  // cmUpdSms
     // cmUpdSms for each outcome, in one transaction: all are written or none.
     void WriteSendOutcomes(const QList<SendOutcome>& outcomes);

@@ -40,6 +40,28 @@
     "WHEN 3 THEN " N "'سه شنبه' WHEN 4 THEN " N "'چهارشنبه' WHEN 5 THEN " N "'پنج شنبه' "                       \
     "WHEN 6 THEN " N "'جمعه' WHEN 7 THEN " N "'شنبه' END AS rooz"
 
+// The 89 ID parameters of qrLocateSMSBatch: Ar_SMS_ID1 .. Ar_SMS_ID89.
+#define LOCATE_ID(n) ":Ar_SMS_ID" #n
+#define LOCATE_IDS_9(d)                                                                                                \
+    LOCATE_ID(d##1) ", " LOCATE_ID(d##2) ", " LOCATE_ID(d##3) ", " LOCATE_ID(d##4) ", " LOCATE_ID(d##5) ", "           \
+    LOCATE_ID(d##6) ", " LOCATE_ID(d##7) ", " LOCATE_ID(d##8) ", " LOCATE_ID(d##9)
+#define LOCATE_IDS_10(d) LOCATE_ID(d##0) ", " LOCATE_IDS_9(d)
+#define LOCATE_BATCH_IDS                                                                                               \
+    LOCATE_ID(1) ", " LOCATE_ID(2) ", " LOCATE_ID(3) ", " LOCATE_ID(4) ", " LOCATE_ID(5) ", " LOCATE_ID(6) ", "        \
+    LOCATE_ID(7) ", " LOCATE_ID(8) ", " LOCATE_ID(9) ", " LOCATE_IDS_10(1) ", " LOCATE_IDS_10(2) ", "                  \
+    LOCATE_IDS_10(3) ", " LOCATE_IDS_10(4) ", " LOCATE_IDS_10(5) ", " LOCATE_IDS_10(6) ", " LOCATE_IDS_10(7) ", "      \
+    LOCATE_IDS_10(8)
+#define LOCATE_PARAM(n) "Ar_SMS_ID" #n " int"
+#define LOCATE_PARAMS_9(d)                                                                                             \
+    LOCATE_PARAM(d##1) ", " LOCATE_PARAM(d##2) ", " LOCATE_PARAM(d##3) ", " LOCATE_PARAM(d##4) ", "                    \
+    LOCATE_PARAM(d##5) ", " LOCATE_PARAM(d##6) ", " LOCATE_PARAM(d##7) ", " LOCATE_PARAM(d##8) ", " LOCATE_PARAM(d##9)
+#define LOCATE_PARAMS_10(d) LOCATE_PARAM(d##0) ", " LOCATE_PARAMS_9(d)
+#define LOCATE_BATCH_PARAMS                                                                                            \
+    LOCATE_PARAM(1) ", " LOCATE_PARAM(2) ", " LOCATE_PARAM(3) ", " LOCATE_PARAM(4) ", " LOCATE_PARAM(5) ", "           \
+    LOCATE_PARAM(6) ", " LOCATE_PARAM(7) ", " LOCATE_PARAM(8) ", " LOCATE_PARAM(9) ", " LOCATE_PARAMS_10(1) ", "       \
+    LOCATE_PARAMS_10(2) ", " LOCATE_PARAMS_10(3) ", " LOCATE_PARAMS_10(4) ", " LOCATE_PARAMS_10(5) ", "                \
+    LOCATE_PARAMS_10(6) ", " LOCATE_PARAMS_10(7) ", " LOCATE_PARAMS_10(8)
+
 namespace {
 using K = TStatement;
 
@@ -120,6 +142,12 @@ ORDER BY s.SMSGroup_Ref)sql"},
 
 {"qrLocateSMS", K::Query, "Ar_SMS_ID int", "TryNo int, TryMax int, Phone text(50)",
  R"sql(SELECT TryNo, TryMax, Phone FROM Sms_Sms WHERE SMS_ID = :Ar_SMS_ID)sql",
+ SameText},
+
+// The tries of up to 89 messages (one dispatch batch) in one read; an unused ID stays NULL
+// and matches no row.
+{"qrLocateSMSBatch", K::Query, LOCATE_BATCH_PARAMS, "SMS_ID int, TryNo int, TryMax int, Phone text(50)",
+ "SELECT SMS_ID, TryNo, TryMax, Phone FROM Sms_Sms WHERE SMS_ID IN (" LOCATE_BATCH_IDS ")",
  SameText},
 
 {"cmUpdSms", K::Command,

@@ -6,6 +6,7 @@ TDMSmsServer::TDMSmsServer(TDMMain* dm)
       cm_SetNumber(dm->CreateStatement(QStringLiteral("cm_SetNumber"))),
       qrSmsList(dm->CreateStatement(QStringLiteral("qrSmsList"))),
       qrLocateSMS(dm->CreateStatement(QStringLiteral("qrLocateSMS"))),
+      qrLocateSMSBatch(dm->CreateStatement(QStringLiteral("qrLocateSMSBatch"))),
       cmUpdSms(dm->CreateStatement(QStringLiteral("cmUpdSms"))),
       qrListForDelivery(dm->CreateStatement(QStringLiteral("qrListForDelivery"))),
       cmUpdateDelivery(dm->CreateStatement(QStringLiteral("cmUpdateDelivery"))),

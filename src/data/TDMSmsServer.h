@@ -17,6 +17,7 @@ public:
     TStatement* cm_SetNumber;
     TStatement* qrSmsList;
     TStatement* qrLocateSMS;
+    TStatement* qrLocateSMSBatch;
     TStatement* cmUpdSms;
     // Delivery
     TStatement* qrListForDelivery;

@@ -67,6 +67,16 @@ QVariant bindable(const TParameter& p, DatabaseBackend backend)
     return p.Value;
 }
 
+// Whether a bound value can stand for the next one: the same type, both NULL or both not, and equal.
+bool sameBinding(const QVariant& bound, const QVariant& next)
+{
+    if (bound.typeId() != next.typeId() || bound.isNull() != next.isNull())
+        return false;
+    if (next.typeId() == QMetaType::QString)
+        return bound.toString().isNull() == next.toString().isNull() && bound.toString() == next.toString();
+    return bound == next;
+}
+
 // The server-side limit of one execution, where the driver offers one.
 void applyQueryTimeout(QSqlQuery& q, DatabaseBackend backend, int seconds)
 {
@@ -232,18 +242,34 @@ void TStatement::fail(const QString& what) const
 
 TParameter& TStatement::ParamByName(const QString& name)
 {
+    if (TParameter* known = m_paramByName.value(name))
+        return *known;
     const QString wanted = bareName(name);
     for (TParameter& p : m_params)
-        if (bareName(p.Name).compare(wanted, Qt::CaseInsensitive) == 0)
+        if (bareName(p.Name).compare(wanted, Qt::CaseInsensitive) == 0) {
+            m_paramByName.insert(name, &p);
             return p;
+        }
     fail(QStringLiteral("parameter '%1' not found").arg(name));
+}
+
+TParameter& TStatement::ParamAt(int index)
+{
+    if (index < 0 || size_t(index) >= m_params.size())
+        fail(QStringLiteral("parameter %1 not found (the statement has %2)").arg(index).arg(m_params.size()));
+    return m_params[size_t(index)];
 }
 
 int TStatement::columnIndex(const QString& name) const
 {
+    const auto known = m_columnByName.constFind(name);
+    if (known != m_columnByName.constEnd())
+        return *known;
     for (size_t i = 0; i < m_columns.size(); ++i)
-        if (m_columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+        if (m_columns[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+            m_columnByName.insert(name, int(i));
             return int(i);
+        }
     return -1;
 }
 
@@ -387,7 +413,7 @@ void TStatement::readEmbeddedParts(const QSqlDatabase& db)
     }
     for (const QString& statement : statements) {
         PositionalSql positional = ToPositionalPlaceholders(statement);
-        m_prepared.push_back({std::move(positional.sql), std::move(positional.names), nullptr});
+        m_prepared.push_back({std::move(positional.sql), std::move(positional.names), nullptr, {}, {}});
     }
 }
 
@@ -416,7 +442,7 @@ void TStatement::run(bool readRows)
         readEmbeddedParts(db);
     } else {
         PositionalSql positional = ToPositionalPlaceholders(m_tsql);
-        fresh.push_back({std::move(positional.sql), std::move(positional.names), nullptr});
+        fresh.push_back({std::move(positional.sql), std::move(positional.names), nullptr, {}, {}});
     }
     std::vector<PreparedPart>& parts = keep ? m_prepared : fresh;
 
@@ -433,25 +459,41 @@ void TStatement::run(bool readRows)
         QSqlQuery& q = *part.query;
         const FinishKept finish {q, keep};
         applyQueryTimeout(q, backend, CommandTimeout);
-        std::vector<TParameter*> outputs;
-        for (int i = 0; i < part.names.size(); ++i) {
-            TParameter* p = nullptr;
-            for (TParameter& candidate : m_params)
-                if (bareName(candidate.Name).compare(part.names[i], Qt::CaseInsensitive) == 0)
-                    p = &candidate;
-            if (!p)
-                fail(QStringLiteral("the text uses :%1, which is not a parameter of the statement").arg(part.names[i]));
-            const bool out = p->Output && backend == DatabaseBackend::SqlServer;
-            q.bindValue(i, bindable(*p, backend), out ? QSql::InOut : QSql::In);
-            if (out)
-                outputs.push_back(p);
+        if (part.params.size() != size_t(part.names.size())) {
+            // The last declared parameter of a name is the one bound.
+            part.params.clear();
+            for (const QString& name : part.names) {
+                TParameter* p = nullptr;
+                for (TParameter& candidate : m_params)
+                    if (bareName(candidate.Name).compare(name, Qt::CaseInsensitive) == 0)
+                        p = &candidate;
+                if (!p)
+                    fail(QStringLiteral("the text uses :%1, which is not a parameter of the statement").arg(name));
+                part.params.push_back(p);
+            }
+        }
+        // A kept statement holds its bound values from one execution to the next: only a value
+        // that differs (in type, NULL or value) is bound again.
+        bool anyOutput = false;
+        if (part.bound.size() != part.params.size())
+            part.bound.assign(part.params.size(), std::nullopt);
+        for (size_t i = 0; i < part.params.size(); ++i) {
+            const TParameter& p = *part.params[i];
+            const bool out = p.Output && backend == DatabaseBackend::SqlServer;
+            QVariant value = bindable(p, backend);
+            if (keep && part.bound[i] && sameBinding(*part.bound[i], value))
+                continue;
+            q.bindValue(int(i), value, out ? QSql::InOut : QSql::In);
+            if (keep)
+                part.bound[i] = std::move(value);
+            anyOutput = anyOutput || out;
         }
         if (!q.exec())
             fail(errorText(q.lastError()));
-        for (int i = 0; i < part.names.size(); ++i)
-            for (TParameter* p : outputs)
-                if (bareName(p->Name).compare(part.names[i], Qt::CaseInsensitive) == 0)
-                    p->Value = q.boundValue(i);
+        if (anyOutput)
+            for (size_t i = 0; i < part.params.size(); ++i)
+                if (part.params[i]->Output)
+                    part.params[i]->Value = q.boundValue(int(i));
         if (!readRows || !last) {
             drainResults(q);
             continue;

@@ -3,12 +3,14 @@
 // a command or stored procedure (executed), or a table read whole. Every value travels as a
 // bound parameter; the text of a statement is fixed and chosen by the connection's dialect.
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QSqlDatabase;
@@ -57,6 +59,7 @@ public:
 
     TParameter& ParamByName(const QString& name);  // case-insensitive, '@' optional; throws DatabaseError
     const std::deque<TParameter>& Params() const { return m_params; }
+    TParameter& ParamAt(int index);  // in declaration order; throws DatabaseError when out of range
 
     // Opening an open statement closes it first. Reads every row, then fires AfterOpen.
     void Open();
@@ -105,6 +108,9 @@ private:
         QString sql;
         QStringList names;
         std::unique_ptr<QSqlQuery> query;
+        std::vector<TParameter*> params;  // the parameter of each placeholder, found at the first execution
+        // What each placeholder of a kept statement holds from its last execution (none before the first).
+        std::vector<std::optional<QVariant>> bound;
     };
     void readEmbeddedParts(const QSqlDatabase& db);
 
@@ -116,6 +122,9 @@ private:
     QString m_sqlite;
     std::deque<TParameter> m_params;
     std::vector<TColumnDef> m_columns;
+    // Names as callers spell them, found once (case-insensitive, '@' optional for parameters).
+    QHash<QString, TParameter*> m_paramByName;
+    mutable QHash<QString, int> m_columnByName;
     std::vector<std::vector<QVariant>> m_rows;
     int m_row = 0;
     bool m_active = false;

@@ -159,10 +159,12 @@ bool DispatchPass::SendPendingMessages()
             if (s.UserDisconnected)
                 return endByDisconnect();
 
-            // The tries of every message as the batch goes out, then the marks.
-            QList<MessageTries> tries;
+            // The tries of every message as the batch goes out (one read), then the marks.
+            QList<qint64> ids;
+            ids.reserve(batch.size());
             for (const QueuedMessage& m : batch)
-                tries << store.LocateMessage(m.Sms_Id);
+                ids << m.Sms_Id;
+            const QList<MessageTries> tries = store.LocateMessages(ids);
             const QDateTime markTime = store.ServerNow();
             QList<SendOutcome> marks;
             for (const QueuedMessage& m : batch)
@@ -178,11 +180,10 @@ bool DispatchPass::SendPendingMessages()
 
             const QueuedMessage& last = batch.last();
             QStringList mobiles;
-            QList<qint64> checkingIds;
-            for (const QueuedMessage& m : batch) {
+            mobiles.reserve(batch.size());
+            for (const QueuedMessage& m : batch)
                 mobiles << m.Phone;
-                checkingIds << m.Sms_Id;
-            }
+            const QList<qint64>& checkingIds = ids;
             if (XmlCannotCarry(last.Msg))
                 Log::Warning(QStringLiteral("message %1: its text holds characters a SOAP request cannot carry (NUL or "
                                             "control characters); they are left out of what is sent")

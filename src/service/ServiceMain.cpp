@@ -10,6 +10,7 @@
 #include "printing/ReportReceiptOutput.h"
 #include "service/ConsoleOperator.h"
 #include "util/Errors.h"
+#include "util/LocalTimeZoneFile.h"
 #include "util/Log.h"
 #include "util/OperatorLine.h"
 #include "util/ProgramFolder.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
     // Receipts are laid out with Qt Gui; no display is needed for that.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ReadLocalTimeZoneOnce();
     const std::unique_ptr<Platform> platform = CreatePlatform();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("tessaly-service"));
