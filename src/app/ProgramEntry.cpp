@@ -66,6 +66,10 @@ int RunProgram(int argc, char** argv)
         return rc;
     }
     SetMainForm(mainWindow);
+    // SIGTERM and SIGINT end the program the way the exit menu does once it is confirmed; from
+    // here on, so that a stop during the start-up (the published state already 1) ends it the
+    // same way, as soon as the events run.
+    WatchStopSignals([mainWindow] { RunGuarded([mainWindow] { mainWindow->ExitProgram(); }); });
     try {
         mainWindow->FormCreate();
     } catch (const TessalyError& e) {
@@ -80,9 +84,6 @@ int RunProgram(int argc, char** argv)
 
     auto* history = new TFrmSMSHistory();
     history->hide();
-
-    // SIGTERM and SIGINT end the program the way the exit menu does once it is confirmed.
-    WatchStopSignals([mainWindow] { RunGuarded([mainWindow] { mainWindow->ExitProgram(); }); });
 
     EchoOperatorText(QStringLiteral("window"), QStringLiteral("main window shown"));
     mainWindow->show();

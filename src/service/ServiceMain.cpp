@@ -50,6 +50,16 @@ int main(int argc, char** argv)
     GatewayEngine engine(op, receipts);
     op.OnInboxIntervalChanged = [&engine](const QString& text) { engine.EdtReadSecChange(text); };
     const auto showError = [&op](const QString& text) { op.ShowErrorBox(text); };
+    // Ends the process right after the exit's steps, wherever the event loop runs (also inside
+    // a pass that lets pending events run), so that no pass goes on after the stopped state is
+    // published. Watched before the start-up, so that a stop during it ends the same way.
+    WatchStopSignals([&] {
+        RunGuarded([&] { engine.Shutdown(nullptr); }, showError);
+        LogOperatorText(QStringLiteral("service"), QStringLiteral("stopped"));
+        WriteOperatorLine(QStringLiteral("service"), QStringLiteral("stopped"));
+        platform->processEnd().EndOwnProcess(0);
+        QCoreApplication::exit(0);
+    });
 
     try {
         engine.PrepareStartUp();
@@ -66,15 +76,5 @@ int main(int argc, char** argv)
     LogOperatorText(QStringLiteral("service"), QStringLiteral("running"));
     WriteOperatorLine(QStringLiteral("service"), QStringLiteral("running"));
 
-    // Ends the process right after the exit's steps, wherever the event loop runs (also inside
-    // a pass that lets pending events run), so that no pass goes on after the stopped state is
-    // published.
-    WatchStopSignals([&] {
-        RunGuarded([&] { engine.Shutdown(nullptr); }, showError);
-        LogOperatorText(QStringLiteral("service"), QStringLiteral("stopped"));
-        WriteOperatorLine(QStringLiteral("service"), QStringLiteral("stopped"));
-        platform->processEnd().EndOwnProcess(0);
-        QCoreApplication::exit(0);
-    });
     return app.exec();
 }

@@ -11,7 +11,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -94,13 +93,22 @@ void prepareRunnableCopy(const ProgramCopy& copy, const ProviderSim& sim)
 }
 
 // Waits until the gateway in `p` has published the working state.
-void waitUntilWorking(const QString& dbFile, QProcess& p)
+// Waits until the program has published its working state and shown its window; `seen` gets
+// what it wrote to standard error meanwhile.
+void waitUntilWorking(const QString& dbFile, QProcess& p, QString* seen = nullptr)
 {
+    QString err;
     QElapsedTimer t;
     t.start();
-    while (statusIn(dbFile) != QLatin1String("1") && t.elapsed() < 20000 && p.state() == QProcess::Running)
-        QThread::msleep(100);
-    ASSERT_EQ(statusIn(dbFile), QStringLiteral("1")) << QString::fromUtf8(p.readAllStandardError()).toStdString();
+    while ((statusIn(dbFile) != QLatin1String("1") || !err.contains(QStringLiteral("main window shown"))) &&
+        t.elapsed() < 20000 && p.state() == QProcess::Running) {
+        p.waitForReadyRead(100);
+        err += QString::fromUtf8(p.readAllStandardError());
+    }
+    if (seen)
+        *seen = err;
+    ASSERT_EQ(statusIn(dbFile), QStringLiteral("1")) << err.toStdString();
+    ASSERT_TRUE(err.contains(QStringLiteral("main window shown"))) << err.toStdString();
 }
 
 TEST(ProgramProcess, SigtermStopsLikeTheConfirmedExit)
@@ -113,14 +121,15 @@ TEST(ProgramProcess, SigtermStopsLikeTheConfirmedExit)
     copy.start(p);
     ASSERT_TRUE(p.waitForStarted(5000));
     const QString dbFile = copy.folder() + QStringLiteral("db/school.sqlite");
-    waitUntilWorking(dbFile, p);
+    QString err;
+    waitUntilWorking(dbFile, p, &err);
 
     ::kill(pid_t(p.processId()), SIGTERM);
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_EQ(statusIn(dbFile), QStringLiteral("0"));
-    const QString err = QString::fromUtf8(p.readAllStandardError());
+    err += QString::fromUtf8(p.readAllStandardError());
     EXPECT_TRUE(err.contains(QStringLiteral("[window]")));
     EXPECT_FALSE(err.contains(QStringLiteral("do-not-print-me")));
     QFile saved(copy.folder() + QStringLiteral("InitPrg.ini"));
