@@ -77,7 +77,11 @@ TEST(ExitDuringACall, TheExitMenuEndsACallThatNeverAnswers)
     for (const QJsonObject& r : g.sim.Requests())
         if (r.value(QStringLiteral("operation")).toString() != QLatin1String("WSDL"))
             calls << r.value(QStringLiteral("operation")).toString();
-    EXPECT_EQ(calls, QStringList {QStringLiteral("SendMessage")}) << "no other call ran while the send waited";
+    // An inbox tick may come before the send (the tick and the send confirmation let events
+    // run); none may come while the send waits, nor after it in this tick.
+    ASSERT_EQ(calls.count(QStringLiteral("SendMessage")), 1) << calls.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(calls.last(), QStringLiteral("SendMessage")) << "another call ran while the send waited: "
+                                                         << calls.join(QLatin1Char(' ')).toStdString();
     EXPECT_NE(g.db.scalar(QStringLiteral("SELECT Send_FeedBack FROM Sms_Sms WHERE Sms_Id = ?"), {id}).toInt(), 2)
         << "the call never got an answer, so the message is not accepted";
 }
