@@ -180,20 +180,7 @@ TEST(ProgramProcess, AFailedAutostartWriteEndsTheStartUp)
 {
     ProviderSim sim;
     ProgramCopy copy;
-    QDir().mkpath(copy.folder() + QStringLiteral("db"));
-    for (const char* name : {"schema.sql", "demo.sql"})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TESSALY_SOURCE_DIR "/resources/db/") + QLatin1String(name),
-            copy.folder() + QStringLiteral("db/") + QLatin1String(name)));
-    SetProgramFolder(copy.folder());
-    QString error;
-    ASSERT_TRUE(CreateEmbeddedDatabase(QStringLiteral("db/school.sqlite"), true, &error)) << error.toStdString();
-    SetProgramFolder(QString());
-    QFile ini(copy.folder() + QStringLiteral("InitPrg.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[DataBase]\r\nType=SQLITE\r\nDataBaseName=db/school.sqlite\r\n[Quorvane]\r\nAutoStart=0\r\n"
-              "[Provider]\r\nHost=" +
-        sim.Host().toUtf8() + "\r\n");
-    ini.close();
+    prepareRunnableCopy(copy, sim);
     // The autostart entry of the switch cannot be written: a folder stands where its file goes.
     const QByteArray hash =
         QCryptographicHash::hash(QByteArrayLiteral("QalixSMS Server"), QCryptographicHash::Sha256).toHex().left(8);
