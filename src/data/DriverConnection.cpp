@@ -231,6 +231,16 @@ void OpenDriverConnection(
     }
 }
 
+sqlite3* SqliteHandle(const QSqlDatabase& db)
+{
+    if (!db.driver())
+        return nullptr;
+    const QVariant h = db.driver()->handle();
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3* const*>(h.constData());
+    return nullptr;
+}
+
 void OpenEmbeddedFile(QSqlDatabase& db, const QString& connectionName, const QString& file, bool create)
 {
     DriverConnection target;
@@ -249,10 +259,7 @@ void OpenEmbeddedFile(QSqlDatabase& db, const QString& connectionName, const QSt
     if (!db.open())
         throw DatabaseError(QStringLiteral("cannot open %1: %2").arg(target.Describe(), sqlErrorText(db.lastError())));
     try {
-        const QVariant h = db.driver()->handle();
-        sqlite3* handle = nullptr;
-        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
-            handle = *static_cast<sqlite3* const*>(h.constData());
+        sqlite3* handle = SqliteHandle(db);
         if (!handle)
             throw DatabaseError(QStringLiteral("cannot open %1: no SQLite handle").arg(target.Describe()));
         QString error;

@@ -45,3 +45,6 @@ void OpenDriverConnection(
 
 // Opens (or with create, creates) an embedded database file on db, configured as above.
 void OpenEmbeddedFile(QSqlDatabase& db, const QString& connectionName, const QString& file, bool create);
+
+// The SQLite handle of an open embedded database; null for any other connection.
+struct sqlite3* SqliteHandle(const QSqlDatabase& db);

@@ -7,6 +7,7 @@ struct ClockState {
     QDateTime pinnedAt;
     int batchDepth = 0;
     QDateTime batchNow;
+    QString batchNowText;  // its text, once asked for
 };
 ClockState& state()
 {
@@ -42,10 +43,22 @@ QDateTime Now()
     return state().batchDepth > 0 ? state().batchNow : liveNow();
 }
 
+QString NowText()
+{
+    ClockState& s = state();
+    if (s.batchDepth == 0)
+        return EmbeddedDateTimeText(liveNow());
+    if (s.batchNowText.isNull())
+        s.batchNowText = EmbeddedDateTimeText(s.batchNow);
+    return s.batchNowText;
+}
+
 BatchScope::BatchScope() : m_outer(state().batchDepth == 0)
 {
-    if (m_outer)
+    if (m_outer) {
         state().batchNow = liveNow();
+        state().batchNowText = QString();
+    }
     ++state().batchDepth;
 }
 
@@ -158,16 +171,16 @@ QString EmbeddedDateTimeText(const QDateTime& value)
     return text;
 }
 
-QDateTime ParseEmbeddedDateTime(const QString& text)
+bool ReadEmbeddedDateFields(const QString& text, QDate* date, QTime* time)
 {
-    QDate d;
-    QTime t;
+    QDate& d = *date;
+    QTime& t = *time;
     if (!readPlainDateTime(text, &d, &t)) {
         static const QRegularExpression re(QStringLiteral(
             "^\\s*(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,9}))?)?)?\\s*$"));
         const QRegularExpressionMatch m = re.match(text);
         if (!m.hasMatch())
-            return QDateTime();
+            return false;
         d = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
         int ms = 0;
         if (m.hasCaptured(7))
@@ -175,7 +188,14 @@ QDateTime ParseEmbeddedDateTime(const QString& text)
         t = QTime(m.hasCaptured(4) ? m.captured(4).toInt() : 0, m.hasCaptured(5) ? m.captured(5).toInt() : 0,
             m.hasCaptured(6) ? m.captured(6).toInt() : 0, ms);
     }
-    if (!d.isValid() || !t.isValid())
+    return d.isValid() && t.isValid();
+}
+
+QDateTime ParseEmbeddedDateTime(const QString& text)
+{
+    QDate d;
+    QTime t;
+    if (!ReadEmbeddedDateFields(text, &d, &t))
         return QDateTime();
     return QDateTime(d, t);
 }

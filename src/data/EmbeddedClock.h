@@ -14,6 +14,8 @@ void Unpin();
 bool IsPinned();
 // The current server time: the pinned time, or the machine's local time.
 QDateTime Now();
+// EmbeddedDateTimeText(Now()), written once per BatchScope.
+QString NowText();
 
 // While a BatchScope lives, Now() answers the one time read when the scope began, so every
 // GETDATE() of one batch sees the same instant, as the server does within a statement.
@@ -34,3 +36,6 @@ QString EmbeddedDateTimeText(const QDateTime& value);
 // Reads "YYYY-MM-DD", "YYYY-MM-DD HH:MM[:SS[.f..]]" (a 'T' may stand for the blank) as a
 // local date-time; an invalid QDateTime when the text is none of these.
 QDateTime ParseEmbeddedDateTime(const QString& text);
+// The same reading as fields only, without placing them in the local time zone (which costs
+// a time zone conversion): false when the text is none of those forms.
+bool ReadEmbeddedDateFields(const QString& text, QDate* date, QTime* time);

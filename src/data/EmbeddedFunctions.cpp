@@ -49,14 +49,15 @@ std::optional<QDateTime> dateArg(sqlite3_context* ctx, const char* fn, sqlite3_v
     if (sqlite3_value_type(v) == SQLITE_NULL)
         return std::nullopt;
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)));
-    const QDateTime local = ParseEmbeddedDateTime(text);
-    if (!local.isValid()) {
+    QDate date;
+    QTime time;
+    if (!ReadEmbeddedDateFields(text, &date, &time)) {
         const QByteArray msg = QByteArray(fn) + ": '" + text.toUtf8() + "' is not a date-time";
         sqlite3_result_error(ctx, msg.constData(), -1);
         *failed = true;
         return std::nullopt;
     }
-    return QDateTime(local.date(), local.time(), Qt::UTC);
+    return QDateTime(date, time, Qt::UTC);
 }
 
 void resultText(sqlite3_context* ctx, const QString& text)
@@ -77,7 +78,7 @@ qint64 msOfDay(const QDateTime& d)
 
 void fnGetDate(sqlite3_context* ctx, int, sqlite3_value**)
 {
-    resultText(ctx, EmbeddedDateTimeText(EmbeddedClock::Now()));
+    resultText(ctx, EmbeddedClock::NowText());
 }
 
 void fnDateDiff(sqlite3_context* ctx, int, sqlite3_value** argv)

@@ -1,5 +1,6 @@
 #include "data/TStatement.h"
 #include "data/EmbeddedClock.h"
+#include "data/SqliteStatement.h"
 #include "data/SqlText.h"
 #include "data/StatementConnection.h"
 #include "data/StatementTable.h"
@@ -90,16 +91,11 @@ void applyQueryTimeout(QSqlQuery& q, DatabaseBackend backend, int seconds)
         SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(seconds)), 0);
 }
 
-// Resets a kept statement at the end of its execution, so it holds no lock until the next.
-struct FinishKept {
-    QSqlQuery& query;
-    bool kept;
-    ~FinishKept()
-    {
-        if (kept)
-            query.finish();
-    }
-};
+DatabaseError notADateTime(const QString& statement, const TColumnDef& col, const QVariant& raw)
+{
+    return DatabaseError(
+        QStringLiteral("%1: column %2 holds '%3', which is not a date-time").arg(statement, col.name, raw.toString()));
+}
 
 QVariant normalise(const QVariant& raw, const TColumnDef& col, const QString& statement)
 {
@@ -125,11 +121,13 @@ QVariant normalise(const QVariant& raw, const TColumnDef& col, const QString& st
             return raw;
         if (raw.typeId() == QMetaType::QDate)
             return QDateTime(raw.toDate(), QTime(0, 0));
-        const QDateTime d = ParseEmbeddedDateTime(raw.toString());
-        if (!d.isValid())
-            throw DatabaseError(QStringLiteral("%1: column %2 holds '%3', which is not a date-time")
-                                    .arg(statement, col.name, raw.toString()));
-        return d;
+        // A text is checked here and placed in the local time zone when the field is read:
+        // that conversion is the costly part, and most columns of a listing are never read.
+        QDate date;
+        QTime time;
+        if (!ReadEmbeddedDateFields(raw.toString(), &date, &time))
+            throw notADateTime(statement, col, raw);
+        return raw.toString();
     }
     case TColumnDef::Text: {
         QString s = raw.typeId() == QMetaType::QDateTime ? EmbeddedDateTimeText(raw.toDateTime()) : raw.toString();
@@ -357,8 +355,16 @@ TField TStatement::FieldByName(const QString& name) const
         fail(QStringLiteral("cannot read field '%1' of a closed dataset").arg(name));
     TField f;
     f.Name = m_columns[size_t(i)].name;
-    if (!m_rows.empty())
-        f.value = m_rows[size_t(m_row)][size_t(i)];
+    if (m_rows.empty())
+        return f;
+    const TColumnDef& col = m_columns[size_t(i)];
+    f.value = m_rows[size_t(m_row)][size_t(i)];
+    if (col.type == TColumnDef::DateTime && f.value.typeId() == QMetaType::QString) {
+        const QDateTime d = ParseEmbeddedDateTime(f.value.toString());
+        if (!d.isValid())
+            throw notADateTime(Name, col, f.value);
+        f.value = d;
+    }
     return f;
 }
 
@@ -413,7 +419,7 @@ void TStatement::readEmbeddedParts(const QSqlDatabase& db)
     }
     for (const QString& statement : statements) {
         PositionalSql positional = ToPositionalPlaceholders(statement);
-        m_prepared.push_back({std::move(positional.sql), std::move(positional.names), nullptr, {}, {}});
+        m_prepared.push_back({std::move(positional.sql), std::move(positional.names), nullptr, nullptr, {}, {}});
     }
 }
 
@@ -424,8 +430,8 @@ void TStatement::run(bool readRows)
     m_rows.clear();
 
     // The statements to run, in order, each with its placeholders turned positional: on the
-    // embedded database prepared once and kept (a failed execution drops them), on SQL Server
-    // prepared for this execution.
+    // embedded database prepared once on its SQLite handle and kept (a failed execution drops
+    // them), on SQL Server prepared for this execution.
     const bool keep = backend == DatabaseBackend::Embedded;
     struct ReleaseOnFailure {
         TStatement* statement;
@@ -442,87 +448,149 @@ void TStatement::run(bool readRows)
         readEmbeddedParts(db);
     } else {
         PositionalSql positional = ToPositionalPlaceholders(m_tsql);
-        fresh.push_back({std::move(positional.sql), std::move(positional.names), nullptr, {}, {}});
+        fresh.push_back({std::move(positional.sql), std::move(positional.names), nullptr, nullptr, {}, {}});
     }
     std::vector<PreparedPart>& parts = keep ? m_prepared : fresh;
 
     EmbeddedClock::BatchScope sameNow;
     for (size_t n = 0; n < parts.size(); ++n) {
         PreparedPart& part = parts[n];
-        const bool last = n + 1 == parts.size();
-        if (!part.query) {
-            part.query = std::make_unique<QSqlQuery>(db);
-            part.query->setForwardOnly(true);
-            if (!part.query->prepare(part.sql))
-                fail(errorText(part.query->lastError()));
-        }
-        QSqlQuery& q = *part.query;
-        const FinishKept finish {q, keep};
-        applyQueryTimeout(q, backend, CommandTimeout);
-        if (part.params.size() != size_t(part.names.size())) {
-            // The last declared parameter of a name is the one bound.
-            part.params.clear();
-            for (const QString& name : part.names) {
-                TParameter* p = nullptr;
-                for (TParameter& candidate : m_params)
-                    if (bareName(candidate.Name).compare(name, Qt::CaseInsensitive) == 0)
-                        p = &candidate;
-                if (!p)
-                    fail(QStringLiteral("the text uses :%1, which is not a parameter of the statement").arg(name));
-                part.params.push_back(p);
+        const bool readsRows = readRows && n + 1 == parts.size();
+        resolveParameters(part);
+        if (keep)
+            runKept(part, db, readsRows);
+        else
+            runOnServer(part, db, readsRows);
+    }
+}
+
+void TStatement::resolveParameters(PreparedPart& part) const
+{
+    if (part.params.size() == size_t(part.names.size()))
+        return;
+    // The last declared parameter of a name is the one bound.
+    part.params.clear();
+    for (const QString& name : part.names) {
+        const TParameter* p = nullptr;
+        for (const TParameter& candidate : m_params)
+            if (bareName(candidate.Name).compare(name, Qt::CaseInsensitive) == 0)
+                p = &candidate;
+        if (!p)
+            fail(QStringLiteral("the text uses :%1, which is not a parameter of the statement").arg(name));
+        part.params.push_back(const_cast<TParameter*>(p));
+    }
+}
+
+// The position in a result of each declared column, by name without case.
+std::vector<int> TStatement::columnSources(const QStringList& resultNames) const
+{
+    std::vector<int> source(m_columns.size(), -1);
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        for (int r = 0; r < resultNames.size(); ++r)
+            if (resultNames[r].compare(m_columns[c].name, Qt::CaseInsensitive) == 0) {
+                source[c] = r;
+                break;
             }
-        }
-        // A kept statement holds its bound values from one execution to the next: only a value
+        if (source[c] < 0)
+            fail(QStringLiteral("the result has no column %1").arg(m_columns[c].name));
+    }
+    return source;
+}
+
+void TStatement::runKept(PreparedPart& part, const QSqlDatabase& db, bool readsRows)
+{
+    sqlite3* handle = SqliteHandle(db);
+    if (!handle)
+        fail(QStringLiteral("the embedded database has no SQLite handle"));
+    if (part.kept && part.kept->Handle() != handle) {
+        part.kept.reset();
+        part.bound.clear();
+    }
+    try {
+        if (!part.kept)
+            part.kept = std::make_unique<SqliteStatement>(handle, part.sql);
+        SqliteStatement& st = *part.kept;
+        // Ends the execution however it ends, so the statement holds no lock until the next.
+        struct ResetKept {
+            SqliteStatement& statement;
+            ~ResetKept() { statement.Reset(); }
+        } reset {st};
+
+        // The statement holds its bound values from one execution to the next: only a value
         // that differs (in type, NULL or value) is bound again.
-        bool anyOutput = false;
         if (part.bound.size() != part.params.size())
             part.bound.assign(part.params.size(), std::nullopt);
         for (size_t i = 0; i < part.params.size(); ++i) {
-            const TParameter& p = *part.params[i];
-            const bool out = p.Output && backend == DatabaseBackend::SqlServer;
-            QVariant value = bindable(p, backend);
-            if (keep && part.bound[i] && sameBinding(*part.bound[i], value))
+            QVariant value = bindable(*part.params[i], DatabaseBackend::Embedded);
+            if (part.bound[i] && sameBinding(*part.bound[i], value))
                 continue;
-            q.bindValue(int(i), value, out ? QSql::InOut : QSql::In);
-            if (keep)
-                part.bound[i] = std::move(value);
-            anyOutput = anyOutput || out;
+            part.bound[i].reset();
+            st.Bind(int(i), value);
+            part.bound[i] = std::move(value);
         }
-        if (!q.exec())
-            fail(errorText(q.lastError()));
-        if (anyOutput)
-            for (size_t i = 0; i < part.params.size(); ++i)
-                if (part.params[i]->Output)
-                    part.params[i]->Value = q.boundValue(int(i));
-        if (!readRows || !last) {
-            drainResults(q);
-            continue;
-        }
-
-        while (!q.isSelect() && q.nextResult()) { }
-        if (q.lastError().isValid())
-            fail(errorText(q.lastError()));
-        const QSqlRecord rec = q.record();
-        std::vector<int> source(m_columns.size(), -1);
-        for (size_t c = 0; c < m_columns.size(); ++c) {
-            for (int r = 0; r < rec.count(); ++r)
-                if (rec.fieldName(r).compare(m_columns[c].name, Qt::CaseInsensitive) == 0) {
-                    source[c] = r;
-                    break;
-                }
-            if (source[c] < 0)
-                fail(QStringLiteral("the result has no column %1").arg(m_columns[c].name));
-        }
-        while (q.next()) {
-            std::vector<QVariant> row(m_columns.size());
+        bool row = st.Step();
+        if (!readsRows)
+            return;
+        QStringList names;
+        for (int c = 0; c < st.ColumnCount(); ++c)
+            names << st.ColumnName(c);
+        const std::vector<int> source = columnSources(names);
+        for (; row; row = st.Step()) {
+            std::vector<QVariant> values(m_columns.size());
             for (size_t c = 0; c < m_columns.size(); ++c)
-                row[c] = normalise(q.value(source[c]), m_columns[c], Name);
-            m_rows.push_back(std::move(row));
+                values[c] = normalise(st.Value(source[c]), m_columns[c], Name);
+            m_rows.push_back(std::move(values));
         }
-        if (q.lastError().isValid())
-            fail(errorText(q.lastError()));
-        drainResults(q);
+    } catch (const DatabaseError& e) {
+        if (e.text().startsWith(Name + QStringLiteral(": ")))
+            throw;
+        fail(e.text());
     }
+}
+
+void TStatement::runOnServer(PreparedPart& part, const QSqlDatabase& db, bool readsRows)
+{
+    part.query = std::make_unique<QSqlQuery>(db);
+    part.query->setForwardOnly(true);
+    if (!part.query->prepare(part.sql))
+        fail(errorText(part.query->lastError()));
+    QSqlQuery& q = *part.query;
+    applyQueryTimeout(q, DatabaseBackend::SqlServer, CommandTimeout);
+    bool anyOutput = false;
+    for (size_t i = 0; i < part.params.size(); ++i) {
+        const TParameter& p = *part.params[i];
+        const bool out = p.Output;
+        q.bindValue(int(i), bindable(p, DatabaseBackend::SqlServer), out ? QSql::InOut : QSql::In);
+        anyOutput = anyOutput || out;
+    }
+    if (!q.exec())
+        fail(errorText(q.lastError()));
+    if (anyOutput)
+        for (size_t i = 0; i < part.params.size(); ++i)
+            if (part.params[i]->Output)
+                part.params[i]->Value = q.boundValue(int(i));
+    if (!readsRows) {
+        drainResults(q);
+        return;
+    }
+
+    while (!q.isSelect() && q.nextResult()) { }
+    if (q.lastError().isValid())
+        fail(errorText(q.lastError()));
+    const QSqlRecord rec = q.record();
+    QStringList names;
+    for (int r = 0; r < rec.count(); ++r)
+        names << rec.fieldName(r);
+    const std::vector<int> source = columnSources(names);
+    while (q.next()) {
+        std::vector<QVariant> row(m_columns.size());
+        for (size_t c = 0; c < m_columns.size(); ++c)
+            row[c] = normalise(q.value(source[c]), m_columns[c], Name);
+        m_rows.push_back(std::move(row));
+    }
+    if (q.lastError().isValid())
+        fail(errorText(q.lastError()));
+    drainResults(q);
 }
 
 // Every result of the execution is consumed: a server runs a batch or procedure only as far as

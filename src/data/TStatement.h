@@ -15,6 +15,7 @@
 
 class QSqlDatabase;
 class QSqlQuery;
+class SqliteStatement;
 class StatementConnection;
 struct StatementDef;
 
@@ -107,12 +108,17 @@ private:
     struct PreparedPart {
         QString sql;
         QStringList names;
-        std::unique_ptr<QSqlQuery> query;
+        std::unique_ptr<SqliteStatement> kept;  // embedded database
+        std::unique_ptr<QSqlQuery> query;  // SQL Server, for one execution
         std::vector<TParameter*> params;  // the parameter of each placeholder, found at the first execution
         // What each placeholder of a kept statement holds from its last execution (none before the first).
         std::vector<std::optional<QVariant>> bound;
     };
     void readEmbeddedParts(const QSqlDatabase& db);
+    void resolveParameters(PreparedPart& part) const;
+    std::vector<int> columnSources(const QStringList& resultNames) const;
+    void runKept(PreparedPart& part, const QSqlDatabase& db, bool readsRows);
+    void runOnServer(PreparedPart& part, const QSqlDatabase& db, bool readsRows);
 
     StatementConnection* m_connection;
     std::vector<PreparedPart> m_prepared;

@@ -1,0 +1,36 @@
+#pragma once
+// One prepared statement on the embedded database's SQLite handle, kept from one execution to
+// the next. Bound values stay bound between executions (only a changed one needs binding
+// again); Reset() ends an execution and releases what it holds of the file.
+#include <QString>
+#include <QVariant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class SqliteStatement {
+public:
+    // Prepares the text on the handle; throws DatabaseError with SQLite's message.
+    SqliteStatement(sqlite3* db, const QString& sql);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    sqlite3* Handle() const { return m_db; }
+    // Binds the value of placeholder `index` (0-based): NULL for a null QVariant, integers,
+    // doubles, byte arrays as blobs, anything else as its text.
+    void Bind(int index, const QVariant& value);
+    // The next row: true while there is one, false at the end; throws for a failed step.
+    bool Step();
+    int ColumnCount() const;
+    QString ColumnName(int column) const;
+    // The column of the current row: qlonglong, double, QString, QByteArray or a null QVariant.
+    QVariant Value(int column) const;
+    void Reset();
+
+private:
+    [[noreturn]] void fail(int code) const;
+
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
