@@ -170,18 +170,15 @@ void SmsStore::WriteSendOutcome(const SendOutcome& o)
     execute(cm);
 }
 
-void SmsStore::WriteSendOutcomes(const QList<SendOutcome>& outcomes)
+void SmsStore::inOneTransaction(qsizetype count, const std::function<void()>& write)
 {
-    if (outcomes.isEmpty())
-        return;
     QSqlDatabase db = m_connection.OpenedDatabase();
     if (!db.transaction())
         throw DatabaseError(QStringLiteral("cannot begin the transaction for %1 send outcomes: %2")
-                                .arg(outcomes.size())
+                                .arg(count)
                                 .arg(db.lastError().text()));
     try {
-        for (const SendOutcome& o : outcomes)
-            WriteSendOutcome(o);
+        write();
     } catch (...) {
         db.rollback();
         throw;
@@ -189,8 +186,38 @@ void SmsStore::WriteSendOutcomes(const QList<SendOutcome>& outcomes)
     if (!db.commit()) {
         const QString why = db.lastError().text();
         db.rollback();
-        throw DatabaseError(QStringLiteral("cannot commit %1 send outcomes: %2").arg(outcomes.size()).arg(why));
+        throw DatabaseError(QStringLiteral("cannot commit %1 send outcomes: %2").arg(count).arg(why));
     }
+}
+
+void SmsStore::WriteSendOutcomes(const QList<SendOutcome>& outcomes)
+{
+    if (outcomes.isEmpty())
+        return;
+    inOneTransaction(outcomes.size(), [&] {
+        for (const SendOutcome& o : outcomes)
+            WriteSendOutcome(o);
+    });
+}
+
+void SmsStore::MarkSendOutcomes(const QList<qint64>& smsIds, const SendOutcome& mark)
+{
+    if (smsIds.isEmpty())
+        return;
+    TStatement* cm = m_statements->cmMarkSmsBatch;
+    cm->ParamByName(QStringLiteral("Ar_SendDate")).setValue(mark.SendDate);
+    cm->ParamByName(QStringLiteral("Ar_Send_FeedBack")).setValue(mark.Send_FeedBack);
+    cm->ParamByName(QStringLiteral("Ar_Send_RefCode")).setValue(mark.Send_RefCode);
+    cm->ParamByName(QStringLiteral("Ar_Comment")).setValue(mark.Comment);
+    const int firstId = 4;  // the IDs follow the four values
+    inOneTransaction(smsIds.size(), [&] {
+        for (qsizetype first = 0; first < smsIds.size(); first += LocateBatchWidth) {
+            const qsizetype count = std::min<qsizetype>(LocateBatchWidth, smsIds.size() - first);
+            for (int i = 0; i < LocateBatchWidth; ++i)
+                cm->ParamAt(firstId + i).setValue(i < count ? QVariant(smsIds[first + i]) : QVariant());
+            execute(cm);
+        }
+    });
 }
 
 QList<DeliveryCandidate> SmsStore::MessagesForDelivery()

@@ -42,6 +42,9 @@ public:
     void WriteSendOutcome(const SendOutcome& outcome);  // cmUpdSms
     // cmUpdSms for each outcome, in one transaction: all are written or none.
     void WriteSendOutcomes(const QList<SendOutcome>& outcomes);
+    // The same mark on every message given: the mark's date, code, reference and comment, the
+    // tries left as they are; one cmMarkSmsBatch per 89 messages, in one transaction.
+    void MarkSendOutcomes(const QList<qint64>& smsIds, const SendOutcome& mark);
 
     // ---- delivery
     QList<DeliveryCandidate> MessagesForDelivery();  // qrListForDelivery
@@ -65,6 +68,9 @@ public:
     void CountReceiptPrinted(int fishId);  // updateFish
 
 private:
+    // Runs the writes of `count` send outcomes in one transaction: all are written or none.
+    void inOneTransaction(qsizetype count, const std::function<void()>& write);
+
     TDMMain& m_connection;
     std::unique_ptr<TDMSmsServer> m_statements;
 };

@@ -158,6 +158,15 @@ SET SendDate = :Ar_SendDate, TryNo = :Ar_TryNo, Send_FeedBack = :Ar_Send_FeedBac
 WHERE Sms_Id = :Ar_Sms_Ref)sql",
  SameText},
 
+// The mark of a batch that is about to go out, written to all its rows at once; the tries
+// stay as they are.
+{"cmMarkSmsBatch", K::Command,
+ "Ar_SendDate datetime, Ar_Send_FeedBack int, Ar_Send_RefCode int, Ar_Comment text, " LOCATE_BATCH_PARAMS, "",
+ R"sql(UPDATE Sms_Sms
+SET SendDate = :Ar_SendDate, Send_FeedBack = :Ar_Send_FeedBack, Send_RefCode = :Ar_Send_RefCode, Comment = :Ar_Comment
+WHERE Sms_Id IN ()sql" LOCATE_BATCH_IDS ")",
+ SameText},
+
 // ------------------------------------------------------------------ delivery
 {"qrListForDelivery", K::Query, "",
  "SMS_ID int, Send_RefCode int, UserName text(50), Password text(50), SMSNumber text(20), Send_FeedBack int, "

@@ -8,6 +8,7 @@ TDMSmsServer::TDMSmsServer(TDMMain* dm)
       qrLocateSMS(dm->CreateStatement(QStringLiteral("qrLocateSMS"))),
       qrLocateSMSBatch(dm->CreateStatement(QStringLiteral("qrLocateSMSBatch"))),
       cmUpdSms(dm->CreateStatement(QStringLiteral("cmUpdSms"))),
+      cmMarkSmsBatch(dm->CreateStatement(QStringLiteral("cmMarkSmsBatch"))),
       qrListForDelivery(dm->CreateStatement(QStringLiteral("qrListForDelivery"))),
       cmUpdateDelivery(dm->CreateStatement(QStringLiteral("cmUpdateDelivery"))),
       updDelivery(dm->CreateStatement(QStringLiteral("updDelivery"))),

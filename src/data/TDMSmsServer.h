@@ -19,6 +19,7 @@ public:
     TStatement* qrLocateSMS;
     TStatement* qrLocateSMSBatch;
     TStatement* cmUpdSms;
+    TStatement* cmMarkSmsBatch;
     // Delivery
     TStatement* qrListForDelivery;
     TStatement* cmUpdateDelivery;

@@ -26,12 +26,10 @@ QList<QueuedMessage> takeBatch(const QList<QueuedMessage>& due, qsizetype& next,
     return batch;
 }
 
-// The row of a message whose call got (or may get) no answer: code 10, tries as listed.
-SendOutcome unsettled(const QueuedMessage& m, const QDateTime& now)
+// The mark of a message whose call got (or may get) no answer: code 10; its tries stay.
+SendOutcome unsettledMark(const QDateTime& now)
 {
-    MessageTries listed;
-    listed.StoredTryNo = m.TryNo;
-    return SendOutcomeFor(SendResultKind::Unsettled, m.Sms_Id, std::nullopt, listed, now, QString());
+    return SendOutcomeFor(SendResultKind::Unsettled, 0, std::nullopt, MessageTries(), now, QString());
 }
 
 // What a handled result shows and plays once its row is written.
@@ -166,11 +164,8 @@ bool DispatchPass::SendPendingMessages()
                 ids << m.Sms_Id;
             const QList<MessageTries> tries = store.LocateMessages(ids);
             const QDateTime markTime = store.ServerNow();
-            QList<SendOutcome> marks;
-            for (const QueuedMessage& m : batch)
-                marks << unsettled(m, markTime);
             try {
-                store.WriteSendOutcomes(marks);
+                store.MarkSendOutcomes(ids, unsettledMark(markTime));
             } catch (const TessalyError& e) {
                 return endUnrecorded(
                     QStringLiteral("%1 messages not sent: they could not be marked before the call: %2")
