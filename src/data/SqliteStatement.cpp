@@ -48,11 +48,20 @@ void SqliteStatement::Bind(int index, const QVariant& value)
         case QMetaType::Float: rc = sqlite3_bind_double(m_stmt, at, value.toDouble()); break;
         case QMetaType::QByteArray: {
             const QByteArray bytes = value.toByteArray();
+            if (bytes.isNull()) {
+                rc = sqlite3_bind_null(m_stmt, at);
+                break;
+            }
             rc = sqlite3_bind_blob64(m_stmt, at, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
             break;
         }
         default: {
-            const QByteArray text = value.toString().toUtf8();
+            const QString string = value.toString();
+            if (string.isNull()) {  // a null text is NULL, an empty one a text
+                rc = sqlite3_bind_null(m_stmt, at);
+                break;
+            }
+            const QByteArray text = string.toUtf8();
             rc = sqlite3_bind_text64(
                 m_stmt, at, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
             break;

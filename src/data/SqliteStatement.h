@@ -17,8 +17,8 @@ public:
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
     sqlite3* Handle() const { return m_db; }
-    // Binds the value of placeholder `index` (0-based): NULL for a null QVariant, integers,
-    // doubles, byte arrays as blobs, anything else as its text.
+    // Binds the value of placeholder `index` (0-based): NULL for a null QVariant, a null text
+    // or null bytes; integers, doubles, byte arrays as blobs, anything else as its text.
     void Bind(int index, const QVariant& value);
     // The next row: true while there is one, false at the end; throws for a failed step.
     bool Step();

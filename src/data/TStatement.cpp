@@ -464,20 +464,20 @@ void TStatement::run(bool readRows)
     }
 }
 
-void TStatement::resolveParameters(PreparedPart& part) const
+void TStatement::resolveParameters(PreparedPart& part)
 {
     if (part.params.size() == size_t(part.names.size()))
         return;
     // The last declared parameter of a name is the one bound.
     part.params.clear();
     for (const QString& name : part.names) {
-        const TParameter* p = nullptr;
-        for (const TParameter& candidate : m_params)
+        TParameter* p = nullptr;
+        for (TParameter& candidate : m_params)
             if (bareName(candidate.Name).compare(name, Qt::CaseInsensitive) == 0)
                 p = &candidate;
         if (!p)
             fail(QStringLiteral("the text uses :%1, which is not a parameter of the statement").arg(name));
-        part.params.push_back(const_cast<TParameter*>(p));
+        part.params.push_back(p);
     }
 }
 

@@ -115,7 +115,7 @@ private:
         std::vector<std::optional<QVariant>> bound;
     };
     void readEmbeddedParts(const QSqlDatabase& db);
-    void resolveParameters(PreparedPart& part) const;
+    void resolveParameters(PreparedPart& part);
     std::vector<int> columnSources(const QStringList& resultNames) const;
     void runKept(PreparedPart& part, const QSqlDatabase& db, bool readsRows);
     void runOnServer(PreparedPart& part, const QSqlDatabase& db, bool readsRows);
