@@ -71,7 +71,8 @@ for _ in $(seq 300); do
     [ "$done_all" = 1 ] && break
     sleep 0.1
 done
-ticks() { awk '{ s = $0; sub(/.*\) /, "", s); split(s, f, " "); print f[12] + f[13] }' "/proc/$1/stat"; }
+# CPU of the process and of the children it has waited for (tessaly-service's tessaly-receipt runs).
+ticks() { awk '{ s = $0; sub(/.*\) /, "", s); split(s, f, " "); print f[12] + f[13] + f[14] + f[15] }' "/proc/$1/stat"; }
 rss() { awk -v key="$2" '$1 == key ":" { print $2 }' "/proc/$1/status"; }
 declare -A T0
 for prog in "${PROGRAMS[@]}"; do T0[$prog]="$(ticks "${PID[$prog]}")"; done
