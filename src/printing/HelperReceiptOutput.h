@@ -14,8 +14,11 @@ class HelperReceiptOutput : public ReceiptOutput {
 public:
     // The dataset the template reads the receipt row through.
     static inline const QString kDataset = QStringLiteral("FrxReport");
-    // How long one receipt may take by default: the printing system may take 30 s per answer.
-    static constexpr int kDefaultTimeoutMs = 120000;
+    // How long one receipt may take by default: the printing system may take 30 s for each of
+    // the few answers a job needs (ResolveCupsPrinter, SubmitCupsPdf), so only a program that
+    // hangs runs into it. A program killed after it handed the job over leaves the receipt
+    // pending: it prints again on a later pass.
+    static constexpr int kDefaultTimeoutMs = 300000;
 
     explicit HelperReceiptOutput(QString program) : m_program(std::move(program)) { }
 
