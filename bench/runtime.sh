@@ -3,7 +3,10 @@
 # memory, for the window program (Tessaly, offscreen) and tessaly-service, each in a program
 # folder of its own with the embedded demo database, both against the provider simulator on
 # 127.0.0.1 (demo scenario). Both run at the same time; idle means the demo's three messages
-# are sent and delivered and nothing else is queued (the work cycle still ticks every 2 s).
+# are sent and delivered, the demo's receipt is printed (into a PDF folder of the program
+# folder; tessaly-service prints it through tessaly-receipt beside it) and nothing else is
+# queued (the work cycle still ticks every 2 s). RSS is VmRSS; anon and file are its parts
+# RssAnon (the process's own memory) and RssFile (mapped files, shared with other processes).
 #
 #   bash bench/runtime.sh [idle seconds]      (60 unless given)
 set -euo pipefail
@@ -11,7 +14,7 @@ IDLE="${1:-60}"
 cd "$(dirname "$0")/.."
 BUILD="${BUILD:-build}"
 BIN="$BUILD/bin"
-ninja -C "$BUILD" -j2 Tessaly tessaly-service tessaly-provider-sim tessaly-dbinit program_folder >/dev/null
+ninja -C "$BUILD" -j2 Tessaly tessaly-service tessaly-receipt tessaly-provider-sim tessaly-dbinit program_folder >/dev/null
 
 WORK="$(mktemp -d)"
 PIDS=()
@@ -34,6 +37,7 @@ for prog in "${PROGRAMS[@]}"; do
     mkdir -p "$d/db" "$d/tmp" "$d/config" "$d/run"
     chmod 700 "$d/run"
     cp "$BIN/$prog" "$d/"
+    if [ "$prog" = tessaly-service ]; then cp "$BIN/tessaly-receipt" "$d/"; fi
     cp -r "$BIN/pMedia" "$BIN/pRep" "$BIN/Help" "$BIN/Internet.avi" "$d/"
     cp "$BIN/db/schema.sql" "$BIN/db/demo.sql" "$d/db/"
     "$BIN/tessaly-dbinit" "$d/db/school.sqlite" --demo >/dev/null
@@ -46,7 +50,7 @@ for prog in "${PROGRAMS[@]}"; do
     d="$WORK/$prog"
     START[$prog]="$(now)"
     (cd "$d" && exec env QT_QPA_PLATFORM=offscreen TMPDIR="$d/tmp" XDG_CONFIG_HOME="$d/config" XDG_RUNTIME_DIR="$d/run" \
-        TESSALY_SILENT=1 "./$prog") 2>"$d/stderr.log" &
+        TESSALY_SILENT=1 TESSALY_PRINT_PDF_DIR="$d/receipts" "./$prog") 2>"$d/stderr.log" &
     PID[$prog]=$!
     PIDS+=($!)
     while [ "$(status "$prog")" != 1 ]; do
@@ -61,22 +65,26 @@ for _ in $(seq 300); do
     for prog in "${PROGRAMS[@]}"; do
         n="$(sqlite3 -readonly "$WORK/$prog/db/school.sqlite" "SELECT COUNT(*) FROM Sms_Sms WHERE Send_FeedBack = 3" 2>/dev/null || echo 0)"
         [ "$n" = 3 ] || done_all=0
+        r="$(sqlite3 -readonly "$WORK/$prog/db/school.sqlite" "SELECT COUNT(*) FROM Ans_BoofeFishes WHERE xPrint = 0" 2>/dev/null || echo 1)"
+        [ "$r" = 0 ] || done_all=0
     done
     [ "$done_all" = 1 ] && break
     sleep 0.1
 done
-ticks() { awk '{ s = $0; sub(/.*\) /, "", s); split(s, f, " "); print f[12] + f[13] }' "/proc/$1/stat"; }
-rss() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
+# CPU of the process and of the children it has waited for (tessaly-service's tessaly-receipt runs).
+ticks() { awk '{ s = $0; sub(/.*\) /, "", s); split(s, f, " "); print f[12] + f[13] + f[14] + f[15] }' "/proc/$1/stat"; }
+rss() { awk -v key="$2" '$1 == key ":" { print $2 }' "/proc/$1/status"; }
 declare -A T0
 for prog in "${PROGRAMS[@]}"; do T0[$prog]="$(ticks "${PID[$prog]}")"; done
 sleep "$IDLE"
 HZ="$(getconf CLK_TCK)"
-printf '%-16s %12s %18s %10s\n' program "connected" "idle CPU (${IDLE} s)" "RSS"
+printf '%-16s %12s %18s %10s %10s %10s\n' program "connected" "idle CPU (${IDLE} s)" "RSS" "anon" "file"
 for prog in "${PROGRAMS[@]}"; do
     p="${PID[$prog]}"
     t1="$(ticks "$p")"
     awk -v prog="$prog" -v s="${START[$prog]}" -v c="${CONNECTED[$prog]}" -v a="${T0[$prog]}" -v b="$t1" -v hz="$HZ" \
-        -v idle="$IDLE" -v rss="$(rss "$p")" 'BEGIN {
-        printf "%-16s %10.2f s %12.2f %% CPU %7.1f MB\n", prog, c - s, 100 * (b - a) / hz / idle, rss / 1024 }'
+        -v idle="$IDLE" -v rss="$(rss "$p" VmRSS)" -v anon="$(rss "$p" RssAnon)" -v file="$(rss "$p" RssFile)" 'BEGIN {
+        printf "%-16s %10.2f s %12.2f %% CPU %7.1f MB %7.1f MB %7.1f MB\n", prog, c - s, 100 * (b - a) / hz / idle,
+            rss / 1024, anon / 1024, file / 1024 }'
 done
 for prog in "${PROGRAMS[@]}"; do kill -TERM "${PID[$prog]}"; done

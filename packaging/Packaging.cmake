@@ -4,7 +4,7 @@
 # an upgrade or a removal leaves them alone; purge removes them (debian/postrm).
 set(TESSALY_PROGRAM_DIR opt/tessaly)
 
-install(TARGETS Tessaly tessaly-service tessaly-provider-sim tessaly-dbinit
+install(TARGETS Tessaly tessaly-service tessaly-receipt tessaly-provider-sim tessaly-dbinit
   RUNTIME DESTINATION ${TESSALY_PROGRAM_DIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/pMedia ${CMAKE_SOURCE_DIR}/resources/pRep
   ${CMAKE_SOURCE_DIR}/resources/Help ${CMAKE_SOURCE_DIR}/resources/db
@@ -31,7 +31,8 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "Sends the messages queued in the school database through the SMS provider's SOAP\n"
   "services, follows their delivery, hands received messages to the database and records\n"
   "the provider credit. Ships the window program, tessaly-service (no window, with a\n"
-  "systemd unit), the provider simulator and tessaly-dbinit under /opt/tessaly.")
+  "systemd unit; it prints buffet receipts through tessaly-receipt), the provider\n"
+  "simulator and tessaly-dbinit under /opt/tessaly.")
 string(REPLACE ";" "" CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)

@@ -1,6 +1,7 @@
 #pragma once
 // Where the receipt pass prints: a receipt template loaded from its file, and one print job
-// per receipt row. The report library implements it.
+// per receipt row. The report library implements it in the window's own process
+// (ReportReceiptOutput); tessaly-service prints through tessaly-receipt (HelperReceiptOutput).
 #include "data/SmsRows.h"
 #include <QString>
 

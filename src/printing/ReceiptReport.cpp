@@ -1,6 +1,5 @@
 #include "printing/ReceiptReport.h"
-#include <QFile>
-#include <QFileInfo>
+#include "printing/ReceiptTemplateFile.h"
 
 void ReceiptReport::AddDataset(const ReceiptDataset* dataset)
 {
@@ -20,27 +19,22 @@ void ReceiptReport::Clear()
 bool ReceiptReport::LoadFromFile(const QString& fileName)
 {
     Clear();
-    if (!QFileInfo::exists(fileName))
+    const std::optional<QString> text = ReadReceiptTemplateFile(fileName);
+    if (!text)
         return false;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ReceiptError(QStringLiteral("cannot read receipt template %1: %2").arg(fileName, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw ReceiptError(QStringLiteral("cannot read receipt template %1: %2").arg(fileName, file.errorString()));
-    ReceiptTemplate t = ParseReceiptTemplate(QString::fromUtf8(bytes), fileName);
-    for (const QString& name : t.DatasetNames()) {
-        bool known = false;
-        for (const ReceiptDataset* d : m_datasets)
-            known = known || d->UserName == name;
-        if (!known)
-            throw ReceiptError(QStringLiteral("receipt template %1 reads dataset '%2', which the report does not have")
-                                   .arg(fileName, name));
-    }
-    m_template = std::move(t);
+    LoadFromText(*text, fileName);
+    return true;
+}
+
+void ReceiptReport::LoadFromText(const QString& text, const QString& fileName)
+{
+    Clear();
+    QStringList names;
+    for (const ReceiptDataset* d : m_datasets)
+        names.append(d->UserName);
+    m_template = CheckReceiptTemplate(text, fileName, names);
     m_fileName = fileName;
     m_loaded = true;
-    return true;
 }
 
 QString ReceiptReport::fieldText(const QString& dataset, const QString& field) const

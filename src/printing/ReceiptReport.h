@@ -22,6 +22,9 @@ public:
     // empty and returns false. A file that exists but cannot be read, breaks the template
     // format or names a dataset the report does not have throws ReceiptError.
     bool LoadFromFile(const QString& fileName);
+    // Clears the report, then loads the template from its text (`fileName` names it in
+    // errors). Throws ReceiptError as LoadFromFile does for a file that exists.
+    void LoadFromText(const QString& text, const QString& fileName);
     // Empties the report and drops the prepared receipt.
     void Clear();
     bool IsEmpty() const { return !m_loaded; }

@@ -1,11 +1,22 @@
 #include "printing/ReportReceiptOutput.h"
 
-bool ReportReceiptOutput::Load(const QString& templatePath)
+void ReportReceiptOutput::newReport()
 {
     m_report = std::make_unique<ReceiptReport>();
     m_report->AddDataset(&m_dataset);
     m_report->SetPrintDialog(m_dialog);
+}
+
+bool ReportReceiptOutput::Load(const QString& templatePath)
+{
+    newReport();
     return m_report->LoadFromFile(templatePath);
+}
+
+void ReportReceiptOutput::LoadText(const QString& text, const QString& fileName)
+{
+    newReport();
+    m_report->LoadFromText(text, fileName);
 }
 
 bool ReportReceiptOutput::Print(const ReceiptRow& row)

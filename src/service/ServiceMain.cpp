@@ -1,13 +1,14 @@
 // tessaly-service: the gateway without a window, for a server without a desktop. The work
 // cycle runs as in the window program; what the operator would see is written to standard
-// error; SIGTERM or SIGINT ends it the way the exit menu does.
+// error; SIGTERM or SIGINT ends it the way the exit menu does. It runs on Qt Core alone:
+// receipts are printed by tessaly-receipt from the program folder, one run per receipt.
 #include "engine/GatewayEngine.h"
 #include "engine/InstanceTitle.h"
 #include "gateway/HandlerGuard.h"
 #include "platform/Platform.h"
 #include "platform/StationAddressFile.h"
 #include "platform/StopSignals.h"
-#include "printing/ReportReceiptOutput.h"
+#include "printing/HelperReceiptOutput.h"
 #include "service/ConsoleOperator.h"
 #include "util/Errors.h"
 #include "util/LocalTimeZoneFile.h"
@@ -15,8 +16,7 @@
 #include "util/OperatorLine.h"
 #include "util/ProgramFolder.h"
 #include "util/SettingsTable.h"
-#include <QGuiApplication>
-#include <cstdlib>
+#include <QCoreApplication>
 
 namespace {
 int startUpFailed(const QString& what)
@@ -29,13 +29,10 @@ int startUpFailed(const QString& what)
 
 int main(int argc, char** argv)
 {
-    // Receipts are laid out with Qt Gui; no display is needed for that.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ReadLocalTimeZoneOnce();
     const std::unique_ptr<Platform> platform = CreatePlatform();
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("tessaly-service"));
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tessaly-service"));
     if (!Log::OpenForProgram())
         WriteOperatorLine(QStringLiteral("error"),
             QStringLiteral("the log file in %1 cannot be written").arg(ProgramFolder() + QStringLiteral("Logs")));
@@ -46,7 +43,7 @@ int main(int argc, char** argv)
         return startUpFailed(QStringLiteral("another gateway is running for this user"));
 
     ConsoleOperator op;
-    ReportReceiptOutput receipts;
+    HelperReceiptOutput receipts(ProgramFolder() + QStringLiteral("tessaly-receipt"));
     GatewayEngine engine(op, receipts);
     op.OnInboxIntervalChanged = [&engine](const QString& text) { engine.EdtReadSecChange(text); };
     const auto showError = [&op](const QString& text) { op.ShowErrorBox(text); };

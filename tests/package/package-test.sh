@@ -3,7 +3,8 @@
 # maintainer scripts on a scratch root (the settings from the sample once, an existing
 # InitPrg.ini never overwritten, removal keeps settings, database and log, purge removes
 # them); and tessaly-service started from the unpacked program folder against the unpacked
-# simulator on 127.0.0.1 until it is connected and has sent the demo's messages, then stopped
+# simulator on 127.0.0.1 until it is connected, has sent the demo's messages and has printed
+# the demo's receipt through the unpacked tessaly-receipt (into a PDF folder), then stopped
 # with SIGTERM (SMS_Status back to 0).
 #
 #   package-test.sh BUILD_DIR VERSION
@@ -51,7 +52,7 @@ done
 
 dpkg-deb -c "$DEB" | awk '{print $NF}' | sed 's|^\./|/|' >"$SCRATCH/files"
 P=/opt/tessaly
-for f in $P/Tessaly $P/tessaly-service $P/tessaly-provider-sim $P/tessaly-dbinit \
+for f in $P/Tessaly $P/tessaly-service $P/tessaly-receipt $P/tessaly-provider-sim $P/tessaly-dbinit \
     $P/pMedia/SendSMSOK.wav $P/pMedia/SendSMSFail.wav $P/pMedia/RecSMS.wav $P/pRep/BoofeFish.fr3 \
     $P/Help/index.html $P/db/schema.sql $P/db/demo.sql $P/Internet.avi $P/InitPrg.sample.ini \
     /usr/share/applications/tessaly.desktop /usr/share/icons/hicolor/48x48/apps/tessaly.png \
@@ -74,7 +75,9 @@ dpkg-deb -x "$DEB" "$ROOT"
 DIR="$ROOT$P"
 grep -q "^Exec=$P/Tessaly$" "$ROOT/usr/share/applications/tessaly.desktop" || fail "desktop entry Exec"
 grep -q "^ExecStart=$P/tessaly-service$" "$ROOT/lib/systemd/system/tessaly-service.service" || fail "unit ExecStart"
-if ldd "$DIR/tessaly-service" | grep -q "not found"; then fail "unresolved libraries: $(ldd "$DIR/tessaly-service")"; fi
+for prog in tessaly-service tessaly-receipt; do
+    if ldd "$DIR/$prog" | grep -q "not found"; then fail "unresolved libraries of $prog: $(ldd "$DIR/$prog")"; fi
+done
 
 maint() { DPKG_ROOT="$ROOT" sh "$SCRATCH/control/$1" "${@:2}"; }
 maint postinst configure
@@ -101,7 +104,8 @@ cmp -s "$SCRATCH/settings" "$DIR/InitPrg.ini" || fail "an upgrade's configure ov
 mkdir -p "$SCRATCH/tmp" "$SCRATCH/config" "$SCRATCH/run"
 chmod 700 "$SCRATCH/run"
 (cd "$DIR" && exec env QT_QPA_PLATFORM=offscreen TMPDIR="$SCRATCH/tmp" XDG_CONFIG_HOME="$SCRATCH/config" \
-    XDG_RUNTIME_DIR="$SCRATCH/run" TESSALY_SILENT=1 "$DIR/tessaly-service") 2>"$SCRATCH/service.err" &
+    XDG_RUNTIME_DIR="$SCRATCH/run" TESSALY_SILENT=1 TESSALY_PRINT_PDF_DIR="$SCRATCH/receipts" "$DIR/tessaly-service") \
+    2>"$SCRATCH/service.err" &
 SVC_PID=$!
 db() { sqlite3 -readonly -cmd ".timeout 5000" "$DIR/db/school.sqlite" "$1" 2>/dev/null || true; }
 # Messages the provider took: accepted (2), and the states its delivery answers put them in
@@ -112,13 +116,17 @@ sent() {
     echo "${n:-0}"
 }
 for _ in $(seq 600); do
-    [ "$(db "SELECT xDescription FROM Str_Config WHERE xValue = 'SMS_Status'")" = 1 ] && [ "$(sent)" != 0 ] && break
+    [ "$(db "SELECT xDescription FROM Str_Config WHERE xValue = 'SMS_Status'")" = 1 ] && [ "$(sent)" != 0 ] &&
+        [ "$(db "SELECT COUNT(*) FROM Ans_BoofeFishes WHERE xPrint = 1")" = 1 ] && break
     kill -0 "$SVC_PID" 2>/dev/null || break
     sleep 0.1
 done
 [ "$(db "SELECT xDescription FROM Str_Config WHERE xValue = 'SMS_Status'")" = 1 ] ||
     fail "the unpacked service did not connect: $(tail -20 "$SCRATCH/service.err")"
 [ "$(sent)" != 0 ] || fail "the unpacked service sent nothing: $(tail -20 "$SCRATCH/service.err")"
+[ "$(db "SELECT COUNT(*) FROM Ans_BoofeFishes WHERE xPrint = 1")" = 1 ] ||
+    fail "the unpacked service printed no receipt: $(grep -i receipt "$DIR/Logs/tessaly.log" | tail -5)"
+ls "$SCRATCH/receipts"/*-BoofeFish-*.pdf >/dev/null 2>&1 || fail "no receipt PDF in $SCRATCH/receipts"
 kill -TERM "$SVC_PID"
 status=0
 wait "$SVC_PID" || status=$?
@@ -144,4 +152,4 @@ for f in InitPrg.ini db/school.sqlite db/school.sqlite-wal Logs; do
     [ ! -e "$DIR/$f" ] || fail "purge left $f"
 done
 [ ! -e "$DIR" ] || fail "purge left the program folder: $(find "$DIR" | tr '\n' ' ')"
-echo "package tessaly_${VERSION}_amd64.deb: file list, control fields, maintainer scripts and service run ok"
+echo "package tessaly_${VERSION}_amd64.deb: file list, control fields, maintainer scripts, service run and receipt ok"

@@ -1,4 +1,4 @@
-#include "platform/linux/ScreenTaskbar.h"
+#include "platform/linux/desktop/ScreenTaskbar.h"
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/desktop/LinuxPlatform.h"
 
 std::unique_ptr<Platform> CreatePlatform()
 {

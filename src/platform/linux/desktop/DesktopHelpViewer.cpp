@@ -1,4 +1,4 @@
-#include "platform/linux/DesktopHelpViewer.h"
+#include "platform/linux/desktop/DesktopHelpViewer.h"
 #include <QDesktopServices>
 
 bool DesktopHelpViewer::Open(const QUrl& page)
