@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
 #include <QSqlQuery>
 #include <cstdio>
@@ -86,6 +87,14 @@ int main(int argc, char** argv)
     const int accepted = g.db.scalar(QStringLiteral("SELECT COUNT(*) FROM Sms_Sms WHERE Send_FeedBack = 2")).toInt();
     const int calls = int(g.sim.Requests(QStringLiteral("SendMessage")).size());
     const QString journal = g.db.scalar(QStringLiteral("PRAGMA journal_mode")).toString();
+
+    // TESSALY_BENCH_KEEP_DB=<file>: the database after the pass, for comparing what two builds wrote.
+    if (const char* keep = getenv("TESSALY_BENCH_KEEP_DB")) {
+        g.db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        QFile::remove(QString::fromLocal8Bit(keep));
+        if (!QFile::copy(g.db.databaseFile(), QString::fromLocal8Bit(keep)))
+            std::fprintf(stderr, "cannot copy the database to %s\n", keep);
+    }
 
     std::printf("messages queued           %d (groups of %d)\n", count, groupSize);
     std::printf("messages accepted         %d in %d provider calls\n", accepted, calls);
