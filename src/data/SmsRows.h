@@ -16,7 +16,6 @@ struct QueuedMessage {
     QString UserName;
     QString Password;
     QString SMSGroup_Ref;  // empty without a group
-    QVariant TryNo;  // as stored (null for NULL)
 };
 
 // A message's tries as stored now; NULLs read as 0.

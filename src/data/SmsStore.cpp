@@ -28,6 +28,17 @@ MessageTries triesAt(const TStatement* locate)
     return t;
 }
 
+// Binds ids[first, first + BatchIdWidth) to the statement's BatchIdWidth ID parameters, which
+// start at parameter `firstParam`; an ID past the end of the list is NULL and matches no row.
+// Returns how many IDs were bound.
+qsizetype bindIdChunk(TStatement* s, int firstParam, const QList<qint64>& ids, qsizetype first)
+{
+    const qsizetype count = std::min<qsizetype>(SmsStore::BatchIdWidth, ids.size() - first);
+    for (int i = 0; i < SmsStore::BatchIdWidth; ++i)
+        s->ParamAt(firstParam + i).setValue(i < count ? QVariant(ids[first + i]) : QVariant());
+    return count;
+}
+
 // What a read of a message without a row gives: the fields of an empty result.
 MessageTries triesOfNoRow()
 {
@@ -114,7 +125,6 @@ QList<QueuedMessage> SmsStore::DueMessages()
         m.UserName = text(list, "UserName");
         m.Password = text(list, "Password");
         m.SMSGroup_Ref = text(list, "SMSGroup_Ref");
-        m.TryNo = list->FieldByName(QStringLiteral("TryNo")).value;
         due.append(m);
     }
     return due;
@@ -140,11 +150,9 @@ QList<MessageTries> SmsStore::LocateMessages(const QList<qint64>& smsIds)
     TStatement* locate = m_statements->qrLocateSMSBatch;
     QList<MessageTries> tries;
     tries.reserve(smsIds.size());
-    for (qsizetype first = 0; first < smsIds.size(); first += LocateBatchWidth) {
-        const qsizetype count = std::min<qsizetype>(LocateBatchWidth, smsIds.size() - first);
+    for (qsizetype first = 0; first < smsIds.size(); first += BatchIdWidth) {
         locate->Close();
-        for (int i = 0; i < LocateBatchWidth; ++i)
-            locate->ParamAt(i).setValue(i < count ? QVariant(smsIds[first + i]) : QVariant());
+        const qsizetype count = bindIdChunk(locate, 0, smsIds, first);
         locate->Open();
         QHash<qint64, MessageTries> found;
         for (locate->First(); !locate->Eof(); locate->Next())
@@ -209,12 +217,9 @@ void SmsStore::MarkSendOutcomes(const QList<qint64>& smsIds, const SendOutcome& 
     cm->ParamByName(QStringLiteral("Ar_Send_FeedBack")).setValue(mark.Send_FeedBack);
     cm->ParamByName(QStringLiteral("Ar_Send_RefCode")).setValue(mark.Send_RefCode);
     cm->ParamByName(QStringLiteral("Ar_Comment")).setValue(mark.Comment);
-    const int firstId = 4;  // the IDs follow the four values
     inOneTransaction(smsIds.size(), [&] {
-        for (qsizetype first = 0; first < smsIds.size(); first += LocateBatchWidth) {
-            const qsizetype count = std::min<qsizetype>(LocateBatchWidth, smsIds.size() - first);
-            for (int i = 0; i < LocateBatchWidth; ++i)
-                cm->ParamAt(firstId + i).setValue(i < count ? QVariant(smsIds[first + i]) : QVariant());
+        for (qsizetype first = 0; first < smsIds.size(); first += BatchIdWidth) {
+            bindIdChunk(cm, 4, smsIds, first);  // the IDs follow the four values
             execute(cm);
         }
     });

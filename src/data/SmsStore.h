@@ -38,7 +38,8 @@ public:
     // The tries of each message, in the order given, as LocateMessage reads them (a missing
     // row reads as its empty result), in one read per 89 messages.
     QList<MessageTries> LocateMessages(const QList<qint64>& smsIds);  // qrLocateSMSBatch
-    static constexpr int LocateBatchWidth = 89;
+    // The IDs one qrLocateSMSBatch or cmMarkSmsBatch takes (a dispatch batch's size).
+    static constexpr int BatchIdWidth = 89;
     void WriteSendOutcome(const SendOutcome& outcome);  // cmUpdSms
     // cmUpdSms for each outcome, in one transaction: all are written or none.
     void WriteSendOutcomes(const QList<SendOutcome>& outcomes);

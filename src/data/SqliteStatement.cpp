@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <sqlite3.h>
 
-SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql) : m_db(db)
+SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql, const QString& owner) : m_db(db), m_owner(owner)
 {
     const QByteArray text = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_stmt, nullptr);
@@ -22,7 +22,8 @@ SqliteStatement::~SqliteStatement()
 void SqliteStatement::fail(int code) const
 {
     const char* message = sqlite3_errmsg(m_db);
-    throw DatabaseError(message && *message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(code)));
+    const QString why = QString::fromUtf8(message && *message ? message : sqlite3_errstr(code));
+    throw DatabaseError(m_owner.isEmpty() ? why : m_owner + QStringLiteral(": ") + why);
 }
 
 void SqliteStatement::Bind(int index, const QVariant& value)

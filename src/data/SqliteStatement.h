@@ -10,8 +10,9 @@ struct sqlite3_stmt;
 
 class SqliteStatement {
 public:
-    // Prepares the text on the handle; throws DatabaseError with SQLite's message.
-    SqliteStatement(sqlite3* db, const QString& sql);
+    // Prepares the text on the handle. Every failure throws DatabaseError with SQLite's
+    // message, after "<owner>: " when an owner (the statement's name) is given.
+    SqliteStatement(sqlite3* db, const QString& sql, const QString& owner = QString());
     ~SqliteStatement();
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
@@ -32,5 +33,6 @@ private:
     [[noreturn]] void fail(int code) const;
 
     sqlite3* m_db;
+    QString m_owner;
     sqlite3_stmt* m_stmt = nullptr;
 };

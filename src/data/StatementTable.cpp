@@ -40,7 +40,8 @@
     "WHEN 3 THEN " N "'سه شنبه' WHEN 4 THEN " N "'چهارشنبه' WHEN 5 THEN " N "'پنج شنبه' "                       \
     "WHEN 6 THEN " N "'جمعه' WHEN 7 THEN " N "'شنبه' END AS rooz"
 
-// The 89 ID parameters of qrLocateSMSBatch: Ar_SMS_ID1 .. Ar_SMS_ID89.
+// The 89 ID parameters (SmsStore::BatchIdWidth) of qrLocateSMSBatch and cmMarkSmsBatch:
+// Ar_SMS_ID1 .. Ar_SMS_ID89.
 #define LOCATE_ID(n) ":Ar_SMS_ID" #n
 #define LOCATE_IDS_9(d)                                                                                                \
     LOCATE_ID(d##1) ", " LOCATE_ID(d##2) ", " LOCATE_ID(d##3) ", " LOCATE_ID(d##4) ", " LOCATE_ID(d##5) ", "           \

@@ -506,45 +506,39 @@ void TStatement::runKept(PreparedPart& part, const QSqlDatabase& db, bool readsR
         part.kept.reset();
         part.bound.clear();
     }
-    try {
-        if (!part.kept)
-            part.kept = std::make_unique<SqliteStatement>(handle, part.sql);
-        SqliteStatement& st = *part.kept;
-        // Ends the execution however it ends, so the statement holds no lock until the next.
-        struct ResetKept {
-            SqliteStatement& statement;
-            ~ResetKept() { statement.Reset(); }
-        } reset {st};
+    if (!part.kept)
+        part.kept = std::make_unique<SqliteStatement>(handle, part.sql, Name);
+    SqliteStatement& st = *part.kept;
+    // Ends the execution however it ends, so the statement holds no lock until the next.
+    struct ResetKept {
+        SqliteStatement& statement;
+        ~ResetKept() { statement.Reset(); }
+    } reset {st};
 
-        // The statement holds its bound values from one execution to the next: only a value
-        // that differs (in type, NULL or value) is bound again.
-        if (part.bound.size() != part.params.size())
-            part.bound.assign(part.params.size(), std::nullopt);
-        for (size_t i = 0; i < part.params.size(); ++i) {
-            QVariant value = bindable(*part.params[i], DatabaseBackend::Embedded);
-            if (part.bound[i] && sameBinding(*part.bound[i], value))
-                continue;
-            part.bound[i].reset();
-            st.Bind(int(i), value);
-            part.bound[i] = std::move(value);
-        }
-        bool row = st.Step();
-        if (!readsRows)
-            return;
-        QStringList names;
-        for (int c = 0; c < st.ColumnCount(); ++c)
-            names << st.ColumnName(c);
-        const std::vector<int> source = columnSources(names);
-        for (; row; row = st.Step()) {
-            std::vector<QVariant> values(m_columns.size());
-            for (size_t c = 0; c < m_columns.size(); ++c)
-                values[c] = normalise(st.Value(source[c]), m_columns[c], Name);
-            m_rows.push_back(std::move(values));
-        }
-    } catch (const DatabaseError& e) {
-        if (e.text().startsWith(Name + QStringLiteral(": ")))
-            throw;
-        fail(e.text());
+    // The statement holds its bound values from one execution to the next: only a value that
+    // differs (in type, NULL or value) is bound again. A failure drops the statement with its
+    // record of bindings (run's ReleaseOnFailure).
+    if (part.bound.size() != part.params.size())
+        part.bound.assign(part.params.size(), std::nullopt);
+    for (size_t i = 0; i < part.params.size(); ++i) {
+        QVariant value = bindable(*part.params[i], DatabaseBackend::Embedded);
+        if (part.bound[i] && sameBinding(*part.bound[i], value))
+            continue;
+        st.Bind(int(i), value);
+        part.bound[i] = std::move(value);
+    }
+    bool row = st.Step();
+    if (!readsRows)
+        return;
+    QStringList names;
+    for (int c = 0; c < st.ColumnCount(); ++c)
+        names << st.ColumnName(c);
+    const std::vector<int> source = columnSources(names);
+    for (; row; row = st.Step()) {
+        std::vector<QVariant> values(m_columns.size());
+        for (size_t c = 0; c < m_columns.size(); ++c)
+            values[c] = normalise(st.Value(source[c]), m_columns[c], Name);
+        m_rows.push_back(std::move(values));
     }
 }
 

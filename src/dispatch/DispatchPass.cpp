@@ -178,7 +178,6 @@ bool DispatchPass::SendPendingMessages()
             mobiles.reserve(batch.size());
             for (const QueuedMessage& m : batch)
                 mobiles << m.Phone;
-            const QList<qint64>& checkingIds = ids;
             if (XmlCannotCarry(last.Msg))
                 Log::Warning(QStringLiteral("message %1: its text holds characters a SOAP request cannot carry (NUL or "
                                             "control characters); they are left out of what is sent")
@@ -186,7 +185,7 @@ bool DispatchPass::SendPendingMessages()
             std::optional<QStringList> results;
             try {
                 results = box.SendMessage(
-                    last.UserName, last.Password, last.SMSNumber, mobiles, last.Msg, last.Flash, checkingIds);
+                    last.UserName, last.Password, last.SMSNumber, mobiles, last.Msg, last.Flash, ids);
             } catch (const ProviderCallError& e) {
                 c.op.LogError(e.text());
             }

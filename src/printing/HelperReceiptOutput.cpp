@@ -23,7 +23,7 @@ bool HelperReceiptOutput::Load(const QString& templatePath)
     const std::optional<QString> text = ReadReceiptTemplateFile(templatePath);
     if (!text)
         return false;
-    CheckReceiptTemplate(*text, templatePath, {kDataset});
+    CheckReceiptTemplate(*text, templatePath, {kReceiptDataset});
     m_file = templatePath;
     m_text = *text;
     m_loaded = true;

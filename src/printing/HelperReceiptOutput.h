@@ -12,8 +12,6 @@
 
 class HelperReceiptOutput : public ReceiptOutput {
 public:
-    // The dataset the template reads the receipt row through.
-    static inline const QString kDataset = QStringLiteral("FrxReport");
     // How long one receipt may take by default: the printing system may take 30 s for each of
     // the few answers a job needs (ResolveCupsPrinter, SubmitCupsPdf), so only a program that
     // hangs runs into it. A program killed after it handed the job over leaves the receipt
@@ -26,7 +24,6 @@ public:
     bool Print(const ReceiptRow& row) override;
 
     void SetTimeoutMs(int ms) { m_timeoutMs = ms; }
-    const QString& Program() const { return m_program; }
 
 private:
     QString m_program;

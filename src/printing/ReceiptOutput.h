@@ -5,6 +5,9 @@
 #include "data/SmsRows.h"
 #include <QString>
 
+// The dataset through which a receipt template reads the receipt row.
+inline const QString kReceiptDataset = QStringLiteral("FrxReport");
+
 class ReceiptOutput {
 public:
     virtual ~ReceiptOutput() = default;

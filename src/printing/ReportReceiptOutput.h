@@ -23,7 +23,7 @@ private:
     void newReport();
 
     ReceiptRecord m_row;
-    ReceiptDataset m_dataset {QStringLiteral("FrxReport"), m_row.Reader()};
+    ReceiptDataset m_dataset {kReceiptDataset, m_row.Reader()};
     std::unique_ptr<ReceiptReport> m_report;
     ReceiptPrintDialog* m_dialog = nullptr;
 };

@@ -31,7 +31,7 @@ TEST_F(SmsStoreTest, BatchReadOfTriesEqualsOneReadPerMessage)
     const qint64 deleted = addSms({});
     db.exec("DELETE FROM Sms_Sms WHERE Sms_Id = ?", {deleted});
     QList<qint64> many;  // more than two batch widths, every row twice, some missing
-    for (int i = 0; i < 2 * SmsStore::LocateBatchWidth + 5; ++i)
+    for (int i = 0; i < 2 * SmsStore::BatchIdWidth + 5; ++i)
         many << (i % 3 == 0 ? qint64(-i) : addSms({{"TryNo", i % 4}, {"TryMax", 3}, {"Phone", QString::number(i)}}));
     many << many.mid(0, 40);
 

@@ -34,7 +34,7 @@ TEST_F(SmsStoreTest, BatchMarkWritesWhatOneOutcomePerMessageWrites)
     // Each row twice: one copy is marked with the batch, the other by one outcome each.
     QList<qint64> batch;
     QList<qint64> single;
-    for (int copy = 0; copy < 2 * SmsStore::LocateBatchWidth + 3; ++copy) {
+    for (int copy = 0; copy < 2 * SmsStore::BatchIdWidth + 3; ++copy) {
         const QVariantMap& r = rows[size_t(copy) % rows.size()];
         batch << addSms(r);
         single << addSms(r);
@@ -66,7 +66,7 @@ TEST_F(SmsStoreTest, BatchMarkIsAllOrNothing)
 {
     SmsStore store(dm);
     QList<qint64> ids;
-    for (int i = 0; i < SmsStore::LocateBatchWidth + 10; ++i)
+    for (int i = 0; i < SmsStore::BatchIdWidth + 10; ++i)
         ids << addSms({});
     // A row of the second statement refuses the update: the first statement's rows stay too.
     db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Sms_Sms WHEN old.Sms_Id = %1 "
