@@ -1,6 +1,6 @@
 #include "Log.h"
 #include "util/IniFile.h"
-#include "util/ProgramFolder.h"
+#include "util/Paths.h"
 #include "util/SettingsTable.h"
 #include <QCoreApplication>
 #include <QDateTime>
@@ -150,13 +150,14 @@ QString maskedLocked(const Sink& s, const QString& text)
 
 bool Open(const QString& programFolder, Level level)
 {
+    return OpenFolder(QDir(programFolder).filePath(QStringLiteral("Logs")), level);
+}
+
+bool OpenFolder(const QString& folder, Level level)
+{
     Sink& s = sink();
-    QString folder = programFolder;
-    if (!folder.endsWith('/'))
-        folder += '/';
-    folder += QStringLiteral("Logs");
     QDir().mkpath(folder);
-    const QByteArray path = QFile::encodeName(folder + '/' + FileName());
+    const QByteArray path = QFile::encodeName(QDir(folder).filePath(FileName()));
     const int fd = openFile(path);
     QString program = QCoreApplication::applicationName();
     if (program.isEmpty())
@@ -174,7 +175,12 @@ bool Open(const QString& programFolder, Level level)
 
 bool OpenForProgram()
 {
-    return Open(ProgramFolder(), ConfiguredLevel());
+    const Level level = ConfiguredLevel();
+    // An operator of a packaged install who may not write the log folder logs to their own.
+    for (const QString& folder : {Paths::LogFolder(), Paths::OperatorLogFolder()})
+        if (!folder.isEmpty() && OpenFolder(folder, level))
+            return true;
+    return false;
 }
 
 void Close()
