@@ -13,7 +13,7 @@
 #include "util/LocalTimeZoneFile.h"
 #include "util/Errors.h"
 #include "util/Log.h"
-#include "util/ProgramFolder.h"
+#include "util/Paths.h"
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -53,7 +53,7 @@ int RunProgram(int argc, char** argv)
     RegisterUpgradeWindow();
     if (!Log::OpenForProgram())
         std::fprintf(stderr, "Tessaly: the log file in %s cannot be written\n",
-            qPrintable(ProgramFolder() + QStringLiteral("Logs")));
+            qPrintable(Paths::LogFolder()));
     Log::Info(QStringLiteral("Tessaly starts (version %1)").arg(ProgramVersion()));
 
     // The window's single-instance guard acts while the window is built: a second copy brings

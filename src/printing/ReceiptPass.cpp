@@ -2,7 +2,7 @@
 #include "data/SmsStore.h"
 #include "util/Errors.h"
 #include "util/Log.h"
-#include "util/ProgramFolder.h"
+#include "util/Paths.h"
 #include <QDateTime>
 #include <QFileInfo>
 
@@ -43,7 +43,7 @@ void ReceiptPass::PrintPendingReceipts()
     } reset {m_running};
 
     // The template is read afresh on every pass.
-    const bool loaded = loadTemplate(ProgramFolder() + QStringLiteral("pRep/BoofeFish.fr3"));
+    const bool loaded = loadTemplate(Paths::TemplateFolder() + QStringLiteral("BoofeFish.fr3"));
     const QList<ReceiptRow> receipts = c.store.PendingReceipts();
     // Without a usable template there is nothing to print with: every receipt stays pending
     // (xPrint 0) until one is installed, instead of being counted unprinted.

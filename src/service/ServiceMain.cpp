@@ -14,6 +14,7 @@
 #include "util/LocalTimeZoneFile.h"
 #include "util/Log.h"
 #include "util/OperatorLine.h"
+#include "util/Paths.h"
 #include "util/ProgramFolder.h"
 #include "util/SettingsTable.h"
 #include <QCoreApplication>
@@ -35,7 +36,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("tessaly-service"));
     if (!Log::OpenForProgram())
         WriteOperatorLine(QStringLiteral("error"),
-            QStringLiteral("the log file in %1 cannot be written").arg(ProgramFolder() + QStringLiteral("Logs")));
+            QStringLiteral("the log file in %1 cannot be written").arg(Paths::LogFolder()));
     Log::Info(QStringLiteral("tessaly-service starts"));
 
     // One gateway per user: the window program and the service program exclude each other.
