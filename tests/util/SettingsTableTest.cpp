@@ -35,6 +35,10 @@ const std::vector<KeyCase> kKeys = {
     {Setting::UpdateInfoFileURL, "Update", "InfoFileURL", "", ""},
     {Setting::UpdatePublicKey, "Update", "PublicKey", "", ""},
     {Setting::LogLevel, "Log", "Level", "info", "info"},
+    {Setting::RetryNeverReceivedAfterSec, "Retry", "NeverReceivedAfterSec", "180", "180"},
+    {Setting::RetryDelaysSec, "Retry", "DelaysSec", "60,120,300,600,1800", "60,120,300,600,1800"},
+    {Setting::RetryLimitHours, "Retry", "LimitHours", "24", "24"},
+    {Setting::RetryRestSec, "Retry", "RestSec", "180", "180"},
 };
 
 class SettingsTableTest : public ::testing::Test {
