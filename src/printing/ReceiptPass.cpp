@@ -26,7 +26,9 @@ bool ReceiptPass::loadTemplate(const QString& path)
         if (identity != m_toldFor) {
             m_toldFor = identity;
             Log::Error(QStringLiteral("receipts are not printed and stay pending: ") + e.text());
-            c.op.SetStatusText(QStringLiteral("قالب چاپ فيش قابل استفاده نيست: ") + QFileInfo(path).fileName());
+            // A balloon, not the status panel: the main tick writes that panel over at once.
+            c.op.ShowBalloon(QStringLiteral("Qalix SMS"),
+                QStringLiteral("قالب چاپ فيش قابل استفاده نيست: ") + QFileInfo(path).fileName(), bitWarning, 10);
         }
         return false;
     }

@@ -263,6 +263,66 @@ TEST(EngineWithoutWindow, ReceiptPassWithAPrintDialog)
 }
 
 namespace {
+const QString kUnusableTemplate = QStringLiteral("قالب چاپ فيش قابل استفاده نيست: BoofeFish.fr3");
+}
+
+// A receipt template that cannot be used is told as a warning balloon, which stays in sight (the
+// main tick writes status panel 1 over at once), and in the log: once per change of the file,
+// not on every tick.
+TEST(EngineWithoutWindow, AnUnusableReceiptTemplateIsToldOncePerChangeOfTheFile)
+{
+    LogCapture log(Log::Level::Info);
+    Headless h;
+    h.engine->ConnectAtStartUp(nullptr);
+    ASSERT_TRUE(QDir().mkpath(h.db.folder() + QStringLiteral("pRep")));
+    QFile file(h.db.folder() + QStringLiteral("pRep/BoofeFish.fr3"));
+    int version = 0;
+    const auto writeTemplate = [&] {
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        // The same size each time: a new time alone tells the change.
+        file.write(QByteArray("broken template, version ") + QByteArray::number(++version));
+        file.flush();
+        EXPECT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(version), QFileDevice::FileModificationTime));
+        file.close();
+    };
+    const auto told = [&] {
+        int n = 0;
+        for (const FakeOperator::Balloon& b : h.op.balloons) {
+            if (b.text != kUnusableTemplate)
+                continue;
+            ++n;
+            EXPECT_EQ(b.title, QStringLiteral("Qalix SMS"));
+            EXPECT_EQ(b.icon, bitWarning);
+            EXPECT_EQ(b.seconds, 10);
+        }
+        return n;
+    };
+    const auto ticks = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            h.engine->TimerMainTimer();
+    };
+    writeTemplate();
+    h.receipts.loadError = QStringLiteral("the receipt template has no body");
+
+    ticks(3);
+    EXPECT_EQ(told(), 1);
+    EXPECT_EQ(log.LinesWith(QStringLiteral("receipts are not printed and stay pending")).size(), 1);
+
+    writeTemplate();  // changed, still unusable
+    ticks(3);
+    EXPECT_EQ(told(), 2);
+    EXPECT_EQ(log.LinesWith(QStringLiteral("receipts are not printed and stay pending")).size(), 2);
+
+    // Usable for a tick, then unusable again without a change of the file: told again.
+    h.receipts.loadError.clear();
+    ticks(1);
+    h.receipts.loadError = QStringLiteral("the receipt template has no body");
+    ticks(2);
+    EXPECT_EQ(told(), 3);
+    EXPECT_TRUE(h.op.errorBoxes.isEmpty());
+}
+
+namespace {
 // Queues one due message in the database file `file` through a connection of its own.
 int queueIn(const QString& file, const QString& phone, const QDateTime& now)
 {

@@ -5,7 +5,6 @@
 // the receipt stays pending.
 #include "CupsTestServer.h"
 #include "ReceiptFixture.h"
-#include "app/TStatusBar.h"
 #include "common/FakeOperator.h"
 #include "engine/GatewayEngine.h"
 #include "printing/HelperReceiptOutput.h"
@@ -36,7 +35,7 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info)
 // What one receipt pass did.
 struct PassOutcome {
     std::optional<QString> error;  // the error the pass let rise
-    QString told;  // the status text it set; empty: none
+    QString told;  // the text of the balloon it showed; empty: none
     int printCount = 0;  // xPrint of the receipt
     QStringList pdfTexts;  // the PDF files written, as text
 
@@ -77,13 +76,13 @@ public:
     PassOutcome RunService(int fish)
     {
         return Run([this] { pass->PrintPendingReceipts(); },
-            [this] { return op.statusTexts.isEmpty() ? QString() : op.statusTexts.last(); }, fish);
+            [this] { return op.balloons.isEmpty() ? QString() : op.balloons.last().text; }, fish);
     }
     PassOutcome RunWindow(int fish)
     {
-        g.form->StatusBar1->SetPanelText(1, QString());
-        return Run([this] { g.form->PrintPendingReceipts(); }, [this] { return g.form->StatusBar1->PanelText(1); },
-            fish);
+        MarkBalloon();
+        return Run([this] { g.form->PrintPendingReceipts(); },
+            [this] { return LastBalloon().Text == QLatin1String("before") ? QString() : LastBalloon().Text; }, fish);
     }
 
     // A stand-in for the receipt printing program: a shell script.
@@ -154,7 +153,7 @@ TEST_F(ServiceReceiptPass, TheTemplateOfThePassIsTheOneLoadedAtItsStart)
 }
 
 // The same template and receipt through the window's in-process printing and through the
-// service's receipt program: the same error, status text, count and receipts.
+// service's receipt program: the same error, balloon, count and receipts.
 struct SameCase {
     const char* name;
     const char* templateText;  // nullptr: no template file
@@ -249,7 +248,7 @@ TEST_P(ReceiptProgramFails, ReceiptStaysPending)
     }
     EXPECT_EQ(o.printCount, 0);
     EXPECT_TRUE(o.pdfTexts.isEmpty());
-    EXPECT_TRUE(op.statusTexts.isEmpty()) << "the template was usable";
+    EXPECT_TRUE(op.balloons.isEmpty()) << "the template was usable";
 
     // With the real program the receipt prints on the next pass.
     pass->PrintPendingReceipts();
