@@ -1,7 +1,8 @@
 // tessaly-service: the gateway without a window, for a server without a desktop. The work
 // cycle runs as in the window program; what the operator would see is written to standard
 // error; SIGTERM or SIGINT ends it the way the exit menu does. It runs on Qt Core alone:
-// receipts are printed by tessaly-receipt from the program folder, one run per receipt.
+// receipts are printed by tessaly-receipt from the program folder, one run per receipt, one
+// run at a time beside the work cycle; the exit kills a run still going on.
 #include "engine/GatewayEngine.h"
 #include "engine/InstanceTitle.h"
 #include "gateway/HandlerGuard.h"
