@@ -66,12 +66,25 @@ struct DeliveryUpdate {
     int BlackListSendWithPublicNumber = 0;
 };
 
-// A message whose send call got no answer, due for its re-check.
+// What the retry table holds of a message whose send call got no answer.
+struct RetryState {
+    bool Stored = false;  // the table has a row for the message
+    QDateTime FirstMark;  // the mark of the first unanswered call of its current run
+    int Calls = 0;  // calls the provider confirmed it never received
+    QDateTime NextCheck;  // the re-check leaves the message alone until then (invalid: none)
+    bool SendAgain = false;  // confirmed never received: goes out again at NextCheck, unasked
+};
+
+// A message whose send call got no answer, due for its re-check, with the account of the
+// first line.
 struct TimedOutMessage {
     qint64 Sms_Id = 0;
     QString Phone;
     QString UserName;
     QString Password;
+    QDateTime SendDate;  // its mark
+    QDateTime AutoSendDate;  // invalid for NULL
+    RetryState Retry;  // as stored (Stored false without the retry table)
 };
 
 // A date-time column of a message row that holds a text no date-time reading accepts.

@@ -1,7 +1,9 @@
 #include "data/SmsStore.h"
 #include "data/TDMMain.h"
 #include "data/TDMSmsServer.h"
+#include "data/StatementTable.h"
 #include "util/Errors.h"
+#include "util/Log.h"
 #include <QHash>
 #include <QSqlError>
 #include <algorithm>
@@ -202,9 +204,21 @@ void SmsStore::WriteSendOutcomes(const QList<SendOutcome>& outcomes)
 {
     if (outcomes.isEmpty())
         return;
+    const bool retryTable = RetryTableReady();
     inOneTransaction(outcomes.size(), [&] {
         for (const SendOutcome& o : outcomes)
             WriteSendOutcome(o);
+        if (!retryTable)
+            return;
+        QList<qint64> ids;
+        ids.reserve(outcomes.size());
+        for (const SendOutcome& o : outcomes)
+            ids << o.Sms_Id;
+        TStatement* cm = m_statements->cmClearSmsRetryBatch;
+        for (qsizetype first = 0; first < ids.size(); first += BatchIdWidth) {
+            bindIdChunk(cm, 0, ids, first);
+            execute(cm);
+        }
     });
 }
 
@@ -269,16 +283,89 @@ void SmsStore::EndDeliveryFollowUp(qint64 smsId, const QString& description)
     execute(upd);
 }
 
-QList<TimedOutMessage> SmsStore::TimedOutMessages()
+QList<TimedOutMessage> SmsStore::TimedOutMessages(int settleSec)
 {
-    TStatement* listing = m_statements->qrListTimeOut;
+    const bool rested = RetryTableReady();
+    TStatement* listing = rested ? m_statements->qrListTimeOutRested : m_statements->qrListTimeOut;
     listing->Close();
+    if (!rested)
+        listing->ParamByName(QStringLiteral("Ar_SettleSec")).setValue(settleSec);
     listing->Open();
     QList<TimedOutMessage> due;
-    for (listing->First(); !listing->Eof(); listing->Next())
-        due.append({listing->FieldByName(QStringLiteral("SMS_ID")).AsInt64(), text(listing, "Phone"),
-            text(listing, "UserName"), text(listing, "Password")});
+    for (listing->First(); !listing->Eof(); listing->Next()) {
+        TimedOutMessage m;
+        m.Sms_Id = listing->FieldByName(QStringLiteral("SMS_ID")).AsInt64();
+        m.Phone = text(listing, "Phone");
+        m.UserName = text(listing, "UserName");
+        m.Password = text(listing, "Password");
+        m.SendDate = listing->FieldByName(QStringLiteral("SendDate")).AsDateTime();
+        m.AutoSendDate = listing->FieldByName(QStringLiteral("AutoSendDate")).AsDateTime();
+        if (rested && listing->FieldByName(QStringLiteral("HasRetry")).AsInteger() == 1) {
+            m.Retry.Stored = true;
+            m.Retry.FirstMark = listing->FieldByName(QStringLiteral("FirstMark")).AsDateTime();
+            m.Retry.Calls = listing->FieldByName(QStringLiteral("Calls")).AsInteger();
+            m.Retry.SendAgain = listing->FieldByName(QStringLiteral("SendAgain")).AsInteger() == 1;
+        }
+        due.append(m);
+    }
     return due;
+}
+
+void SmsStore::SettleTimedOut(
+    qint64 smsId, const std::optional<SendOutcome>& row, const std::optional<RetryState>& save, bool dropRetry)
+{
+    const bool retryTable = (save || dropRetry) && RetryTableReady();
+    inOneTransaction(1, [&] {
+        if (row)
+            WriteSendOutcome(*row);
+        if (!retryTable)
+            return;
+        if (save) {
+            TStatement* cm = m_statements->cmSaveSmsRetry;
+            cm->ParamByName(QStringLiteral("Ar_Sms_Ref")).setValue(smsId);
+            cm->ParamByName(QStringLiteral("Ar_FirstMark"))
+                .setValue(save->FirstMark.isValid() ? QVariant(save->FirstMark) : QVariant());
+            cm->ParamByName(QStringLiteral("Ar_Calls")).setValue(save->Calls);
+            cm->ParamByName(QStringLiteral("Ar_NextCheck"))
+                .setValue(save->NextCheck.isValid() ? QVariant(save->NextCheck) : QVariant());
+            cm->ParamByName(QStringLiteral("Ar_SendAgain")).setValue(save->SendAgain ? 1 : 0);
+            execute(cm);
+        } else {
+            TStatement* cm = m_statements->cmDropSmsRetry;
+            cm->ParamByName(QStringLiteral("Ar_Sms_Ref")).setValue(smsId);
+            execute(cm);
+        }
+    });
+}
+
+bool SmsStore::RetryTableReady()
+{
+    m_connection.EnsureConnected();
+    // A refusal may pass (a lock, a full disk): it is tried again a minute later.
+    if (m_retryTableCheckedAt == m_connection.OpenCount() && (m_retryTable || !m_retryTableAgain.hasExpired()))
+        return m_retryTable;
+    m_retryTableCheckedAt = m_connection.OpenCount();
+    try {
+        execute(m_statements->cmCreateSmsRetry);
+        m_retryTable = true;
+    } catch (const TessalyError& e) {
+        m_retryTable = false;
+        m_retryTableAgain = QDeadlineTimer(60 * 1000);
+        if (!m_retryTableRefusalLogged) {
+            m_retryTableRefusalLogged = true;
+            const StatementDef& def = FindStatementDef(QStringLiteral("cmCreateSmsRetry"));
+            Log::Warning(QStringLiteral(
+                "the retry table Tessaly_SmsRetry could not be created (%1): a send call the provider never "
+                "received spends one of the message's tries, and the re-check asks again on every pass. An "
+                "administrator can create it with: %2")
+                             .arg(e.text(),
+                                 QString::fromUtf8(m_connection.Backend() == DatabaseBackend::Embedded && def.sqlite
+                                         ? def.sqlite
+                                         : def.tsql)
+                                     .simplified()));
+        }
+    }
+    return m_retryTable;
 }
 
 QList<UnreadableDate> SmsStore::UnreadableDates()
@@ -294,13 +381,6 @@ QList<UnreadableDate> SmsStore::UnreadableDates()
         out.append({q->FieldByName(QStringLiteral("Sms_Id")).AsInt64(), text(q, "ColumnName"), text(q, "Value")});
     q->Close();
     return out;
-}
-
-void SmsStore::StampTimeOutCheck(qint64 smsId)
-{
-    TStatement* cm = m_statements->cmStampTimeOutCheck;
-    cm->ParamByName(QStringLiteral("Ar_SMS_ID")).setValue(smsId);
-    execute(cm);
 }
 
 std::optional<QString> SmsStore::LastInboxId(const QString& line)

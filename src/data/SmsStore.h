@@ -2,6 +2,7 @@
 // The SMS store as the work cycle uses it: each call runs named statements of TDMSmsServer
 // and returns plain values, so no caller walks a shared cursor or names a column.
 #include "data/SmsRows.h"
+#include <QDeadlineTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,7 +42,8 @@ public:
     // The IDs one qrLocateSMSBatch or cmMarkSmsBatch takes (a dispatch batch's size).
     static constexpr int BatchIdWidth = 89;
     void WriteSendOutcome(const SendOutcome& outcome);  // cmUpdSms
-    // cmUpdSms for each outcome, in one transaction: all are written or none.
+    // cmUpdSms for each outcome, in one transaction: all are written or none. The messages
+    // leave the retry table (cmClearSmsRetryBatch) in the same transaction.
     void WriteSendOutcomes(const QList<SendOutcome>& outcomes);
     // The same mark on every message given: the mark's date, code, reference and comment, the
     // tries left as they are; one cmMarkSmsBatch per 89 messages, in one transaction.
@@ -51,10 +53,22 @@ public:
     QList<DeliveryCandidate> MessagesForDelivery();  // qrListForDelivery
     void WriteDelivery(const DeliveryUpdate& update);  // cmUpdateDelivery
     void EndDeliveryFollowUp(qint64 smsId, const QString& description);  // updDelivery, flag 0
-    QList<TimedOutMessage> TimedOutMessages();  // qrListTimeOut
+    // Up to 20 messages in state 10 for the re-check: with their retry state where the retry
+    // table is kept (qrListTimeOutRested), else those marked at least `settleSec` ago
+    // (qrListTimeOut).
+    QList<TimedOutMessage> TimedOutMessages(int settleSec);
+    // What the re-check settled for one message: its row (cmUpdSms) and its retry state
+    // (cmSaveSmsRetry, cmDropSmsRetry), in one transaction.
+    void SettleTimedOut(qint64 smsId, const std::optional<SendOutcome>& row, const std::optional<RetryState>& save,
+        bool dropRetry);
     // Message rows in a working state with a date-time the listings cannot read (and so leave out).
     QList<UnreadableDate> UnreadableDates();  // qrUnreadableDates
-    void StampTimeOutCheck(qint64 smsId);  // cmStampTimeOutCheck
+
+    // ---- the gateway's own tables
+    // Whether the retry table is there: created when missing (cmCreateSmsRetry), once per
+    // opening of the connection. Where the database refuses, the statement that would create it
+    // is logged once and the gateway goes on without it.
+    bool RetryTableReady();
 
     // ---- inbox
     std::optional<QString> LastInboxId(const QString& line);  // qrMaxWebID; nullopt without a row
@@ -74,4 +88,8 @@ private:
 
     TDMMain& m_connection;
     std::unique_ptr<TDMSmsServer> m_statements;
+    int m_retryTableCheckedAt = -1;  // the connection's OpenCount when the retry table was checked
+    bool m_retryTable = false;
+    QDeadlineTimer m_retryTableAgain;  // when a refused creation is tried again
+    bool m_retryTableRefusalLogged = false;
 };

@@ -235,40 +235,112 @@ WHERE Send_RefCode = :Ar_Send_RefCode AND SMS_ID = :Ar_SMS_ID
  R"sql(UPDATE SMS_SMS SET DeliveryFlag = :DeliveryFlag, DeliveryDesc = :DeliveryDesc WHERE SMS_Id = :SMS_Id)sql",
  SameText},
 
-// A time-out re-check whose answer settled nothing: the message rests like a polled one.
-{"cmStampTimeOutCheck", K::Command, "Ar_SMS_ID int", "",
- R"sql(UPDATE SMS_SMS SET DeliveryDate = GETDATE(), DeliveryCount = ISNULL(DeliveryCount, 0) + 1 WHERE SMS_ID = :Ar_SMS_ID)sql",
- R"sql(UPDATE SMS_SMS SET DeliveryDate = GETDATE(), DeliveryCount = IFNULL(DeliveryCount, 0) + 1 WHERE SMS_ID = :Ar_SMS_ID)sql"},
-
-// Messages whose send call got no answer, up to 20 a pass, whether or not they ask for
-// delivery follow-up: each is settled by its checking ID.
-{"qrListTimeOut", K::Query, "",
+// Messages whose send call got no answer, up to 20 a pass, the newest first, each asked about
+// with the account of the first line (the one every batch is sent with), whatever line the
+// message names and whether or not it asks for delivery follow-up. This listing serves a
+// database without the retry table: a message is listed once the provider's "never received"
+// can be trusted (Ar_SettleSec after its mark).
+{"qrListTimeOut", K::Query, "Ar_SettleSec int",
  "SMS_ID int, Send_RefCode int, UserName text(50), Password text(50), SMSNumber text(20), Send_FeedBack int, "
- "COLUMN1 int, DeliveryDate datetime, Phone text(20)",
+ "COLUMN1 int, DeliveryDate datetime, Phone text(20), SendDate datetime, AutoSendDate datetime",
  R"sql(SELECT TOP 20 s.SMS_ID, s.Send_RefCode, n.UserName, n.Password, s.SMSNumber, s.Send_FeedBack,
-       ISNULL(s.DeliveryCount, 0) AS COLUMN1, s.DeliveryDate, s.Phone
+       ISNULL(s.DeliveryCount, 0) AS COLUMN1, s.DeliveryDate, s.Phone, s.SendDate, s.AutoSendDate
 FROM SMS_SMS s
-INNER JOIN SMS_SMSNumber n ON n.SMSNumber = s.SMSNumber
+INNER JOIN (SELECT TOP 1 UserName, Password FROM Sms_SmsNumber) n ON 1 = 1
 WHERE s.Send_FeedBack = 10
-  AND ISNULL(s.DeliveryFlag, 1) <> 0
   AND GETDATE() BETWEEN DATEADD(month, -1, s.SendDate) AND DATEADD(month, 1, s.SendDate)
   AND (s.DeliveryDate IS NULL OR s.DeliveryDate = '19000101'
        OR DATEDIFF(minute, s.DeliveryDate, GETDATE()) > 3)
-  AND s.Phone IS NOT NULL AND s.Phone <> 'a'
+  AND DATEDIFF(second, s.SendDate, GETDATE()) >= :Ar_SettleSec
 ORDER BY s.SendDate DESC, ISNULL(s.DeliveryCount, 0))sql",
  R"sql(SELECT s.SMS_ID, s.Send_RefCode, n.UserName, n.Password, s.SMSNumber, s.Send_FeedBack,
-       IFNULL(s.DeliveryCount, 0) AS COLUMN1, s.DeliveryDate, s.Phone
+       IFNULL(s.DeliveryCount, 0) AS COLUMN1, s.DeliveryDate, s.Phone, s.SendDate, s.AutoSendDate
 FROM SMS_SMS s
-INNER JOIN SMS_SMSNumber n ON n.SMSNumber = s.SMSNumber
+INNER JOIN (SELECT UserName, Password FROM Sms_SmsNumber LIMIT 1) n ON 1 = 1
 WHERE s.Send_FeedBack = 10
-  AND IFNULL(s.DeliveryFlag, 1) <> 0
   AND CASE WHEN )sql" READABLE_DATES("s") R"sql(
       THEN GETDATE() BETWEEN DATEADD('month', -1, s.SendDate) AND DATEADD('month', 1, s.SendDate)
        AND (s.DeliveryDate IS NULL OR julianday(s.DeliveryDate) = julianday('1900-01-01')
-            OR DATEDIFF('minute', s.DeliveryDate, GETDATE()) > 3) ELSE 0 END
-  AND s.Phone IS NOT NULL AND s.Phone <> 'a'
+            OR DATEDIFF('minute', s.DeliveryDate, GETDATE()) > 3)
+       AND DATEDIFF('second', s.SendDate, GETDATE()) >= :Ar_SettleSec ELSE 0 END
 ORDER BY s.SendDate DESC, IFNULL(s.DeliveryCount, 0)
 LIMIT 20)sql"},
+
+// The same messages with their retry state, where the retry table holds it: a message whose
+// next check lies ahead is left out (resting after an answer that settled nothing, or waiting
+// for its next try).
+{"qrListTimeOutRested", K::Query, "",
+ "SMS_ID int, Send_RefCode int, UserName text(50), Password text(50), SMSNumber text(20), Send_FeedBack int, "
+ "COLUMN1 int, DeliveryDate datetime, Phone text(20), SendDate datetime, AutoSendDate datetime, HasRetry int, "
+ "FirstMark datetime, Calls int, SendAgain int",
+ R"sql(SELECT TOP 20 s.SMS_ID, s.Send_RefCode, n.UserName, n.Password, s.SMSNumber, s.Send_FeedBack,
+       ISNULL(s.DeliveryCount, 0) AS COLUMN1, s.DeliveryDate, s.Phone, s.SendDate, s.AutoSendDate,
+       CASE WHEN r.Sms_Id IS NULL THEN 0 ELSE 1 END AS HasRetry, r.FirstMark, ISNULL(r.Calls, 0) AS Calls,
+       ISNULL(r.SendAgain, 0) AS SendAgain
+FROM SMS_SMS s
+INNER JOIN (SELECT TOP 1 UserName, Password FROM Sms_SmsNumber) n ON 1 = 1
+LEFT JOIN Tessaly_SmsRetry r ON r.Sms_Id = s.SMS_ID
+WHERE s.Send_FeedBack = 10
+  AND GETDATE() BETWEEN DATEADD(month, -1, s.SendDate) AND DATEADD(month, 1, s.SendDate)
+  AND (r.NextCheck IS NULL OR r.NextCheck <= GETDATE())
+ORDER BY s.SendDate DESC, ISNULL(s.DeliveryCount, 0))sql",
+ R"sql(SELECT s.SMS_ID, s.Send_RefCode, n.UserName, n.Password, s.SMSNumber, s.Send_FeedBack,
+       IFNULL(s.DeliveryCount, 0) AS COLUMN1, s.DeliveryDate, s.Phone, s.SendDate, s.AutoSendDate,
+       CASE WHEN r.Sms_Id IS NULL THEN 0 ELSE 1 END AS HasRetry, r.FirstMark, IFNULL(r.Calls, 0) AS Calls,
+       IFNULL(r.SendAgain, 0) AS SendAgain
+FROM SMS_SMS s
+INNER JOIN (SELECT UserName, Password FROM Sms_SmsNumber LIMIT 1) n ON 1 = 1
+LEFT JOIN Tessaly_SmsRetry r ON r.Sms_Id = s.SMS_ID
+WHERE s.Send_FeedBack = 10
+  AND CASE WHEN )sql" READABLE_DATES("s") R"sql(
+      THEN GETDATE() BETWEEN DATEADD('month', -1, s.SendDate) AND DATEADD('month', 1, s.SendDate) ELSE 0 END
+  AND (r.NextCheck IS NULL OR julianday(r.NextCheck) <= julianday(GETDATE()))
+ORDER BY s.SendDate DESC, IFNULL(s.DeliveryCount, 0)
+LIMIT 20)sql"},
+
+// ------------------------------------------------------------------ the gateway's own tables
+// The retry state of messages whose send call got no answer: when the first unanswered call of
+// the message's current run went out, how many calls the provider confirmed it never received,
+// until when the re-check leaves it alone, and whether it then goes out again unasked.
+{"cmCreateSmsRetry", K::Command, "", "",
+ R"sql(IF OBJECT_ID(N'Tessaly_SmsRetry', N'U') IS NULL
+CREATE TABLE Tessaly_SmsRetry (
+    Sms_Id int NOT NULL PRIMARY KEY,
+    FirstMark datetime NULL,
+    Calls int NOT NULL DEFAULT 0,
+    NextCheck datetime NULL,
+    SendAgain int NOT NULL DEFAULT 0
+))sql",
+ R"sql(CREATE TABLE IF NOT EXISTS Tessaly_SmsRetry (
+    Sms_Id INTEGER NOT NULL PRIMARY KEY,
+    FirstMark TEXT,
+    Calls INTEGER NOT NULL DEFAULT 0,
+    NextCheck TEXT,
+    SendAgain INTEGER NOT NULL DEFAULT 0
+))sql"},
+
+{"cmSaveSmsRetry", K::Command,
+ "Ar_Sms_Ref int, Ar_FirstMark datetime, Ar_Calls int, Ar_NextCheck datetime, Ar_SendAgain int", "",
+ R"sql(SET NOCOUNT ON;
+INSERT INTO Tessaly_SmsRetry (Sms_Id, Calls, SendAgain)
+SELECT :Ar_Sms_Ref, 0, 0 WHERE NOT EXISTS (SELECT 1 FROM Tessaly_SmsRetry WHERE Sms_Id = :Ar_Sms_Ref);
+UPDATE Tessaly_SmsRetry
+SET FirstMark = :Ar_FirstMark, Calls = :Ar_Calls, NextCheck = :Ar_NextCheck, SendAgain = :Ar_SendAgain
+WHERE Sms_Id = :Ar_Sms_Ref)sql",
+ R"sql(INSERT INTO Tessaly_SmsRetry (Sms_Id, FirstMark, Calls, NextCheck, SendAgain)
+VALUES (:Ar_Sms_Ref, :Ar_FirstMark, :Ar_Calls, :Ar_NextCheck, :Ar_SendAgain)
+ON CONFLICT (Sms_Id) DO UPDATE SET FirstMark = excluded.FirstMark, Calls = excluded.Calls,
+    NextCheck = excluded.NextCheck, SendAgain = excluded.SendAgain)sql"},
+
+{"cmDropSmsRetry", K::Command, "Ar_Sms_Ref int", "",
+ R"sql(DELETE FROM Tessaly_SmsRetry WHERE Sms_Id = :Ar_Sms_Ref)sql",
+ SameText},
+
+// Messages whose send got its answer leave the retry table (up to 89 IDs; an unused one is
+// NULL and matches no row).
+{"cmClearSmsRetryBatch", K::Command, LOCATE_BATCH_PARAMS, "",
+ "DELETE FROM Tessaly_SmsRetry WHERE Sms_Id IN (" LOCATE_BATCH_IDS ")",
+ SameText},
 
 // Message rows of the working states whose date-time text cannot be read (only the embedded
 // database can hold one: a SQL Server date-time column always holds a date).

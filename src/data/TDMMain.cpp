@@ -65,6 +65,7 @@ void TDMMain::Open()
         Close();
         m_target = ToDriverConnection(ConnectionString, OdbcDriver);
         OpenDriverConnection(IVRDB, m_connectionName, m_target, ConnectionTimeout);
+        ++m_openCount;
         m_fileDevice = m_fileInode = 0;
         struct stat st { };
         if (m_target.backend == DatabaseBackend::Embedded &&

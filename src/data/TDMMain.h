@@ -51,6 +51,9 @@ public:
     DatabaseBackend Backend() const override { return m_target.backend; }
     QSqlDatabase OpenedDatabase() override;
     const QString& ConnectionName() const { return m_connectionName; }
+    // How many times the connection has been opened: a new value means a new session (the
+    // embedded file may be another one).
+    int OpenCount() const { return m_openCount; }
     QString Describe() const { return m_target.Describe(); }
 
     // Creates a statement from the statement table, owned by this module.
@@ -62,6 +65,7 @@ private:
     // Identity of the embedded file opened (device and inode); 0 when unknown.
     quint64 m_fileDevice = 0;
     quint64 m_fileInode = 0;
+    int m_openCount = 0;
     std::vector<std::unique_ptr<TStatement>> m_statements;
 };
 

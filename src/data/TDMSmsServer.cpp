@@ -13,7 +13,7 @@ TDMSmsServer::TDMSmsServer(TDMMain* dm)
       cmUpdateDelivery(dm->CreateStatement(QStringLiteral("cmUpdateDelivery"))),
       updDelivery(dm->CreateStatement(QStringLiteral("updDelivery"))),
       qrListTimeOut(dm->CreateStatement(QStringLiteral("qrListTimeOut"))),
-      cmStampTimeOutCheck(dm->CreateStatement(QStringLiteral("cmStampTimeOutCheck"))),
+      qrListTimeOutRested(dm->CreateStatement(QStringLiteral("qrListTimeOutRested"))),
       qrUnreadableDates(dm->CreateStatement(QStringLiteral("qrUnreadableDates"))),
       qrMaxWebID(dm->CreateStatement(QStringLiteral("qrMaxWebID"))),
       cmUpdateMaxWebID(dm->CreateStatement(QStringLiteral("cmUpdateMaxWebID"))),
@@ -23,10 +23,15 @@ TDMSmsServer::TDMSmsServer(TDMMain* dm)
       tSmsSetup(dm->CreateStatement(QStringLiteral("tSmsSetup"))),
       spIOSMS(dm->CreateStatement(QStringLiteral("spIOSMS"))),
       qrFishBoofe(dm->CreateStatement(QStringLiteral("qrFishBoofe"))),
-      updateFish(dm->CreateStatement(QStringLiteral("updateFish")))
+      updateFish(dm->CreateStatement(QStringLiteral("updateFish"))),
+      cmCreateSmsRetry(dm->CreateStatement(QStringLiteral("cmCreateSmsRetry"))),
+      cmSaveSmsRetry(dm->CreateStatement(QStringLiteral("cmSaveSmsRetry"))),
+      cmDropSmsRetry(dm->CreateStatement(QStringLiteral("cmDropSmsRetry"))),
+      cmClearSmsRetryBatch(dm->CreateStatement(QStringLiteral("cmClearSmsRetryBatch")))
 {
     qrSmsList->AfterOpen = [this] { qrSmsListAfterOpen(); };
     qrListTimeOut->AfterOpen = [this] { qrSmsListAfterOpen(); };
+    qrListTimeOutRested->AfterOpen = [this] { qrSmsListAfterOpen(); };
 }
 
 void TDMSmsServer::qrSmsListAfterOpen()

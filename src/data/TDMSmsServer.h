@@ -25,7 +25,7 @@ public:
     TStatement* cmUpdateDelivery;
     TStatement* updDelivery;
     TStatement* qrListTimeOut;
-    TStatement* cmStampTimeOutCheck;
+    TStatement* qrListTimeOutRested;
     TStatement* qrUnreadableDates;
     // Inbox
     TStatement* qrMaxWebID;
@@ -40,6 +40,11 @@ public:
     // Receipts
     TStatement* qrFishBoofe;
     TStatement* updateFish;
+    // The gateway's own tables
+    TStatement* cmCreateSmsRetry;
+    TStatement* cmSaveSmsRetry;
+    TStatement* cmDropSmsRetry;
+    TStatement* cmClearSmsRetryBatch;
 
     // Called with the row count of qrSmsList whenever qrSmsList or qrListTimeOut has been
     // opened (0 while qrSmsList is closed).

@@ -3,32 +3,39 @@
 #include "delivery/RecheckDecision.h"
 #include "provider/ProviderSession.h"
 #include "util/Errors.h"
+#include "util/Log.h"
+
+TimeOutRecheck::TimeOutRecheck(PassContext& context) : c(context), m_policy(RetryPolicy::FromSettings()) { }
 
 void TimeOutRecheck::CheckTimedOutMessages()
 {
     SmsStore& store = c.store;
     BoxServiceSoap box = c.session.Box();
-    for (const TimedOutMessage& m : store.TimedOutMessages()) {
+    const QList<TimedOutMessage> listed = store.TimedOutMessages(m_policy.neverReceivedAfterSec);
+    const bool retryTable = store.RetryTableReady();
+    for (const TimedOutMessage& m : listed) {
         try {
-            c.op.SetStatusText(QStringLiteral("TimeOut Server Check...") + m.Phone);
-            const QString answer = box.GetMessageID(m.UserName, m.Password, m.Sms_Id);
-            const MessageTries tries = store.LocateMessage(m.Sms_Id);
-            const RecheckDecision d = DecideRecheck(m.Sms_Id, answer, tries, store.ServerNow());
-            switch (d.kind) {
-            case RecheckKind::Accepted:
-            case RecheckKind::Requeued:
-            case RecheckKind::NeverReceived: store.WriteSendOutcome(d.row); break;
-            case RecheckKind::Unsettled:
-                // Nothing settled: the message rests like a polled one, so the other timed-out
-                // messages get their turn.
-                store.StampTimeOutCheck(m.Sms_Id);
-                break;
-            case RecheckKind::IdTooLarge:
-                store.StampTimeOutCheck(m.Sms_Id);
-                throw ProviderCallError(QStringLiteral("message ID %1 for checking ID %2 does not fit a 32-bit integer")
-                                            .arg(answer.left(40))
-                                            .arg(m.Sms_Id));
+            RecheckInput in {m, std::nullopt, {}, store.ServerNow(), retryTable};
+            if (!SendsAgainUnasked(m, in.now)) {
+                c.op.SetStatusText(QStringLiteral("TimeOut Server Check...") + m.Phone);
+                in.answer = box.GetMessageID(m.UserName, m.Password, m.Sms_Id);
+                in.now = store.ServerNow();
             }
+            in.tries = store.LocateMessage(m.Sms_Id);
+            const RecheckDecision d = DecideRecheck(in, m_policy);
+            if (d.kind == RecheckKind::SendAgain && !retryTable)
+                Log::Warning(QStringLiteral("message %1: the provider never received its send; without the retry "
+                                            "table this costs it a try (%2 of %3 now)")
+                                 .arg(m.Sms_Id)
+                                 .arg(in.tries.TryNo + 1)
+                                 .arg(in.tries.TryMax));
+            store.SettleTimedOut(m.Sms_Id, d.row,
+                d.retryWrite == RecheckDecision::RetryWrite::Save ? std::optional<RetryState>(d.retry) : std::nullopt,
+                d.retryWrite == RecheckDecision::RetryWrite::Drop);
+            if (d.kind == RecheckKind::IdTooLarge)
+                throw ProviderCallError(QStringLiteral("message ID %1 for checking ID %2 does not fit a 32-bit integer")
+                                            .arg(in.answer->left(40))
+                                            .arg(m.Sms_Id));
         } catch (const TessalyError& e) {
             c.op.LogError(e.text());
             c.op.SetStatusText(QStringLiteral("Error In TimeOut Server Check."));

@@ -1,13 +1,19 @@
 #pragma once
 // The re-check of messages whose send call got no answer: the provider is asked for the
-// message ID behind each one's checking ID.
+// message ID behind each one's checking ID, and a message it never received goes out again
+// (see RecheckDecision).
+#include "delivery/RetryPolicy.h"
 #include "gateway/PassContext.h"
 
 class TimeOutRecheck {
 public:
-    explicit TimeOutRecheck(PassContext& context) : c(context) { }
+    explicit TimeOutRecheck(PassContext& context);
     void CheckTimedOutMessages();
+
+    // The waits and limits in use ([Retry] of InitPrg.ini when constructed).
+    RetryPolicy& Policy() { return m_policy; }
 
 private:
     PassContext& c;
+    RetryPolicy m_policy;
 };

@@ -7,6 +7,7 @@
 #include "provider/soap/SoapCodec.h"
 #include "util/Errors.h"
 #include "util/Log.h"
+#include "util/StopRequest.h"
 #include <QCoreApplication>
 
 namespace {
@@ -154,7 +155,8 @@ bool DispatchPass::SendPendingMessages()
             }
 
             QCoreApplication::processEvents();
-            if (s.UserDisconnected)
+            // A stop (exit, SIGTERM) sends no further batch: a batch is marked only when it goes out.
+            if (s.UserDisconnected || StopRequested())
                 return endByDisconnect();
 
             // The tries of every message as the batch goes out (one read), then the marks.

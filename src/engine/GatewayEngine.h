@@ -66,6 +66,7 @@ public:
     bool SendPendingMessages() { return m_dispatch.SendPendingMessages(); }
     QString TranslateSendResult(const QString& providerText);
     void CheckTimedOutMessages() { m_recheck.CheckTimedOutMessages(); }
+    RetryPolicy& RecheckPolicy() { return m_recheck.Policy(); }
     void CheckDeliveryStatus() { m_delivery.CheckDeliveryStatus(); }
     QString QueryCredit(const QString& UserName, const QString& Password)
     {

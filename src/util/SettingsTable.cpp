@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::array<SettingEntry, 14> kTable = {{
+constexpr std::array<SettingEntry, 18> kTable = {{
     {Setting::DataBaseType, "DataBase", "Type", "WIN", false},
     {Setting::DataBaseServer, "DataBase", "Server", ".", false},
     {Setting::DataBaseName, "DataBase", "DataBaseName", "", false},
@@ -22,6 +22,10 @@ constexpr std::array<SettingEntry, 14> kTable = {{
     {Setting::UpdateInfoFileURL, "Update", "InfoFileURL", "", false},
     {Setting::UpdatePublicKey, "Update", "PublicKey", "", true},
     {Setting::LogLevel, "Log", "Level", "info", true},
+    {Setting::RetryNeverReceivedAfterSec, "Retry", "NeverReceivedAfterSec", "180", true},
+    {Setting::RetryDelaysSec, "Retry", "DelaysSec", "60,120,300,600,1800", true},
+    {Setting::RetryLimitHours, "Retry", "LimitHours", "24", true},
+    {Setting::RetryRestSec, "Retry", "RestSec", "180", true},
 }};
 
 constexpr bool inEnumOrder()

@@ -22,6 +22,10 @@ enum class Setting {
     UpdateInfoFileURL,  // the update information file
     UpdatePublicKey,  // the maker's Ed25519 public key, base64; blank: the built-in key
     LogLevel,  // "debug", "info", "warning" or "error": the lowest level the log writes
+    RetryNeverReceivedAfterSec,  // the provider's "never received" is believed this long after the call
+    RetryDelaysSec,  // comma-separated waits before a message the provider never received goes again
+    RetryLimitHours,  // how long a message goes on being sent again before it ends failed
+    RetryRestSec,  // the re-check's rest after an answer that settled nothing
 };
 
 struct SettingEntry {

@@ -1,4 +1,5 @@
-// Delivery tracking: qrListForDelivery, cmUpdateDelivery, updDelivery, qrListTimeOut.
+// Delivery tracking: qrListForDelivery, cmUpdateDelivery, updDelivery, the re-check's listings and
+// the retry table.
 #include "SmsStoreFixture.h"
 
 namespace {
@@ -165,27 +166,47 @@ TEST_F(SmsStoreTest, EndDeliveryFollowUp)
     EXPECT_EQ(smsValue(id, "DeliveryDesc").toString(), "ended");
 }
 
-TEST_F(SmsStoreTest, TimeOutListSelection)
+// Both re-check listings: qrListTimeOut (no retry table; marks older than Ar_SettleSec) and
+// qrListTimeOutRested (the retry table's rest and wait left out).
+class TimeOutListing : public SmsStoreTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        SmsStoreTest::SetUp();
+        sms.cmCreateSmsRetry->ExecSQL();
+    }
+    bool rested() const { return GetParam(); }
+    TStatement* listing()
+    {
+        TStatement* s = rested() ? sms.qrListTimeOutRested : sms.qrListTimeOut;
+        s->Close();
+        if (!rested())
+            s->ParamByName("Ar_SettleSec").setValue(180);
+        s->Open();
+        return s;
+    }
+};
+
+TEST_P(TimeOutListing, Selection)
 {
     addLine("30001234", "demo", "demo-pass");
     // now: 15 May 2024 10:00:00
     struct Case {
         const char* tag;
-        QVariantMap columns;  // over: code 10, follow-up asked, own dedicated line, sent an hour ago
+        QVariantMap columns;  // over: code 10, follow-up asked, own dedicated line, marked an hour ago
         bool listed;
     };
     const std::vector<Case> cases = {
         {"timed out", {}, true},
         {"flag NULL counts as open", {{"DeliveryFlag", Null}}, true},
-        {"follow-up ended", {{"DeliveryFlag", 0}}, false},
-        // Whether or not delivery is followed, an unanswered send is settled by its checking ID.
+        // Every unanswered send is settled by its checking ID, whatever else the row says.
+        {"follow-up ended", {{"DeliveryFlag", 0}}, true},
         {"no delivery asked", {{"IsNeedDelivery", 0}}, true},
         {"delivery asked NULL", {{"IsNeedDelivery", Null}}, true},
-        {"not a dedicated line", {{"SMSNumber", "30005555"}}, false},
-        {"no phone", {{"Phone", Null}}, false},
-        {"phone 'a'", {{"Phone", "a"}}, false},
-        {"checked 3 minute boundaries ago", {{"DeliveryDate", QDateTime(QDate(2024, 5, 15), QTime(9, 57, 0))}}, false},
-        {"checked 4 minute boundaries ago", {{"DeliveryDate", QDateTime(QDate(2024, 5, 15), QTime(9, 56, 59))}}, true},
+        {"a line that is no dedicated line (a blacklist line)", {{"SMSNumber", "30005555"}}, true},
+        {"no line at all", {{"SMSNumber", Null}}, true},
+        {"no phone", {{"Phone", Null}}, true},
+        {"phone 'a'", {{"Phone", "a"}}, true},
         {"checked on the zero date", {{"DeliveryDate", QDateTime(QDate(1900, 1, 1), QTime(0, 0))}}, true},
         {"sent 32 days ago", {{"SendDate", now().addDays(-32)}}, false},
         {"accepted", {{"Send_FeedBack", 2}}, false},
@@ -199,50 +220,134 @@ TEST_F(SmsStoreTest, TimeOutListSelection)
             if (!cols.contains(k))
                 cols.insert(k, v);
         const int id = addSms(cols);
-        sms.qrListTimeOut->Close();
-        sms.qrListTimeOut->Open();
-        ASSERT_EQ(sms.qrListTimeOut->RecordCount(), c.listed ? 1 : 0);
+        TStatement* s = listing();
+        ASSERT_EQ(s->RecordCount(), c.listed ? 1 : 0);
         if (c.listed) {
-            EXPECT_EQ(sms.qrListTimeOut->FieldByName("SMS_ID").AsInteger(), id);
-            EXPECT_EQ(sms.qrListTimeOut->FieldByName("COLUMN1").AsInteger(), 2);
-            EXPECT_EQ(sms.qrListTimeOut->FieldByName("Password").AsString(), "demo-pass");
+            EXPECT_EQ(s->FieldByName("SMS_ID").AsInteger(), id);
+            EXPECT_EQ(s->FieldByName("COLUMN1").AsInteger(), 2);
+            EXPECT_EQ(s->FieldByName("UserName").AsString(), "demo");
+            EXPECT_EQ(s->FieldByName("Password").AsString(), "demo-pass");
+            EXPECT_EQ(s->FieldByName("SendDate").AsDateTime(), minutesAgo(60));
         }
     }
 }
 
-TEST_F(SmsStoreTest, TimeOutListTakesNewestFirstEachOnItsOwnLine)
+TEST_P(TimeOutListing, NewestFirstAllWithTheFirstLinesAccount)
 {
+    // Every batch goes out with the first line's account, so that is the account to ask with.
     addLine("30001111", "first", "p1");
     addLine("30002222", "second", "p2");
     const int older = addSms({{"Send_FeedBack", 10}, {"SendDate", minutesAgo(30)}, {"SMSNumber", "30001111"}});
     const int newest = addSms(
         {{"Send_FeedBack", 10}, {"SendDate", minutesAgo(10)}, {"SMSNumber", "30002222"}, {"DeliveryCount", Null}});
-    sms.qrListTimeOut->Open();
-    ASSERT_EQ(sms.qrListTimeOut->RecordCount(), 2);
-    EXPECT_EQ(sms.qrListTimeOut->FieldByName("SMS_ID").AsInteger(), newest);
-    EXPECT_EQ(sms.qrListTimeOut->FieldByName("UserName").AsString(), "second");
-    EXPECT_EQ(sms.qrListTimeOut->FieldByName("SMSNumber").AsString(), "30002222");
-    EXPECT_EQ(sms.qrListTimeOut->FieldByName("COLUMN1").AsInteger(), 0);
-    sms.qrListTimeOut->Next();
-    EXPECT_EQ(sms.qrListTimeOut->FieldByName("SMS_ID").AsInteger(), older);
-    EXPECT_EQ(sms.qrListTimeOut->FieldByName("UserName").AsString(), "first");
+    TStatement* s = listing();
+    ASSERT_EQ(s->RecordCount(), 2);
+    EXPECT_EQ(s->FieldByName("SMS_ID").AsInteger(), newest);
+    EXPECT_EQ(s->FieldByName("UserName").AsString(), "first");
+    EXPECT_EQ(s->FieldByName("SMSNumber").AsString(), "30002222");
+    EXPECT_EQ(s->FieldByName("COLUMN1").AsInteger(), 0);
+    s->Next();
+    EXPECT_EQ(s->FieldByName("SMS_ID").AsInteger(), older);
+    EXPECT_EQ(s->FieldByName("UserName").AsString(), "first");
 }
 
-TEST_F(SmsStoreTest, TimeOutListTakesTwentyAPass)
+TEST_P(TimeOutListing, TwentyAPass)
 {
     addLine("30001111", "first", "p1");
     QList<int> ids;
     for (int i = 0; i < 25; ++i)
         ids << addSms({{"Send_FeedBack", 10}, {"SendDate", minutesAgo(30 + i)}, {"SMSNumber", "30001111"}});
-    sms.qrListTimeOut->Open();
-    ASSERT_EQ(sms.qrListTimeOut->RecordCount(), 20);
-    EXPECT_EQ(sms.qrListTimeOut->FieldByName("SMS_ID").AsInteger(), ids.first()) << "the newest first";
+    TStatement* s = listing();
+    ASSERT_EQ(s->RecordCount(), 20);
+    EXPECT_EQ(s->FieldByName("SMS_ID").AsInteger(), ids.first()) << "the newest first";
 }
 
-TEST_F(SmsStoreTest, TimeOutListEmptyWithoutLines)
+TEST_P(TimeOutListing, EmptyWithoutLines)
 {
     addSms({{"Send_FeedBack", 10}, {"SendDate", minutesAgo(10)}});
-    sms.qrListTimeOut->Open();
-    EXPECT_TRUE(sms.qrListTimeOut->IsEmpty());
-    EXPECT_TRUE(sms.qrListTimeOut->Eof());
+    EXPECT_TRUE(listing()->IsEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Listings, TimeOutListing, ::testing::Bool(),
+    [](const auto& info) { return std::string(info.param ? "Rested" : "WithoutRetryTable"); });
+
+// Where the rest lives: the listing without the retry table waits for the settle time and for
+// the rest of an older gateway's stamp; the other reads the retry table only.
+TEST_F(SmsStoreTest, TimeOutListingsRestDifferently)
+{
+    addLine("30001234", "demo", "demo-pass");
+    sms.cmCreateSmsRetry->ExecSQL();
+    struct Case {
+        const char* tag;
+        QVariantMap columns;
+        QVariant nextCheck;  // invalid: no retry row
+        bool plain, rested;
+    };
+    const QDateTime n = now();
+    const std::vector<Case> cases = {
+        {"marked 3 minutes ago", {{"SendDate", n.addSecs(-180)}}, {}, true, true},
+        {"marked 2 minutes ago", {{"SendDate", n.addSecs(-120)}}, {}, false, true},
+        {"stamped 3 minute boundaries ago", {{"DeliveryDate", QDateTime(QDate(2024, 5, 15), QTime(9, 57, 0))}}, {},
+            false, true},
+        {"stamped 4 minute boundaries ago", {{"DeliveryDate", QDateTime(QDate(2024, 5, 15), QTime(9, 56, 59))}}, {},
+            true, true},
+        {"resting a second more", {}, n.addSecs(1), true, false},
+        {"rest over now", {}, n, true, true},
+        {"retry row without a rest", {}, Null, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        db.exec("DELETE FROM Sms_Sms");
+        db.exec("DELETE FROM Tessaly_SmsRetry");
+        QVariantMap cols = c.columns;
+        cols.insert("Send_FeedBack", 10);
+        if (!cols.contains("SendDate"))
+            cols.insert("SendDate", minutesAgo(60));
+        const int id = addSms(cols);
+        if (c.nextCheck.isValid())
+            db.exec("INSERT INTO Tessaly_SmsRetry (Sms_Id, FirstMark, Calls, NextCheck, SendAgain) VALUES (?, ?, 2, ?, 1)",
+                {id, minutesAgo(90), c.nextCheck});
+        sms.qrListTimeOut->Close();
+        sms.qrListTimeOut->ParamByName("Ar_SettleSec").setValue(180);
+        sms.qrListTimeOut->Open();
+        EXPECT_EQ(sms.qrListTimeOut->RecordCount(), c.plain ? 1 : 0);
+        sms.qrListTimeOutRested->Close();
+        sms.qrListTimeOutRested->Open();
+        ASSERT_EQ(sms.qrListTimeOutRested->RecordCount(), c.rested ? 1 : 0);
+        if (c.rested) {
+            EXPECT_EQ(sms.qrListTimeOutRested->FieldByName("HasRetry").AsInteger(), c.nextCheck.isValid() ? 1 : 0);
+            EXPECT_EQ(sms.qrListTimeOutRested->FieldByName("Calls").AsInteger(), c.nextCheck.isValid() ? 2 : 0);
+            EXPECT_EQ(sms.qrListTimeOutRested->FieldByName("SendAgain").AsInteger(), c.nextCheck.isValid() ? 1 : 0);
+        }
+    }
+}
+
+// The retry table's statements: created when missing (and again without harm), a state saved
+// over itself, dropped, and cleared for a batch.
+TEST_F(SmsStoreTest, RetryTableStatements)
+{
+    sms.cmCreateSmsRetry->ExecSQL();
+    sms.cmCreateSmsRetry->ExecSQL();
+    auto save = [&](int id, int calls, const QVariant& next) {
+        sms.cmSaveSmsRetry->ParamByName("Ar_Sms_Ref").setValue(id);
+        sms.cmSaveSmsRetry->ParamByName("Ar_FirstMark").setValue(minutesAgo(10));
+        sms.cmSaveSmsRetry->ParamByName("Ar_Calls").setValue(calls);
+        sms.cmSaveSmsRetry->ParamByName("Ar_NextCheck").setValue(next);
+        sms.cmSaveSmsRetry->ParamByName("Ar_SendAgain").setValue(1);
+        sms.cmSaveSmsRetry->ExecSQL();
+    };
+    save(7, 1, now());
+    save(7, 2, Null);
+    save(8, 1, now());
+    save(9, 1, now());
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Tessaly_SmsRetry").toInt(), 3);
+    EXPECT_EQ(db.scalar("SELECT Calls FROM Tessaly_SmsRetry WHERE Sms_Id = 7").toInt(), 2);
+    EXPECT_TRUE(db.scalar("SELECT NextCheck FROM Tessaly_SmsRetry WHERE Sms_Id = 7").isNull());
+    sms.cmDropSmsRetry->ParamByName("Ar_Sms_Ref").setValue(7);
+    sms.cmDropSmsRetry->ExecSQL();
+    for (int i = 1; i <= 89; ++i)
+        sms.cmClearSmsRetryBatch->ParamByName(QStringLiteral("Ar_SMS_ID%1").arg(i)).setValue(i == 5 ? QVariant(8) : Null);
+    sms.cmClearSmsRetryBatch->ExecSQL();
+    EXPECT_EQ(db.scalar("SELECT group_concat(Sms_Id) FROM Tessaly_SmsRetry").toString(), "9");
+}
+

@@ -25,11 +25,13 @@ inline int AddAccepted(Gateway& g, int ref, const QDateTime& sent, int feedBack 
         {"Comment", ""}});
 }
 
-// A message whose send call got no answer, asking for delivery follow-up.
+// A message whose send call got no answer, asking for delivery follow-up, queued for the time
+// of the call.
 inline int AddTimedOut(Gateway& g, const QDateTime& sent, const QVariantMap& changes = {})
 {
     QVariantMap row {{"Phone", "09121234567"}, {"Msg", "timed out"}, {"SMSNumber", "3000"}, {"Send_FeedBack", 10},
-        {"TryNo", 1}, {"TryMax", 3}, {"IsNeedDelivery", 1}, {"SendDate", DbText(sent)}, {"Comment", "Time Out Server"}};
+        {"TryNo", 1}, {"TryMax", 3}, {"IsNeedDelivery", 1}, {"SendDate", DbText(sent)}, {"AutoSendDate", DbText(sent)},
+        {"Comment", "Time Out Server"}};
     for (auto it = changes.constBegin(); it != changes.constEnd(); ++it)
         row[it.key()] = it.value();
     return g.db.insertSms(row);

@@ -80,41 +80,34 @@ TEST(MessageLife, AnswerLostThenRecheckFindsTheIdThenDelivered)
     EXPECT_EQ(g.sim.Requests(QStringLiteral("SendMessage")).size(), 1) << "never sent twice";
 }
 
-TEST(MessageLife, AnswerLostAndTheProviderNeverHadItGoesOutAgain)
+TEST(MessageLife, TheProviderNeverHadItGoesOutAgainWithoutSpendingATry)
 {
-    Gateway g(Scenario(QStringLiteral("SentToMobile"), QJsonObject {{"fail", "drop"}, {"times", 1}}));
-    AddLine(g, "3000");
-    const int id = Queue(g);
-    g.Connect();
+    // The connection drops before the provider took the message; it is on its last try.
+    for (const int tryNo : {0, 2}) {
+        SCOPED_TRACE(tryNo);
+        Gateway g(Scenario(QStringLiteral("SentToMobile"), QJsonObject {{"fail", "drop"}, {"times", 1}}));
+        AddLine(g, "3000");
+        const int id = Queue(g);
+        g.db.exec(QStringLiteral("UPDATE Sms_Sms SET TryNo = ? WHERE Sms_Id = ?"), {tryNo, id});
+        const QDateTime start = g.db.now();
+        g.Connect();
 
-    g.form->TimerMainTimer();  // dispatch, re-check and poll in one tick
-    EXPECT_EQ(Col(g, id, "Send_FeedBack").toInt(), 0) << "due again";
-    EXPECT_EQ(Col(g, id, "TryNo").toInt(), 1);
-    EXPECT_TRUE(Col(g, id, "Send_RefCode").isNull());
-    ASSERT_EQ(g.sim.Requests(QStringLiteral("GetMessageID")).size(), 1);
+        g.form->TimerMainTimer();  // dispatch and re-check: "never received" is not believed yet
+        EXPECT_EQ(Col(g, id, "Send_FeedBack").toInt(), 10);
+        ASSERT_EQ(g.sim.Requests(QStringLiteral("GetMessageID")).size(), 1);
 
-    g.form->TimerMainTimer();  // sent again, accepted and delivered
-    EXPECT_EQ(g.sim.Requests(QStringLiteral("SendMessage")).size(), 2);
-    EXPECT_EQ(Col(g, id, "Send_FeedBack").toInt(), 3);
-    EXPECT_EQ(Col(g, id, "TryNo").toInt(), 2);
-}
+        g.db.setNow(start.addSecs(180));  // believed: it waits a minute for its next try
+        g.form->TimerMainTimer();
+        EXPECT_EQ(Col(g, id, "Send_FeedBack").toInt(), 10);
+        EXPECT_EQ(Col(g, id, "TryNo").toInt(), tryNo);
 
-TEST(MessageLife, AnswerLostOnTheLastTryAndTheProviderNeverHadItEndsInSix)
-{
-    Gateway g(Scenario(QStringLiteral("SentToMobile"), QJsonObject {{"fail", "drop"}, {"times", 1}}));
-    AddLine(g, "3000");
-    const int id = Queue(g);
-    g.db.exec(QStringLiteral("UPDATE Sms_Sms SET TryNo = 2 WHERE Sms_Id = ?"), {id});
-    g.Connect();
-
-    g.form->TimerMainTimer();
-    EXPECT_EQ(Col(g, id, "Send_FeedBack").toInt(), 6);
-    EXPECT_EQ(Col(g, id, "Comment").toString(), QStringLiteral("TimeOut Status"));
-    EXPECT_TRUE(Col(g, id, "Send_RefCode").isNull());
-    ASSERT_EQ(g.sim.Requests(QStringLiteral("GetMessageID")).size(), 1);
-
-    g.db.setNow(g.db.now().addSecs(600));  // final: neither re-checked nor polled
-    g.form->TimerMainTimer();
-    EXPECT_EQ(g.sim.Requests(QStringLiteral("GetMessageID")).size(), 1);
-    EXPECT_TRUE(g.sim.Requests(QStringLiteral("GetMessagesStatus")).isEmpty());
+        g.db.setNow(start.addSecs(240));  // due again
+        g.form->TimerMainTimer();
+        EXPECT_EQ(Col(g, id, "Send_FeedBack").toInt(), 0);
+        EXPECT_TRUE(Col(g, id, "Send_RefCode").isNull());
+        g.form->TimerMainTimer();  // sent again, accepted and delivered
+        EXPECT_EQ(g.sim.Requests(QStringLiteral("SendMessage")).size(), 2);
+        EXPECT_EQ(Col(g, id, "Send_FeedBack").toInt(), 3);
+        EXPECT_EQ(Col(g, id, "TryNo").toInt(), tryNo + 1);
+    }
 }

@@ -6,6 +6,7 @@
 #include "app/TGradProgress.h"
 #include "common/DispatchTexts.h"
 #include "data/TDMSmsServer.h"
+#include "util/StopRequest.h"
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -205,6 +206,32 @@ TEST(PassEnds, DisconnectBetweenBatchesKeepsTheSecondBatchDue)
     }
     EXPECT_TRUE(g.form->Engine().UserDisconnected);
     EXPECT_EQ(g.Config(QStringLiteral("SMS_Status")), QStringLiteral("0"));
+}
+
+// A stop (exit, SIGTERM) between batches: the batches that never went out keep their rows as
+// they were (due, no mark, no try), so the next start sends them.
+TEST(PassEnds, StopBetweenBatchesMarksNoFurtherBatch)
+{
+    Gateway g;
+    AddLine(g);
+    const QList<int> first {AddDue(g, "09120000001", 1), AddDue(g, "09120000002", 1)};
+    const QList<int> later {AddDue(g, "09120000003", 2), AddDue(g, "09120000004", 3)};
+    Ready(g);
+    TFrmMain* f = g.form.get();
+    atEventsWhen(
+        g, [f] { return f->Gauge1->Position() > 2; }, [] { RequestStop(); });
+
+    g.form->SendPendingMessages();
+    WithdrawStopRequest();
+
+    for (int id : first)
+        EXPECT_EQ(ReadRow(g, id).feedBack, 2);
+    for (int id : later) {
+        EXPECT_EQ(ReadRow(g, id).feedBack, 0);
+        EXPECT_TRUE(ReadRow(g, id).sendDate.isNull());
+        EXPECT_EQ(ReadRow(g, id).tryNo.toInt(), 0);
+    }
+    EXPECT_EQ(SentCalls(g).size(), 1);
 }
 
 TEST(PassEnds, OutcomesThatCannotBeWrittenHoldTheNextPassUntilTheyAre)

@@ -192,7 +192,8 @@ SimReply SimProvider::handleCall(const SimRequest& request, QJsonObject& log)
     } else if (key == "box.GetMessageStatus") {
         result.text = deliveryState(op.ChildText("SmsID").trimmed());
     } else if (key == "box.GetMessageID") {
-        result.text = messageIdFor(ReadLong(op.Child("CheckingMessageSentID"), "CheckingMessageSentID"));
+        result.text = messageIdFor(
+            op.ChildText("Username"), ReadLong(op.Child("CheckingMessageSentID"), "CheckingMessageSentID"));
     } else if (key == "inbox.List") {
         result = inboxList(op);
     } else {
@@ -296,6 +297,7 @@ QStringList SimProvider::sendMessage(const SoapNode& request, int resultLimit, Q
     }
     const QStringList mobiles = ReadStringArray(request.Child("Mobile"));
     const QList<qint64> checking = ReadLongArray(request.Child("CheckingMessageID"), "CheckingMessageID");
+    const QString user = request.ChildText("Username");
     const QJsonObject numbers = send.value("numbers").toObject();
     const QString fallback = send.value("default").toString("accept");
     qsizetype count = mobiles.size();
@@ -315,7 +317,7 @@ QStringList SimProvider::sendMessage(const SoapNode& request, int resultLimit, Q
         m_issued.insert(id, QDateTime::currentDateTime());
         QJsonObject taken {{"id", id}};
         if (i < checking.size()) {
-            m_checking.insert(checking[i], id);
+            m_checking.insert({user, checking[i]}, id);
             taken["checking"] = checking[i];
         }
         accepted.append(taken);
@@ -347,14 +349,15 @@ QString SimProvider::deliveryState(const QString& id)
     return stateAt(sequence, since.msecsTo(QDateTime::currentDateTime()) / 1000.0);
 }
 
-QString SimProvider::messageIdFor(qint64 checkingId) const
+QString SimProvider::messageIdFor(const QString& user, qint64 checkingId) const
 {
     const QJsonObject overrides = m_scenario.Current().value("message_ids").toObject();
     const QString key = QString::number(checkingId);
     if (overrides.contains(key))
         return scalarText(overrides.value(key));
-    if (m_checking.contains(checkingId))
-        return QString::number(m_checking.value(checkingId));
+    const auto sent = m_checking.constFind({user, checkingId});
+    if (sent != m_checking.constEnd())
+        return QString::number(*sent);
     return kWrongChecking;
 }
 

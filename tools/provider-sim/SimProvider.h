@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPair>
 #include <QString>
 #include <mutex>
 
@@ -55,7 +56,9 @@ private:
     // {"checking": checking ID, "id": message ID}.
     QStringList sendMessage(const SoapNode& request, int resultLimit, QJsonArray& accepted);
     QString deliveryState(const QString& id);
-    QString messageIdFor(qint64 checkingId) const;
+    // The message ID that the account `user` sent under the checking ID; checking IDs are the
+    // sender's own, so another account's are unknown.
+    QString messageIdFor(const QString& user, qint64 checkingId) const;
     SoapNode inboxList(const SoapNode& request) const;
     void writeLog(const QJsonObject& entry);
 
@@ -66,7 +69,7 @@ private:
     qint64 m_nextId = -1;
     qint64 m_firstIdSeen = -1;
     QHash<qint64, QDateTime> m_issued;  // message ID -> time issued
-    QHash<qint64, qint64> m_checking;  // checking ID -> message ID
+    QHash<QPair<QString, qint64>, qint64> m_checking;  // (account, checking ID) -> message ID
     QHash<QString, QDateTime> m_firstAsked;  // scenario IDs not issued here -> first status query
     QHash<QString, int> m_failuresUsed;  // operation -> failures applied since the scenario was read
     QHash<QString, int> m_requestsSeen;  // operation -> requests with a rule since then
