@@ -7,7 +7,7 @@
 #include <QJsonArray>
 #include <QRandomGenerator>
 
-#include <cstdio>
+#include <algorithm>
 #include <stdexcept>
 #include <sys/resource.h>
 

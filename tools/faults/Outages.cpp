@@ -5,7 +5,6 @@
 #include "FaultSteps.h"
 
 #include <QElapsedTimer>
-#include <QJsonArray>
 
 #include <algorithm>
 #include <stdexcept>
