@@ -39,26 +39,28 @@ EOF
     dpkg-deb --root-owner-group -b "$tree" "$out/tessaly_5.22.0_amd64.deb" >/dev/null
 }
 
-# old_layout ROOT: what 5.22.0's postinst, an administrator and the running programs left.
+# old_layout ROOT [DATABASE]: what 5.22.0's postinst, an administrator and the running programs
+# left; DATABASE is the settings' DataBaseName (db/school.sqlite, relative to /opt/tessaly).
 old_layout() {
-    local root="$1" p="$1/opt/tessaly" gid
+    local root="$1" name="${2:-db/school.sqlite}" p="$1/opt/tessaly" gid file
+    case "$name" in /*) file="$root$name" ;; *) file="$p/$name" ;; esac
     groupadd --prefix "$root" --system tessaly
     useradd --prefix "$root" --system --gid tessaly --home-dir /opt/tessaly --no-create-home \
         --shell /usr/sbin/nologin tessaly
     gid="$(root_gid "$root")"
-    mkdir -p "$p/db" "$p/Logs"
+    mkdir -p "$p/db" "$p/Logs" "$(dirname "$file")"
     chgrp "$gid" "$p" "$p/db" "$p/Logs"
     chmod 2775 "$p" "$p/db" "$p/Logs"
-    printf '[DataBase]\r\nType=SQLITE\r\nDataBaseName=db/school.sqlite\r\nPass=secret\r\n[Quorvane]\r\nAutoStart=0\r\nReadSec=45\r\n[Provider]\r\nHost=http://provider.school.example\r\n' \
-        >"$p/InitPrg.ini"
+    printf '[DataBase]\r\nType=SQLITE\r\nDataBaseName=%s\r\nPass=secret\r\n[Quorvane]\r\nAutoStart=0\r\nReadSec=45\r\n[Provider]\r\nHost=http://provider.school.example\r\n' \
+        "$name" >"$p/InitPrg.ini"
     chgrp "$gid" "$p/InitPrg.ini"
     chmod 0664 "$p/InitPrg.ini"
-    printf 'the school database' >"$p/db/school.sqlite"
-    printf 'its write-ahead log' >"$p/db/school.sqlite-wal"
+    printf 'the school database' >"$file"
+    printf 'its write-ahead log' >"$file-wal"
     printf 'a backup' >"$p/db/school-2026-11.sqlite"
     printf 'line 1\n' >"$p/Logs/tessaly.log"
     printf 'line 0\n' >"$p/Logs/tessaly.log.1"
-    chmod 0644 "$p/db/"*.sqlite* "$p/Logs/"*
+    chmod 0644 "$file" "$file-wal" "$p/db/"*.sqlite* "$p/Logs/"*
     # The school's own receipt heading.
     sed -i '1i # The heading of our school' "$p/pRep/BoofeFish.fr3"
 }

@@ -251,4 +251,21 @@ awk -F: '$1 == "tessaly" { print $6 }' "$ROOT/etc/passwd" | grep -x /var/lib/tes
 in_root "$ROOT" -i "${NEXT[@]}"
 cmp -s "$SCRATCH/old-template" "$ROOT/etc/tessaly/pRep/BoofeFish.fr3" || fail "the next upgrade replaced the moved template"
 
+# A database named by its absolute path into /opt/tessaly: moved, and the name rewritten
+# (relative to /var/lib/tessaly), every other line of the settings as it was.
+ROOT="$SCRATCH/old-root-absolute"
+new_root "$ROOT"
+in_root "$ROOT" -i "$OLD/tessaly_5.22.0_amd64.deb"
+old_layout "$ROOT" /opt/tessaly/data/school.sqlite
+in_root "$ROOT" -i "${ALL[@]}"
+U="$(root_uid "$ROOT")"
+G="$(root_gid "$ROOT")"
+for f in data/school.sqlite data/school.sqlite-wal db/school-2026-11.sqlite; do
+    expect "$ROOT" "/var/lib/tessaly/$f" "$U:$G" 660
+done
+[ ! -e "$ROOT$P/data/school.sqlite" ] || fail "the database named by its absolute path stayed"
+diff <(sed 's|^DataBaseName=.*|DataBaseName=data/school.sqlite\r|' "$SCRATCH/old-settings") "$ROOT/etc/tessaly/InitPrg.ini" >&2 ||
+    fail "DataBaseName was not rewritten to data/school.sqlite alone"
+expect "$ROOT" /etc/tessaly/InitPrg.ini 0:"$G" 640
+
 echo "packages $(for p in $PACKAGES; do printf '%s ' "$p"; done)$FULL: control, files, unit, lintian, installation, service run, reinstall, upgrade, removal, purge and the move from 5.22.0 ok"
