@@ -13,9 +13,9 @@
 #include "util/LocalTimeZoneFile.h"
 #include "util/Errors.h"
 #include "util/Log.h"
+#include "util/OperatorLine.h"
 #include "util/ProgramFolder.h"
 #include <QApplication>
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -31,14 +31,14 @@ void chooseDisplayless()
 void reportStartFailure(const QString& what)
 {
     Log::Error(QStringLiteral("start-up failed: %1").arg(what));
-    const QByteArray line = QStringLiteral("Tessaly: start-up failed: %1\n").arg(what).toUtf8();
-    std::fwrite(line.constData(), 1, line.size(), stderr);
+    WriteProgramLine(QStringLiteral("Tessaly"), QStringLiteral("start-up failed: %1").arg(what));
 }
 }
 
 int RunProgram(int argc, char** argv)
 {
     // The updater alone, without a window, for a scheduled job.
+    MaskQtMessages();
     if (WantsCheckUpdate(argc, argv))
         return RunCheckUpdate(argc, argv);
     chooseDisplayless();
@@ -52,8 +52,8 @@ int RunProgram(int argc, char** argv)
     QuietDisplaylessRaise();
     RegisterUpgradeWindow();
     if (!Log::OpenForProgram())
-        std::fprintf(stderr, "Tessaly: the log file in %s cannot be written\n",
-            qPrintable(ProgramFolder() + QStringLiteral("Logs")));
+        WriteProgramLine(QStringLiteral("Tessaly"),
+            QStringLiteral("the log file in %1 cannot be written").arg(ProgramFolder() + QStringLiteral("Logs")));
     Log::Info(QStringLiteral("Tessaly starts (version %1)").arg(ProgramVersion()));
 
     // The window's single-instance guard acts while the window is built: a second copy brings

@@ -2,6 +2,7 @@
 #include "data/TDMMain.h"
 #include "data/TDMSmsServer.h"
 #include "util/Errors.h"
+#include "util/Log.h"
 #include <QHash>
 #include <QSqlError>
 #include <algorithm>
@@ -10,6 +11,15 @@ namespace {
 QString text(const TStatement* s, const char* field)
 {
     return s->FieldByName(QLatin1String(field)).AsString();
+}
+
+// A password of the provider account or of the proxy, registered with the log as it is read:
+// no later line shows it, wherever it turns up (a fault text that repeats it, say).
+QString secret(const TStatement* s, const char* field)
+{
+    const QString value = text(s, field);
+    Log::AddSecret(value);
+    return value;
 }
 
 void execute(TStatement* s)
@@ -88,7 +98,7 @@ ProxySetup SmsStore::ReadProxySetup()
     setup.Proxy_IP = text(t, "Proxy_IP");
     setup.Proxy_Port = text(t, "Proxy_Port");
     setup.Proxy_UserName = text(t, "Proxy_UserName");
-    setup.Proxy_Password = text(t, "Proxy_Password");
+    setup.Proxy_Password = secret(t, "Proxy_Password");
     return setup;
 }
 
@@ -99,7 +109,7 @@ QList<DedicatedLine> SmsStore::DedicatedLines()
     q->Open();
     QList<DedicatedLine> lines;
     for (q->First(); !q->Eof(); q->Next())
-        lines.append({text(q, "SMSNumber"), text(q, "UserName"), text(q, "Password"), text(q, "SMSNumber_BlackList")});
+        lines.append({text(q, "SMSNumber"), text(q, "UserName"), secret(q, "Password"), text(q, "SMSNumber_BlackList")});
     return lines;
 }
 
@@ -123,7 +133,7 @@ QList<QueuedMessage> SmsStore::DueMessages()
         m.Flash = flash.IsNull() ? QString() : flash.AsString().trimmed();
         m.SMSNumber = text(list, "SMSNumber");
         m.UserName = text(list, "UserName");
-        m.Password = text(list, "Password");
+        m.Password = secret(list, "Password");
         m.SMSGroup_Ref = text(list, "SMSGroup_Ref");
         due.append(m);
     }
@@ -242,7 +252,7 @@ QList<DeliveryCandidate> SmsStore::MessagesForDelivery()
         m.SendDate = sent;
         m.Send_FeedBack = listing->FieldByName(QStringLiteral("Send_FeedBack")).AsInteger();
         m.UserName = text(listing, "UserName");
-        m.Password = text(listing, "Password");
+        m.Password = secret(listing, "Password");
         open.append(m);
     }
     return open;
@@ -277,7 +287,7 @@ QList<TimedOutMessage> SmsStore::TimedOutMessages()
     QList<TimedOutMessage> due;
     for (listing->First(); !listing->Eof(); listing->Next())
         due.append({listing->FieldByName(QStringLiteral("SMS_ID")).AsInt64(), text(listing, "Phone"),
-            text(listing, "UserName"), text(listing, "Password")});
+            text(listing, "UserName"), secret(listing, "Password")});
     return due;
 }
 

@@ -29,6 +29,7 @@ int startUpFailed(const QString& what)
 
 int main(int argc, char** argv)
 {
+    MaskQtMessages();
     ReadLocalTimeZoneOnce();
     const std::unique_ptr<Platform> platform = CreatePlatform();
     QCoreApplication app(argc, argv);
