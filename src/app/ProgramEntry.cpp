@@ -14,7 +14,6 @@
 #include "util/Errors.h"
 #include "util/Log.h"
 #include "util/OperatorLine.h"
-#include "util/ProgramFolder.h"
 #include <QApplication>
 #include <cstdlib>
 
@@ -51,9 +50,8 @@ int RunProgram(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QuietDisplaylessRaise();
     RegisterUpgradeWindow();
-    if (!Log::OpenForProgram())
-        WriteProgramLine(QStringLiteral("Tessaly"),
-            QStringLiteral("the log file in %1 cannot be written").arg(ProgramFolder() + QStringLiteral("Logs")));
+    Log::SetUnwritableNotice([](const QString& what) { WriteProgramLine(QStringLiteral("Tessaly"), what); });
+    Log::OpenForProgram();
     Log::Info(QStringLiteral("Tessaly starts (version %1)").arg(ProgramVersion()));
 
     // The window's single-instance guard acts while the window is built: a second copy brings
