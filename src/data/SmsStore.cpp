@@ -128,7 +128,9 @@ QList<QueuedMessage> SmsStore::DueMessages()
         QueuedMessage m;
         m.Sms_Id = list->FieldByName(QStringLiteral("Sms_Id")).AsInt64();
         m.Phone = text(list, "Phone");
-        m.Msg = text(list, "Msg");
+        const TField msg = list->FieldByName(QStringLiteral("Msg"));
+        m.Msg = msg.AsString();
+        m.MsgInvalidUtf8 = msg.InvalidUtf8;
         const TField flash = list->FieldByName(QStringLiteral("Flash"));
         m.Flash = flash.IsNull() ? QString() : flash.AsString().trimmed();
         m.SMSNumber = text(list, "SMSNumber");
