@@ -49,6 +49,19 @@ void sizeLimitLifted(const LogCapture&)
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &g_sizeLimit), 0);
     std::signal(SIGXFSZ, SIG_DFL);
 }
+
+// Gives back what a case took, however it ends: the failure's cause and the notice.
+struct CaseEnd {
+    const Failure& failure;
+    const LogCapture& log;
+    bool failing = false;
+    ~CaseEnd()
+    {
+        if (failing)
+            failure.end(log);
+        Log::SetUnwritableNotice(nullptr);
+    }
+};
 }
 
 TEST(LogUnwritable, ToldOnceAndWrittenAgainWhenItCanBe)
@@ -63,9 +76,11 @@ TEST(LogUnwritable, ToldOnceAndWrittenAgainWhenItCanBe)
         SCOPED_TRACE(f.name);
         LogCapture log;
         QStringList notices;
+        CaseEnd caseEnd {f, log};
         Log::SetUnwritableNotice([&notices](const QString& what) { notices << what; });
         Log::Info(QStringLiteral("before"));
 
+        caseEnd.failing = true;
         f.start(log);
         for (int i = 0; i < 5; ++i)
             Log::Info(QStringLiteral("dropped line %1 with some length to it").arg(i));
@@ -75,6 +90,7 @@ TEST(LogUnwritable, ToldOnceAndWrittenAgainWhenItCanBe)
             << notices.first().toStdString();
 
         f.end(log);
+        caseEnd.failing = false;
         Log::Info(QStringLiteral("after"));
         const QStringList lines = log.Lines();
         const QRegularExpression whole(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d [\\d:.]+ INFO +\\S+ after$"));
@@ -82,11 +98,10 @@ TEST(LogUnwritable, ToldOnceAndWrittenAgainWhenItCanBe)
         EXPECT_EQ(lines.filter(QStringLiteral("5 lines were dropped")).size(), 1) << log.Text().toStdString();
         EXPECT_EQ(notices.size(), 1);
 
+        caseEnd.failing = true;
         f.start(log);
         Log::Info(QStringLiteral("dropped again"));
         EXPECT_EQ(notices.size(), 2) << "told again after lines were written in between";
-        f.end(log);
-        Log::SetUnwritableNotice(nullptr);
     }
 }
 
