@@ -36,8 +36,8 @@ void reportStartFailure(const QString& what)
 
 int RunProgram(int argc, char** argv)
 {
-    // The updater alone, without a window, for a scheduled job.
     MaskQtMessages();
+    // The updater alone, without a window, for a scheduled job.
     if (WantsCheckUpdate(argc, argv))
         return RunCheckUpdate(argc, argv);
     chooseDisplayless();
