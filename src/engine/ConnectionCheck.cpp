@@ -20,8 +20,7 @@ void GatewayEngine::LoadProxySettings()
         ProxyHost = setup.Proxy_IP;
         ProxyPort = setup.Proxy_Port;
         ProxyUser = setup.Proxy_UserName;
-        ProxyPassword = setup.Proxy_Password;
-        Log::AddSecret(ProxyPassword);
+        ProxyPassword = setup.Proxy_Password;  // registered as a secret by the store
     }
     m_session.ApplyProxy({ProxyUse, ProxyHost, ProxyPort, ProxyUser, ProxyPassword});
 }

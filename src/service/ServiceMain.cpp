@@ -30,13 +30,13 @@ int startUpFailed(const QString& what)
 
 int main(int argc, char** argv)
 {
+    MaskQtMessages();
     ReadLocalTimeZoneOnce();
     const std::unique_ptr<Platform> platform = CreatePlatform();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tessaly-service"));
-    if (!Log::OpenForProgram())
-        WriteOperatorLine(QStringLiteral("error"),
-            QStringLiteral("the log file in %1 cannot be written").arg(ProgramFolder() + QStringLiteral("Logs")));
+    Log::SetUnwritableNotice([](const QString& what) { WriteOperatorLine(QStringLiteral("error"), what); });
+    Log::OpenForProgram();
     Log::Info(QStringLiteral("tessaly-service starts"));
 
     // One gateway per user: the window program and the service program exclude each other.
