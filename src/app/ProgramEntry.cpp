@@ -13,9 +13,8 @@
 #include "util/LocalTimeZoneFile.h"
 #include "util/Errors.h"
 #include "util/Log.h"
-#include "util/Paths.h"
+#include "util/OperatorLine.h"
 #include <QApplication>
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -31,13 +30,13 @@ void chooseDisplayless()
 void reportStartFailure(const QString& what)
 {
     Log::Error(QStringLiteral("start-up failed: %1").arg(what));
-    const QByteArray line = QStringLiteral("Tessaly: start-up failed: %1\n").arg(what).toUtf8();
-    std::fwrite(line.constData(), 1, line.size(), stderr);
+    WriteProgramLine(QStringLiteral("Tessaly"), QStringLiteral("start-up failed: %1").arg(what));
 }
 }
 
 int RunProgram(int argc, char** argv)
 {
+    MaskQtMessages();
     // The updater alone, without a window, for a scheduled job.
     if (WantsCheckUpdate(argc, argv))
         return RunCheckUpdate(argc, argv);
@@ -51,9 +50,8 @@ int RunProgram(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QuietDisplaylessRaise();
     RegisterUpgradeWindow();
-    if (!Log::OpenForProgram())
-        std::fprintf(stderr, "Tessaly: the log file in %s cannot be written\n",
-            qPrintable(Paths::LogFolder()));
+    Log::SetUnwritableNotice([](const QString& what) { WriteProgramLine(QStringLiteral("Tessaly"), what); });
+    Log::OpenForProgram();
     Log::Info(QStringLiteral("Tessaly starts (version %1)").arg(ProgramVersion()));
 
     // The window's single-instance guard acts while the window is built: a second copy brings

@@ -48,9 +48,42 @@ void splitServer(QString server, QString* host, QString* port)
     *host = server + instance;
 }
 
-QString attr(const QString& key, const QString& value)
+// The keys on which unixODBC's driver manager acts itself (which driver it loads, what it
+// reads or writes besides); every other attribute is the driver's.
+const char* const kDriverManagerKeys[] = {"dsn", "filedsn", "savefile", "dmenvattr", "dmconnattr", "dmstmtattr"};
+
+// The attributes as unixODBC's driver manager reads the text before it hands it on unchanged:
+// ODBC's rule for braces ("}}" for '}'), keys without regard to case, the last of a key wins.
+QMap<QString, QString> readAsDriverManager(const QString& s)
 {
-    return key + QLatin1Char('=') + OdbcQuote(value) + QLatin1Char(';');
+    QMap<QString, QString> out;
+    qsizetype i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && (s[i] == QLatin1Char(';') || s[i].isSpace()))
+            ++i;
+        const qsizetype eq = s.indexOf(QLatin1Char('='), i);
+        if (eq < 0)
+            break;
+        const QString key = s.mid(i, eq - i).toLower();
+        QString value;
+        i = eq + 1;
+        if (i < s.size() && s[i] == QLatin1Char('{')) {
+            for (++i; i < s.size() && (s[i] != QLatin1Char('}') || (i + 1 < s.size() && s[i + 1] == QLatin1Char('}')));
+                 ++i) {
+                if (s[i] == QLatin1Char('}'))
+                    ++i;
+                value += s[i];
+            }
+            if (i < s.size())
+                ++i;
+        } else {
+            const qsizetype semi = s.indexOf(QLatin1Char(';'), i);
+            value = s.mid(i, (semi < 0 ? s.size() : semi) - i);
+            i = semi < 0 ? s.size() : semi;
+        }
+        out.insert(key, value);
+    }
+    return out;
 }
 }
 
@@ -125,6 +158,18 @@ QString OdbcQuote(const QString& value)
     return QLatin1Char('{') + v + QLatin1Char('}');
 }
 
+QString FreeTdsQuote(const QString& value)
+{
+    if (!value.contains(QLatin1Char(';')) && !value.startsWith(QLatin1Char('{')))
+        return value;
+    return QLatin1Char('{') + value + QLatin1Char('}');
+}
+
+bool FreeTdsCanRead(const QString& value)
+{
+    return !value.contains(QLatin1String("};"));
+}
+
 DriverConnection ToDriverConnection(const QString& adoText, const QString& odbcDriver)
 {
     if (adoText.trimmed().isEmpty())
@@ -153,6 +198,21 @@ DriverConnection ToDriverConnection(const QString& adoText, const QString& odbcD
     c.backend = DatabaseBackend::SqlServer;
     const QString driver = odbcDriver.trimmed().isEmpty() ? QStringLiteral("FreeTDS") : odbcDriver.trimmed();
     const bool freeTds = driver.contains(QLatin1String("FreeTDS"), Qt::CaseInsensitive);
+    const QString user = a.value(QStringLiteral("user id"));
+    if (a.contains(QStringLiteral("password")))
+        c.secret = a.value(QStringLiteral("password"));
+    if (freeTds) {
+        const std::pair<const char*, QString> values[] = {
+            {"server", c.server}, {"database", c.database}, {"user", user}, {"password", c.secret}};
+        for (const auto& [what, value] : values)
+            if (!FreeTdsCanRead(value))
+                throw DatabaseError(QStringLiteral("cannot connect to %1: the %2 holds \"};\", which the FreeTDS "
+                                                   "driver cannot read in a connection string")
+                                        .arg(c.Describe(), QLatin1String(what)));
+    }
+    const auto attr = [freeTds](const QString& key, const QString& value) {
+        return key + QLatin1Char('=') + (freeTds ? FreeTdsQuote(value) : OdbcQuote(value)) + QLatin1Char(';');
+    };
     QString s = attr(QStringLiteral("Driver"), driver);
     if (freeTds) {
         QString host, port;
@@ -167,15 +227,25 @@ DriverConnection ToDriverConnection(const QString& adoText, const QString& odbcD
     if (a.value(QStringLiteral("integrated security")).compare(QLatin1String("SSPI"), Qt::CaseInsensitive) == 0) {
         s += attr(QStringLiteral("Trusted_Connection"), QStringLiteral("Yes"));
     } else {
-        s += attr(QStringLiteral("UID"), a.value(QStringLiteral("user id")));
-        if (a.contains(QStringLiteral("password"))) {
-            c.secret = a.value(QStringLiteral("password"));
+        s += attr(QStringLiteral("UID"), user);
+        if (a.contains(QStringLiteral("password")))
             s += attr(QStringLiteral("PWD"), c.secret);
-        }
     }
     if (freeTds) {
         s += attr(QStringLiteral("TDS_Version"), QStringLiteral("7.4"));
         s += attr(QStringLiteral("ClientCharset"), QStringLiteral("UTF-8"));
+        // The driver manager reads the text first, by ODBC's rule: where a value in braces holds
+        // a '}' the two read it apart, and the manager must not find a driver or data source of
+        // its own in what it reads.
+        const QMap<QString, QString> manager = readAsDriverManager(s);
+        bool foreign = manager.value(QStringLiteral("driver")) != driver;
+        for (const char* key : kDriverManagerKeys)
+            foreign = foreign || manager.contains(QLatin1String(key));
+        if (foreign)
+            throw DatabaseError(QStringLiteral("cannot connect to %1: the server, database, user or password "
+                                               "holds braces and semicolons that the ODBC driver manager would "
+                                               "read as another driver or data source")
+                                    .arg(c.Describe()));
     }
     // Qt's ODBC driver reads any text containing ".dsn" as a file DSN and would rewrite it.
     if (s.contains(QLatin1String(".dsn"), Qt::CaseInsensitive))

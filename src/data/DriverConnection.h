@@ -4,8 +4,8 @@
 //
 // The ADO text is read by OLE DB rules: "Key=Value" pairs split on ';', keys compared without
 // regard to case, a value may be quoted with '"' or '\''. Only the attributes that mean
-// something to the driver are carried over, each value quoted in braces with '}' doubled, so
-// no value can add an ODBC attribute of its own.
+// something to the driver are carried over, each value quoted the way the driver reads it
+// (OdbcQuote, or FreeTdsQuote for FreeTDS), so no value can add an ODBC attribute of its own.
 #include <QMap>
 #include <QSqlDatabase>
 #include <QString>
@@ -30,10 +30,18 @@ QMap<QString, QString> ParseAdoConnectionString(const QString& text);
 // '"' with every '"' doubled (a ';', a quote first, blanks at either end).
 QString AdoQuote(const QString& value);
 
-// "{value}" with every '}' doubled.
+// "{value}" with every '}' doubled: ODBC's rule, which Microsoft's drivers follow.
 QString OdbcQuote(const QString& value);
 
-// Throws DatabaseError for an empty text or an unknown provider.
+// The value as FreeTDS's ODBC driver reads it back: unchanged unless it holds a ';' or starts
+// with '{', else in braces as it stands. That driver ends a braced value at the first "};"
+// and keeps every brace before it ("}}" stays two), so a value holding "};" cannot be written
+// at all (FreeTdsCanRead is false for it).
+QString FreeTdsQuote(const QString& value);
+bool FreeTdsCanRead(const QString& value);
+
+// Throws DatabaseError for an empty text, an unknown provider, or (FreeTDS) a value the
+// driver cannot read back as it is.
 DriverConnection ToDriverConnection(const QString& adoText, const QString& odbcDriver);
 
 // Opens db (re-created under connectionName with the driver the connection needs).

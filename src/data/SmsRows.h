@@ -11,6 +11,7 @@ struct QueuedMessage {
     qint64 Sms_Id = 0;
     QString Phone;
     QString Msg;
+    bool MsgInvalidUtf8 = false;  // stored as bytes that are no UTF-8: each invalid sequence reads as U+FFFD
     QString Flash;  // null for NULL, else the trimmed type text
     QString SMSNumber;  // the row's own line
     QString UserName;

@@ -14,6 +14,15 @@ QString text(const TStatement* s, const char* field)
     return s->FieldByName(QLatin1String(field)).AsString();
 }
 
+// A password of the provider account or of the proxy, registered with the log as it is read:
+// no later line shows it, wherever it turns up (a fault text that repeats it, say).
+QString secret(const TStatement* s, const char* field)
+{
+    const QString value = text(s, field);
+    Log::AddSecret(value);
+    return value;
+}
+
 void execute(TStatement* s)
 {
     s->ExecSQL();
@@ -90,7 +99,7 @@ ProxySetup SmsStore::ReadProxySetup()
     setup.Proxy_IP = text(t, "Proxy_IP");
     setup.Proxy_Port = text(t, "Proxy_Port");
     setup.Proxy_UserName = text(t, "Proxy_UserName");
-    setup.Proxy_Password = text(t, "Proxy_Password");
+    setup.Proxy_Password = secret(t, "Proxy_Password");
     return setup;
 }
 
@@ -101,7 +110,7 @@ QList<DedicatedLine> SmsStore::DedicatedLines()
     q->Open();
     QList<DedicatedLine> lines;
     for (q->First(); !q->Eof(); q->Next())
-        lines.append({text(q, "SMSNumber"), text(q, "UserName"), text(q, "Password"), text(q, "SMSNumber_BlackList")});
+        lines.append({text(q, "SMSNumber"), text(q, "UserName"), secret(q, "Password"), text(q, "SMSNumber_BlackList")});
     return lines;
 }
 
@@ -120,12 +129,14 @@ QList<QueuedMessage> SmsStore::DueMessages()
         QueuedMessage m;
         m.Sms_Id = list->FieldByName(QStringLiteral("Sms_Id")).AsInt64();
         m.Phone = text(list, "Phone");
-        m.Msg = text(list, "Msg");
+        const TField msg = list->FieldByName(QStringLiteral("Msg"));
+        m.Msg = msg.AsString();
+        m.MsgInvalidUtf8 = msg.InvalidUtf8;
         const TField flash = list->FieldByName(QStringLiteral("Flash"));
         m.Flash = flash.IsNull() ? QString() : flash.AsString().trimmed();
         m.SMSNumber = text(list, "SMSNumber");
         m.UserName = text(list, "UserName");
-        m.Password = text(list, "Password");
+        m.Password = secret(list, "Password");
         m.SMSGroup_Ref = text(list, "SMSGroup_Ref");
         due.append(m);
     }
@@ -256,7 +267,7 @@ QList<DeliveryCandidate> SmsStore::MessagesForDelivery()
         m.SendDate = sent;
         m.Send_FeedBack = listing->FieldByName(QStringLiteral("Send_FeedBack")).AsInteger();
         m.UserName = text(listing, "UserName");
-        m.Password = text(listing, "Password");
+        m.Password = secret(listing, "Password");
         open.append(m);
     }
     return open;
@@ -297,7 +308,7 @@ QList<TimedOutMessage> SmsStore::TimedOutMessages(int settleSec)
         m.Sms_Id = listing->FieldByName(QStringLiteral("SMS_ID")).AsInt64();
         m.Phone = text(listing, "Phone");
         m.UserName = text(listing, "UserName");
-        m.Password = text(listing, "Password");
+        m.Password = secret(listing, "Password");
         m.SendDate = listing->FieldByName(QStringLiteral("SendDate")).AsDateTime();
         m.AutoSendDate = listing->FieldByName(QStringLiteral("AutoSendDate")).AsDateTime();
         if (rested && listing->FieldByName(QStringLiteral("HasRetry")).AsInteger() == 1) {

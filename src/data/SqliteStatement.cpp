@@ -112,6 +112,15 @@ QVariant SqliteStatement::Value(int column) const
     }
 }
 
+bool SqliteStatement::HoldsInvalidUtf8(int column) const
+{
+    const int type = sqlite3_column_type(m_stmt, column);
+    if (type != SQLITE_TEXT && type != SQLITE_BLOB)
+        return false;
+    const void* data = sqlite3_column_blob(m_stmt, column);
+    return !QByteArrayView(static_cast<const char*>(data), sqlite3_column_bytes(m_stmt, column)).isValidUtf8();
+}
+
 void SqliteStatement::Reset()
 {
     if (m_stmt)

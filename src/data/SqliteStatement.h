@@ -26,7 +26,10 @@ public:
     int ColumnCount() const;
     QString ColumnName(int column) const;
     // The column of the current row: qlonglong, double, QString, QByteArray or a null QVariant.
+    // A text is read as UTF-8, each invalid byte sequence as U+FFFD.
     QVariant Value(int column) const;
+    // Whether the bytes of that text (or blob) are not valid UTF-8.
+    bool HoldsInvalidUtf8(int column) const;
     void Reset();
 
 private:

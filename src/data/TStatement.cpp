@@ -293,6 +293,7 @@ void TStatement::Open()
 void TStatement::Close()
 {
     m_rows.clear();
+    m_invalidUtf8.clear();
     m_active = false;
     m_row = 0;
     m_eof = m_bof = true;
@@ -359,6 +360,7 @@ TField TStatement::FieldByName(const QString& name) const
         return f;
     const TColumnDef& col = m_columns[size_t(i)];
     f.value = m_rows[size_t(m_row)][size_t(i)];
+    f.InvalidUtf8 = !m_invalidUtf8.empty() && m_invalidUtf8.count({size_t(m_row), size_t(i)}) > 0;
     if (col.type == TColumnDef::DateTime && f.value.typeId() == QMetaType::QString) {
         const QDateTime d = ParseEmbeddedDateTime(f.value.toString());
         if (!d.isValid())
@@ -428,6 +430,7 @@ void TStatement::run(bool readRows)
     QSqlDatabase db = m_connection->OpenedDatabase();
     const DatabaseBackend backend = m_connection->Backend();
     m_rows.clear();
+    m_invalidUtf8.clear();
 
     // The statements to run, in order, each with its placeholders turned positional: on the
     // embedded database prepared once on its SQLite handle and kept (a failed execution drops
@@ -536,8 +539,13 @@ void TStatement::runKept(PreparedPart& part, const QSqlDatabase& db, bool readsR
     const std::vector<int> source = columnSources(names);
     for (; row; row = st.Step()) {
         std::vector<QVariant> values(m_columns.size());
-        for (size_t c = 0; c < m_columns.size(); ++c)
+        for (size_t c = 0; c < m_columns.size(); ++c) {
             values[c] = normalise(st.Value(source[c]), m_columns[c], Name);
+            // U+FFFD in what was read: either stored so, or standing for bytes that are no UTF-8.
+            if (m_columns[c].type == TColumnDef::Text && values[c].typeId() == QMetaType::QString &&
+                values[c].toString().contains(QChar::ReplacementCharacter) && st.HoldsInvalidUtf8(source[c]))
+                m_invalidUtf8.insert({m_rows.size(), c});
+        }
         m_rows.push_back(std::move(values));
     }
 }

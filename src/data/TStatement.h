@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 class QSqlDatabase;
@@ -22,6 +23,9 @@ struct StatementDef;
 struct TField {
     QVariant value;
     QString Name;
+    // A text stored as bytes that are not valid UTF-8 (embedded database): each invalid
+    // sequence reads as U+FFFD.
+    bool InvalidUtf8 = false;
     bool IsNull() const;
     QString AsString() const;  // NULL -> ""; a date-time as "YYYY-MM-DD HH:MM:SS[.fff]"
     int AsInteger() const;  // NULL -> 0; throws DatabaseError for a text that is no integer
@@ -132,6 +136,7 @@ private:
     QHash<QString, TParameter*> m_paramByName;
     mutable QHash<QString, int> m_columnByName;
     std::vector<std::vector<QVariant>> m_rows;
+    std::set<std::pair<size_t, size_t>> m_invalidUtf8;  // (row, column) of the texts with U+FFFD for bad bytes
     int m_row = 0;
     bool m_active = false;
     bool m_eof = true;

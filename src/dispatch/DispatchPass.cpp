@@ -184,6 +184,9 @@ bool DispatchPass::SendPendingMessages()
                 Log::Warning(QStringLiteral("message %1: its text holds characters a SOAP request cannot carry (NUL or "
                                             "control characters); they are left out of what is sent")
                                  .arg(last.Sms_Id));
+            if (last.MsgInvalidUtf8)
+                Log::Warning(QStringLiteral("message %1: its stored text is not valid UTF-8; each invalid byte "
+                                            "sequence is sent as U+FFFD").arg(last.Sms_Id));
             std::optional<QStringList> results;
             try {
                 results = box.SendMessage(

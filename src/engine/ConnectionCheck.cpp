@@ -20,8 +20,7 @@ void GatewayEngine::LoadProxySettings()
         ProxyHost = setup.Proxy_IP;
         ProxyPort = setup.Proxy_Port;
         ProxyUser = setup.Proxy_UserName;
-        ProxyPassword = setup.Proxy_Password;
-        Log::AddSecret(ProxyPassword);
+        ProxyPassword = setup.Proxy_Password;  // registered as a secret by the store
     }
     m_session.ApplyProxy({ProxyUse, ProxyHost, ProxyPort, ProxyUser, ProxyPassword});
 }
@@ -113,6 +112,13 @@ void GatewayEngine::btnDisconnectClick()
 
 void GatewayEngine::Shutdown(const std::function<void()>& saveSettings)
 {
+    // First the receipt printing beside the cycle: its program ends with the gateway (a receipt
+    // it had printed is counted).
+    try {
+        m_receipts.StopRun();
+    } catch (...) {
+        Log::Error(QStringLiteral("exit: receipt printing failed (the exit goes on): %1").arg(CurrentErrorText()));
+    }
     // Send outcomes that the provider gave but the database did not take yet are not lost to
     // the exit: one more try to write them.
     m_dispatch.RecordUnrecorded();

@@ -57,8 +57,9 @@ public:
     bool ConnectToService();
     void btnConnectClick();
     void btnDisconnectClick();
-    // The exit: disconnected, the settings saved and the stopped state published; a failure
-    // (the database may be gone) ends these steps and goes no further.
+    // The exit: a receipt printing beside the cycle stopped, disconnected, the settings saved
+    // and the stopped state published; a failure (the database may be gone) ends these steps
+    // and goes no further.
     void Shutdown(const std::function<void()>& saveSettings);
 
     // ---- passes

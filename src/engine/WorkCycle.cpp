@@ -16,6 +16,8 @@ void GatewayEngine::TimerMainTimer()
     const char* step = "receipt printing";
     try {
         {
+            // tessaly-service prints beside the tick: this takes the outcome of the receipt run
+            // that ended and starts the next one, and returns at once while one goes on.
             const Log::Pass pass("receipt printing");
             PrintPendingReceipts();
         }

@@ -1,7 +1,8 @@
 // tessaly-service: the gateway without a window, for a server without a desktop. The work
 // cycle runs as in the window program; what the operator would see is written to standard
 // error; SIGTERM or SIGINT ends it the way the exit menu does. It runs on Qt Core alone:
-// receipts are printed by tessaly-receipt from the program folder, one run per receipt.
+// receipts are printed by tessaly-receipt from the program folder, one run per receipt, one
+// run at a time beside the work cycle; the exit kills a run still going on.
 #include "engine/GatewayEngine.h"
 #include "engine/InstanceTitle.h"
 #include "gateway/HandlerGuard.h"
@@ -30,13 +31,13 @@ int startUpFailed(const QString& what)
 
 int main(int argc, char** argv)
 {
+    MaskQtMessages();
     ReadLocalTimeZoneOnce();
     const std::unique_ptr<Platform> platform = CreatePlatform();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tessaly-service"));
-    if (!Log::OpenForProgram())
-        WriteOperatorLine(QStringLiteral("error"),
-            QStringLiteral("the log file in %1 cannot be written").arg(Paths::LogFolder()));
+    Log::SetUnwritableNotice([](const QString& what) { WriteOperatorLine(QStringLiteral("error"), what); });
+    Log::OpenForProgram();
     Log::Info(QStringLiteral("tessaly-service starts"));
 
     // One gateway per user: the window program and the service program exclude each other.

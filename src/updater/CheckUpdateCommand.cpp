@@ -2,24 +2,32 @@
 
 #include "updater/UpdateCheck.h"
 #include "updater/UpgradeRun.h"
+#include "util/Log.h"
 
 namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitRefused = 2;
 
+// One line of the command, masked as the log masks its lines: a scheduled job's output ends up
+// in a mail or a journal.
+void say(QTextStream& out, const QString& line)
+{
+    out << Log::Masked(line) << Qt::endl;
+}
+
 class LineEvents : public UpgradeEvents {
 public:
     explicit LineEvents(QTextStream& out) : m_out(out) { }
     void FileStart(const UpdateFile& f, int index, int count, const QDateTime&) override
     {
-        m_out << "file " << index + 1 << " of " << count << ": " << f.path << Qt::endl;
+        say(m_out, QStringLiteral("file %1 of %2: %3").arg(QString::number(index + 1), QString::number(count), f.path));
     }
     void Progress(const UpgradeProgress&) override { }
     void FileDone(const UpdateFile&) override { }
     void LostFile(const UpdateFile& f, long status) override
     {
-        m_out << "skipped: " << f.path << " (HTTP " << status << ")" << Qt::endl;
+        say(m_out, QStringLiteral("skipped: %1 (HTTP %2)").arg(f.path, QString::number(status)));
     }
 
 private:
@@ -37,24 +45,24 @@ int RunCheckUpdateCommand(const UpdaterConfig& config, QTextStream& out)
     const CheckResult check = CheckForUpdate(config, http);
     switch (check.outcome) {
     case CheckOutcome::NoUpdate:
-        out << "no update: " << config.currentVersion << " is the newest" << Qt::endl;
+        say(out, QStringLiteral("no update: %1 is the newest").arg(config.currentVersion));
         return kExitOk;
-    case CheckOutcome::Refused: out << "refused: " << check.reason << Qt::endl; return kExitRefused;
+    case CheckOutcome::Refused: say(out, QStringLiteral("refused: ") + check.reason); return kExitRefused;
     case CheckOutcome::NoInfoFile:
-    case CheckOutcome::HostUnreachable: out << "failed: " << check.reason << Qt::endl; return kExitFailed;
+    case CheckOutcome::HostUnreachable: say(out, QStringLiteral("failed: ") + check.reason); return kExitFailed;
     case CheckOutcome::UpdateAvailable: break;
     }
-    out << "update: " << check.info.version << " (installed " << config.currentVersion << "), "
-        << check.info.files.size() << " files" << Qt::endl;
+    say(out, QStringLiteral("update: %1 (installed %2), %3 files")
+                 .arg(check.info.version, config.currentVersion, QString::number(check.info.files.size())));
     LineEvents events(out);
     const std::atomic<bool> never(false);
     const UpgradeResult result = RunUpgrade(check.info, config, http, events, never);
     switch (result.outcome) {
-    case UpgradeOutcome::Updated: out << "updated: " << check.info.version << Qt::endl; return kExitOk;
-    case UpgradeOutcome::Refused: out << "refused: " << result.reason << Qt::endl; return kExitRefused;
+    case UpgradeOutcome::Updated: say(out, QStringLiteral("updated: ") + check.info.version); return kExitOk;
+    case UpgradeOutcome::Refused: say(out, QStringLiteral("refused: ") + result.reason); return kExitRefused;
     case UpgradeOutcome::Cancelled:
     case UpgradeOutcome::ConnectionLost: break;
     }
-    out << "failed: " << result.reason << Qt::endl;
+    say(out, QStringLiteral("failed: ") + result.reason);
     return kExitFailed;
 }

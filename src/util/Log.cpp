@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <fcntl.h>
 #include <mutex>
@@ -37,6 +39,12 @@ struct Sink {
     QList<Secret> secrets;  // longest first
     std::atomic<bool> open {false};
     std::atomic<int> level {int(Level::Info)};
+    std::function<void(const QString&)> unwritable;
+    // Since a write failed: the lines dropped (the notice was told), and whether the file ends
+    // in the middle of a line that a short write left.
+    qint64 lostLines = 0;
+    bool failing = false;
+    bool midLine = false;
 };
 
 Sink& sink()
@@ -95,20 +103,45 @@ void prepareFile(Sink& s, qint64 lineBytes)
     }
 }
 
-void writeLine(Sink& s, const QByteArray& line)
+// Appends the line; 0, or the error of the write that failed. A line cut short by a failed
+// write is ended before the next one.
+int writeLine(Sink& s, const QByteArray& line)
 {
     if (s.fd < 0)
-        return;
+        return 0;
+    const QByteArray bytes = s.midLine ? '\n' + line : line;
     ::flock(s.fd, LOCK_EX);
-    prepareFile(s, line.size());
+    prepareFile(s, bytes.size());
     qint64 done = 0;
-    while (done < line.size()) {
-        const ssize_t n = ::write(s.fd, line.constData() + done, size_t(line.size() - done));
-        if (n <= 0)
+    int error = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(s.fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
             break;
+        }
         done += n;
     }
     ::flock(s.fd, LOCK_UN);
+    if (done > 0)
+        s.midLine = done < bytes.size();
+    return error;
+}
+
+QString unwritableText(const QByteArray& path, int error, bool opening)
+{
+    return (opening ? QStringLiteral("the log file %1 cannot be opened (%2); the program runs without its log")
+                    : QStringLiteral("the log file %1 cannot be written (%2); its lines are dropped until it can be "
+                                     "written again"))
+        .arg(QFile::decodeName(path), QString::fromLocal8Bit(std::strerror(error)));
+}
+
+void tell(const std::function<void(const QString&)>& notice, const QString& what)
+{
+    if (notice && !what.isEmpty())
+        notice(what);
 }
 
 const QRegularExpression& keyValuePattern()
@@ -159,18 +192,35 @@ bool OpenFolder(const QString& folder, Level level)
     QDir().mkpath(folder);
     const QByteArray path = QFile::encodeName(QDir(folder).filePath(FileName()));
     const int fd = openFile(path);
+    const int openError = errno;
     QString program = QCoreApplication::applicationName();
     if (program.isEmpty())
         program = QStringLiteral("tessaly");
-    std::lock_guard<std::mutex> lock(s.mutex);
-    if (s.fd >= 0)
-        ::close(s.fd);
-    s.fd = fd;
-    s.path = path;
-    s.tag = QStringLiteral("%1[%2]").arg(program).arg(::getpid()).toUtf8();
-    s.level = int(level);
-    s.open = fd >= 0;
+    std::function<void(const QString&)> notice;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (s.fd >= 0)
+            ::close(s.fd);
+        s.fd = fd;
+        s.path = path;
+        s.tag = QStringLiteral("%1[%2]").arg(program).arg(::getpid()).toUtf8();
+        s.level = int(level);
+        s.open = fd >= 0;
+        s.lostLines = 0;
+        s.failing = false;
+        s.midLine = false;
+        notice = s.unwritable;
+    }
+    if (fd < 0)
+        tell(notice, unwritableText(path, openError, true));
     return fd >= 0;
+}
+
+void SetUnwritableNotice(std::function<void(const QString&)> notice)
+{
+    Sink& s = sink();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.unwritable = std::move(notice);
 }
 
 bool OpenForProgram()
@@ -230,16 +280,31 @@ void Write(Level level, const QString& text)
     const QString time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     QString oneLine = text;
     oneLine.replace(QLatin1String("\r\n"), QLatin1String(" / ")).replace('\r', ' ').replace('\n', ' ');
-    std::lock_guard<std::mutex> lock(s.mutex);
-    QByteArray line = time.toUtf8();
-    line += ' ';
-    line += levelName(level);
-    line += ' ';
-    line += s.tag;
-    line += ' ';
-    line += maskedLocked(s, oneLine).toUtf8();
-    line += '\n';
-    writeLine(s, line);
+    QString notice;
+    std::function<void(const QString&)> tellTo;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        const auto lineOf = [&](const char* name, const QString& what) {
+            return time.toUtf8() + ' ' + name + ' ' + s.tag + ' ' + maskedLocked(s, what).toUtf8() + '\n';
+        };
+        const int error = writeLine(s, lineOf(levelName(level), oneLine));
+        if (error != 0) {
+            ++s.lostLines;
+            if (!s.failing)
+                notice = unwritableText(s.path, error, false);
+            s.failing = true;
+        } else if (s.failing) {
+            writeLine(s,
+                lineOf(levelName(Level::Warning),
+                    QStringLiteral("the log file could not be written for a while: %1 lines were dropped")
+                        .arg(s.lostLines)));
+            s.failing = false;
+            s.lostLines = 0;
+        }
+        if (!notice.isEmpty())
+            tellTo = s.unwritable;
+    }
+    tell(tellTo, notice);
 }
 
 Level ParseLevel(const QString& text, Level fallback)

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The program's log. Every program (window, service, command-line update) writes here; the sink
 // is opened once at start-up. Until it is opened, lines go nowhere.
@@ -37,7 +38,8 @@ inline void Error(const QString& text)
 }
 
 // Opens (creating Logs/ when missing) the log of `programFolder` for the running program; lines
-// below `level` are dropped. False when the file cannot be opened: then lines go nowhere.
+// below `level` are dropped. False when the file cannot be opened: then lines go nowhere, and
+// the notice (SetUnwritableNotice) is told.
 bool Open(const QString& programFolder, Level level);
 // The same with the file in `folder` itself (created when missing).
 bool OpenFolder(const QString& folder, Level level);
@@ -46,6 +48,14 @@ bool OpenFolder(const QString& folder, Level level);
 bool OpenForProgram();
 // Closes the file; lines go nowhere again.
 void Close();
+
+// Where the program tells its operator that its log cannot be written, with what failed: the
+// file that cannot be opened, or a write that fails (a full disk, a file system gone
+// read-only). Told once, not on every line: after a failed write, again only once lines were
+// written in between. Lines that could not be written are dropped; the first line written
+// again is followed by one that counts them. Called on the thread that wrote, outside the
+// log's lock; it must not write to the log itself.
+void SetUnwritableNotice(std::function<void(const QString& what)> notice);
 bool IsOpen();
 // The file that lines go to (empty when closed).
 QString FilePath();

@@ -5,16 +5,47 @@
 #include <cstdio>
 #include <mutex>
 
-void WriteOperatorLine(const QString& kind, const QString& text)
+namespace {
+QString oneLine(const QString& text)
 {
-    QString oneLine = text;
-    oneLine.replace(QLatin1String("\r\n"), QLatin1String(" / ")).replace('\r', ' ').replace('\n', ' ');
-    const QString line =
-        QStringLiteral("%1 [%2] %3\n")
-            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")), kind, oneLine);
-    const QByteArray bytes = line.toUtf8();
+    QString line = text;
+    line.replace(QLatin1String("\r\n"), QLatin1String(" / ")).replace('\r', ' ').replace('\n', ' ');
+    return line;
+}
+
+// The prefix as given, the text masked: a short secret is never taken out of the time stamp.
+void writeLine(const QString& prefix, const QString& text)
+{
+    const QByteArray bytes = (prefix + Log::Masked(oneLine(text)) + QLatin1Char('\n')).toUtf8();
     std::fwrite(bytes.constData(), 1, bytes.size(), stderr);
     std::fflush(stderr);
+}
+
+QtMessageHandler g_unmaskedHandler = nullptr;
+
+void maskedMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    g_unmaskedHandler(type, context, Log::Masked(message));
+}
+}
+
+void WriteOperatorLine(const QString& kind, const QString& text)
+{
+    writeLine(QStringLiteral("%1 [%2] ").arg(
+                  QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")), kind),
+        text);
+}
+
+void WriteProgramLine(const QString& program, const QString& text)
+{
+    writeLine(program + QStringLiteral(": "), text);
+}
+
+void MaskQtMessages()
+{
+    // Qt hands back its default handler when none was installed, so there is always one to call.
+    if (!g_unmaskedHandler)
+        g_unmaskedHandler = qInstallMessageHandler(maskedMessage);
 }
 
 bool IsTickStatusText(const QString& text)

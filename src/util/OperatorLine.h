@@ -1,9 +1,18 @@
 #pragma once
 #include <QString>
 
-// Writes one timestamped line "<time> [<kind>] <text>" to standard error, the text's line
-// breaks folded into " / ", so an unattended gateway can be followed and logged.
+// Every line the programs write to standard error goes through these, masked as the log masks
+// its lines (Log::Masked): under systemd standard error is the journal. The text's line breaks
+// are folded into " / ".
+
+// Writes one timestamped line "<time> [<kind>] <text>", so an unattended gateway can be
+// followed and logged.
 void WriteOperatorLine(const QString& kind, const QString& text);
+// Writes "<program>: <text>", for what a program says before or without its operator lines.
+void WriteProgramLine(const QString& program, const QString& text);
+// Qt's own messages (warnings of its drivers and plugins) masked the same way before they go
+// on to the handler installed so far. Call once at start-up.
+void MaskQtMessages();
 
 // Writes what the operator is shown (kind as above) to the log: kind "error" at error level;
 // status texts that come back on every tick (see IsTickStatusText), the pending count, and a

@@ -1,51 +1,16 @@
 // The real program as a process: a start without settings, and a clean stop on SIGTERM.
+#include "common/ProgramCopy.h"
 #include "common/ProviderSim.h"
 #include "common/ReadOnlyDb.h"
-#include "data/EmbeddedDatabase.h"
-#include "util/ProgramFolder.h"
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
-// A program folder of its own with a copy of the executable, and a scratch environment.
-struct ProgramCopy {
-    QTemporaryDir dir;
-    QString folder() const { return dir.path() + QLatin1Char('/'); }
-    QString tmp() const { return folder() + QStringLiteral("tmp"); }
-
-    ProgramCopy()
-    {
-        EXPECT_TRUE(QFile::copy(QStringLiteral(TESSALY_BIN_DIR "/Tessaly"), folder() + QStringLiteral("Tessaly")));
-        QFile::setPermissions(folder() + QStringLiteral("Tessaly"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        QDir().mkpath(tmp());
-        QDir().mkpath(folder() + QStringLiteral("run"));
-        QFile::setPermissions(
-            folder() + QStringLiteral("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-
-    void start(QProcess& p) const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("TMPDIR"), tmp());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder() + QStringLiteral("config"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder() + QStringLiteral("run"));
-        env.insert(QStringLiteral("TESSALY_SILENT"), QStringLiteral("1"));
-        env.remove(QStringLiteral("TESSALY_NO_ECHO"));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(folder());
-        p.start(folder() + QStringLiteral("Tessaly"), {});
-    }
-};
-
 QString statusIn(const QString& dbFile)
 {
     return ReadOnlyScalar(dbFile, QStringLiteral("SELECT xDescription FROM Str_Config WHERE xValue = 'SMS_Status'"));
@@ -74,24 +39,6 @@ TEST(ProgramProcess, StartWithoutSettingsEndsQuicklyWithoutAWindow)
     EXPECT_EQ(line.count('.'), 3) << line.constData();
 }
 
-// A program folder with the embedded demo database and settings for the simulator.
-void prepareRunnableCopy(const ProgramCopy& copy, const ProviderSim& sim)
-{
-    QDir().mkpath(copy.folder() + QStringLiteral("db"));
-    for (const char* name : {"schema.sql", "demo.sql"})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TESSALY_SOURCE_DIR "/resources/db/") + QLatin1String(name),
-            copy.folder() + QStringLiteral("db/") + QLatin1String(name)));
-    SetProgramFolder(copy.folder());
-    QString error;
-    ASSERT_TRUE(CreateEmbeddedDatabase(QStringLiteral("db/school.sqlite"), true, &error)) << error.toStdString();
-    SetProgramFolder(QString());
-    QFile ini(copy.folder() + QStringLiteral("InitPrg.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(
-        "[DataBase]\r\nType=SQLITE\r\nDataBaseName=db/school.sqlite\r\nPass=do-not-print-me\r\n[Quorvane]\r\nAutoStart=0\r\nReadSec=60\r\n[Provider]\r\nHost=" +
-        sim.Host().toUtf8() + "\r\n");
-}
-
 // Waits until the gateway in `p` has published the working state.
 // Waits until the program has published its working state and shown its window; `seen` gets
 // what it wrote to standard error meanwhile.
@@ -115,7 +62,7 @@ TEST(ProgramProcess, SigtermStopsLikeTheConfirmedExit)
 {
     ProviderSim sim;
     ProgramCopy copy;
-    prepareRunnableCopy(copy, sim);
+    copy.PrepareRunnable(sim);
 
     QProcess p;
     copy.start(p);
@@ -141,7 +88,7 @@ TEST(ProgramProcess, ASecondCopyEndsWithoutAWindowAndTheFirstComesForward)
 {
     ProviderSim sim;
     ProgramCopy copy;
-    prepareRunnableCopy(copy, sim);
+    copy.PrepareRunnable(sim);
     QProcess first;
     copy.start(first);
     ASSERT_TRUE(first.waitForStarted(5000));
@@ -180,7 +127,7 @@ TEST(ProgramProcess, AFailedAutostartWriteEndsTheStartUp)
 {
     ProviderSim sim;
     ProgramCopy copy;
-    prepareRunnableCopy(copy, sim);
+    copy.PrepareRunnable(sim);
     // The autostart entry of the switch cannot be written: a folder stands where its file goes.
     const QByteArray hash =
         QCryptographicHash::hash(QByteArrayLiteral("QalixSMS Server"), QCryptographicHash::Sha256).toHex().left(8);

@@ -72,13 +72,20 @@ public:
 // Prints nothing and remembers the receipts it printed. onPrint, when set, stands for the
 // print dialog: it runs first, and false is a cancelled dialog.
 #include "printing/ReceiptOutput.h"
+#include "util/Errors.h"
 #include <functional>
 class FakeReceiptOutput : public ReceiptOutput {
 public:
     bool templatePresent = true;
+    QString loadError;  // not empty: the template cannot be used, Load throws this text
     QList<int> printed;
     std::function<bool(const ReceiptRow&)> onPrint;
-    bool Load(const QString&) override { return templatePresent; }
+    bool Load(const QString&) override
+    {
+        if (!loadError.isEmpty())
+            throw TessalyError(loadError);
+        return templatePresent;
+    }
     bool Print(const ReceiptRow& row) override
     {
         if (onPrint && !onPrint(row))

@@ -11,8 +11,12 @@ const QString kSqlTail =
     QStringLiteral(";Use Procedure for Prepare=1;Auto Translate=True;Packet Size=4096;Workstation ID=."
                    ";Use Encryption for Data=False;Tag with column collation when possible=False");
 
-// Reads an ODBC connection text the way a driver does: braced values, '}}' inside braces.
-QMap<QString, QString> parseOdbc(const QString& s, int* attributes)
+// How a driver reads a braced value: ODBC's rule ("}}" for '}', Microsoft's drivers) or
+// FreeTDS's (the value ends at the first "};", every brace before it kept).
+enum class BraceRule { Odbc, FreeTds };
+
+// Reads an ODBC connection text the way a driver does.
+QMap<QString, QString> parseOdbc(const QString& s, int* attributes, BraceRule rule = BraceRule::Odbc)
 {
     QMap<QString, QString> out;
     *attributes = 0;
@@ -24,7 +28,11 @@ QMap<QString, QString> parseOdbc(const QString& s, int* attributes)
         const QString key = s.mid(i, eq - i).toLower();
         QString value;
         i = eq + 1;
-        if (i < s.size() && s[i] == '{') {
+        if (i < s.size() && s[i] == '{' && rule == BraceRule::FreeTds) {
+            const qsizetype end = s.indexOf(QStringLiteral("};"), i + 1);
+            value = s.mid(i + 1, (end < 0 ? s.size() : end) - i - 1);
+            i = end < 0 ? s.size() : end + 1;
+        } else if (i < s.size() && s[i] == '{') {
             ++i;
             while (i < s.size()) {
                 if (s[i] == '}') {
@@ -100,12 +108,12 @@ TEST(ConnectionString, AdoTextReadByOleDbRules)
     EXPECT_FALSE(a.contains("junk"));
 }
 
-TEST(ConnectionString, SqlServerBecomesBracedOdbcAttributes)
+TEST(ConnectionString, SqlServerBecomesOdbcAttributesAsTheDriverReadsThem)
 {
     struct Case {
         const char* tag;
         QString server, type, user, password, database;
-        QMap<QString, QString> expected;  // every attribute of the ODBC text
+        QMap<QString, QString> expected;  // every attribute of the ODBC text, as FreeTDS reads it
     };
     const std::vector<Case> cases = {
         {"host and port", "127.0.0.1,1533", "SQL", "sa", "pw", "School",
@@ -121,6 +129,9 @@ TEST(ConnectionString, SqlServerBecomesBracedOdbcAttributes)
             {{"driver", "FreeTDS"}, {"server", "srv"}, {"database", "Db;Driver={evil}"}, {"uid", "u}x"},
                 {"pwd", "p}}w{"},
                 {"tds_version", "7.4"}, {"clientcharset", "UTF-8"}}},
+        {"a semicolon and a brace in one value", "srv", "SQL", "sa", "p;w'd\"x}{y=z", "{Db}",
+            {{"driver", "FreeTDS"}, {"server", "srv"}, {"database", "{Db}"}, {"uid", "sa"},
+                {"pwd", "p;w'd\"x}{y=z"}, {"tds_version", "7.4"}, {"clientcharset", "UTF-8"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
@@ -128,7 +139,8 @@ TEST(ConnectionString, SqlServerBecomesBracedOdbcAttributes)
             ToDriverConnection(BuildConnectionString(c.server, c.type, c.user, c.password, c.database), "FreeTDS");
         EXPECT_EQ(d.backend, DatabaseBackend::SqlServer);
         int attributes = 0;
-        EXPECT_EQ(parseOdbc(d.odbcConnectionString, &attributes), c.expected) << d.odbcConnectionString.toStdString();
+        EXPECT_EQ(parseOdbc(d.odbcConnectionString, &attributes, BraceRule::FreeTds), c.expected)
+            << d.odbcConnectionString.toStdString();
         EXPECT_EQ(attributes, c.expected.size());
         EXPECT_FALSE(d.Describe().contains(c.password.isEmpty() ? "\x01" : c.password));
     }
@@ -141,6 +153,14 @@ TEST(ConnectionString, OtherDriversAndRefusedTexts)
     EXPECT_TRUE(ms.odbcConnectionString.startsWith("Driver={ODBC Driver 18 for SQL Server};Server={srv,1500};"))
         << ms.odbcConnectionString.toStdString();
     EXPECT_FALSE(ms.odbcConnectionString.contains("TDS_Version"));
+    // Microsoft's drivers read braces by ODBC's rule: a '}' is doubled, a "};" is no trouble.
+    int attributes = 0;
+    const QMap<QString, QString> braces = parseOdbc(
+        ToDriverConnection(BuildConnectionString("srv", "SQL", "sa", "x};y}", "Db"), "ODBC Driver 18 for SQL Server")
+            .odbcConnectionString,
+        &attributes);
+    EXPECT_EQ(braces.value("pwd"), "x};y}");
+    EXPECT_EQ(braces.value("database"), "Db");
 
     for (const QString& text : {QString(), QStringLiteral("Provider=MSDASQL;Data Source=x"),
              BuildConnectionString("srv", "SQL", "sa", "pw", "school.dsn"),
@@ -176,7 +196,8 @@ TEST(ConnectionString, EveryValueSurvivesTheAdoText)
         EXPECT_EQ(win.value("initial catalog"), v);
         EXPECT_EQ(win.value("data source"), v);
         if (!v.isEmpty()) {
-            const DriverConnection d = ToDriverConnection(BuildConnectionString("srv", "SQL", "sa", v, v), "FreeTDS");
+            const DriverConnection d =
+                ToDriverConnection(BuildConnectionString("srv", "SQL", "sa", v, v), "ODBC Driver 18 for SQL Server");
             EXPECT_EQ(d.database, v);
             EXPECT_EQ(d.secret, v);
         }

@@ -2,6 +2,7 @@
 #include "common/DispatchTexts.h"
 #include "common/EmbeddedDb.h"
 #include "common/FakeOperator.h"
+#include "common/HeadlessEngine.h"
 #include "common/LogCapture.h"
 #include "common/ProviderSim.h"
 #include "common/ReadOnlyDb.h"
@@ -15,43 +16,6 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
-
-namespace {
-// An engine on an embedded database with one line and the simulator as its provider.
-struct Headless {
-    explicit Headless(const QJsonObject& scenario = QJsonObject()) : sim(scenario)
-    {
-        IniFile(db.folder() + QStringLiteral("InitPrg.ini"))
-            .WriteString(QStringLiteral("Provider"), QStringLiteral("Host"), sim.Host());
-        engine = std::make_unique<GatewayEngine>(op, receipts);
-        op.onInboxIntervalChanged = [this](const QString& t) { engine->EdtReadSecChange(t); };
-        db.exec(QStringLiteral(
-            "INSERT INTO Sms_SmsNumber (SMSNumber, UserName, Password) VALUES ('3000', 'school', 'secret')"));
-        engine->PrepareStartUp();
-        EXPECT_TRUE(engine->OpenDatabase());
-    }
-    int AddDue(const QString& phone)
-    {
-        return db.insertSms(
-            {{"Phone", phone}, {"Msg", QStringLiteral("msg ") + phone}, {"SMSNumber", "3000"}, {"Send_FeedBack", 0},
-                {"TryNo", 0}, {"TryMax", 3}, {"AutoSendDate", DbText(db.now())}, {"IsNeedDelivery", 1}});
-    }
-    int FeedBack(int id)
-    {
-        return db.scalar(QStringLiteral("SELECT Send_FeedBack FROM Sms_Sms WHERE Sms_Id = ?"), {id}).toInt();
-    }
-    QString Config(const QString& key)
-    {
-        return db.scalar(QStringLiteral("SELECT xDescription FROM Str_Config WHERE xValue = ?"), {key}).toString();
-    }
-
-    EmbeddedDb db;
-    ProviderSim sim;
-    FakeOperator op;
-    FakeReceiptOutput receipts;
-    std::unique_ptr<GatewayEngine> engine;
-};
-}
 
 TEST(EngineWithoutWindow, AMainTickSendsPollsAndRecordsTheCredit)
 {
@@ -260,6 +224,66 @@ TEST(EngineWithoutWindow, ReceiptPassWithAPrintDialog)
     h.engine->PrintPendingReceipts();
     EXPECT_EQ(h.receipts.printed.size(), 2);
     EXPECT_EQ(prints(), QStringLiteral("1,1")) << "each receipt printed and counted once";
+}
+
+namespace {
+const QString kUnusableTemplate = QStringLiteral("قالب چاپ فيش قابل استفاده نيست: BoofeFish.fr3");
+}
+
+// A receipt template that cannot be used is told as a warning balloon, which stays in sight (the
+// main tick writes status panel 1 over at once), and in the log: once per change of the file,
+// not on every tick.
+TEST(EngineWithoutWindow, AnUnusableReceiptTemplateIsToldOncePerChangeOfTheFile)
+{
+    LogCapture log(Log::Level::Info);
+    Headless h;
+    h.engine->ConnectAtStartUp(nullptr);
+    ASSERT_TRUE(QDir().mkpath(h.db.folder() + QStringLiteral("pRep")));
+    QFile file(h.db.folder() + QStringLiteral("pRep/BoofeFish.fr3"));
+    int version = 0;
+    const auto writeTemplate = [&] {
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        // The same size each time: a new time alone tells the change.
+        file.write(QByteArray("broken template, version ") + QByteArray::number(++version));
+        file.flush();
+        EXPECT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(version), QFileDevice::FileModificationTime));
+        file.close();
+    };
+    const auto told = [&] {
+        int n = 0;
+        for (const FakeOperator::Balloon& b : h.op.balloons) {
+            if (b.text != kUnusableTemplate)
+                continue;
+            ++n;
+            EXPECT_EQ(b.title, QStringLiteral("Qalix SMS"));
+            EXPECT_EQ(b.icon, bitWarning);
+            EXPECT_EQ(b.seconds, 10);
+        }
+        return n;
+    };
+    const auto ticks = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            h.engine->TimerMainTimer();
+    };
+    writeTemplate();
+    h.receipts.loadError = QStringLiteral("the receipt template has no body");
+
+    ticks(3);
+    EXPECT_EQ(told(), 1);
+    EXPECT_EQ(log.LinesWith(QStringLiteral("receipts are not printed and stay pending")).size(), 1);
+
+    writeTemplate();  // changed, still unusable
+    ticks(3);
+    EXPECT_EQ(told(), 2);
+    EXPECT_EQ(log.LinesWith(QStringLiteral("receipts are not printed and stay pending")).size(), 2);
+
+    // Usable for a tick, then unusable again without a change of the file: told again.
+    h.receipts.loadError.clear();
+    ticks(1);
+    h.receipts.loadError = QStringLiteral("the receipt template has no body");
+    ticks(2);
+    EXPECT_EQ(told(), 3);
+    EXPECT_TRUE(h.op.errorBoxes.isEmpty());
 }
 
 namespace {

@@ -76,6 +76,40 @@ TEST(FaultFigures, EachFateCountsWhereItBelongs)
     }
 }
 
+// Where the fault stays far within the gateway's time limit, no message may end unaccepted:
+// a code 6 or 1 after the last try is lost, and so is a message still open and never accepted.
+TEST(FaultFigures, WithoutGivingUpEveryUnacceptedMessageIsLost)
+{
+    const QVariant null;
+    struct Case {
+        const char* what;
+        MessageRow row;
+        QList<qint64> acceptedIds;
+        int lost, unsettled, mismatch;
+    };
+    const std::vector<Case> cases = {
+        {"TimeOut Status after the last try", row(1, 6, 4, null, "TimeOut Status"), {}, 1, 0, 0},
+        {"TimeOut Status with tries left", row(1, 6, 0, null, "TimeOut Status"), {}, 1, 0, 0},
+        {"rejected at the last try", row(1, 1, 5, null), {}, 1, 0, 0},
+        {"never accepted, still waiting at 10", row(1, 10, 0, null), {}, 1, 1, 0},
+        {"never accepted, due again", row(1, 0, 0, null), {}, 1, 1, 0},
+        {"accepted, waiting at 10", row(1, 10, 0, null), {501}, 0, 1, 0},
+        {"accepted, delivered", row(1, 3, 1, 501), {501}, 0, 0, 0},
+        {"accepted, recorded as TimeOut Status", row(1, 6, 0, null), {501}, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        QList<QJsonObject> sends;
+        for (qint64 id : c.acceptedIds)
+            sends.append(sendAccepting({{c.row.smsId, id}}));
+        Figures f;
+        Tally(f, {c.row}, sends, GivingUp::Never);
+        EXPECT_EQ(f.lost, c.lost) << c.what;
+        EXPECT_EQ(f.gaveUp, 0) << c.what;
+        EXPECT_EQ(f.unsettled, c.unsettled) << c.what;
+        EXPECT_EQ(f.mismatch, c.mismatch) << c.what;
+    }
+}
+
 TEST(FaultFigures, ResultLineKeepsEveryFigureAndSentence)
 {
     Figures f;

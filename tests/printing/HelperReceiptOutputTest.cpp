@@ -1,11 +1,12 @@
 // The receipt pass as tessaly-service runs it: the template read and checked in the process,
-// each receipt printed by the receipt printing program (tessaly-receipt). The outcome is the
+// each receipt printed by the receipt printing program (tessaly-receipt), one run beside the
+// work cycle at a time, its outcome taken by the next pass. The outcome is the
 // window's (in-process printing) for every template and failure, and a program that cannot
 // be started, crashes, hangs or answers nonsense fails the receipt with its own error while
 // the receipt stays pending.
 #include "CupsTestServer.h"
 #include "ReceiptFixture.h"
-#include "app/TStatusBar.h"
+#include "StandInReceiptProgram.h"
 #include "common/FakeOperator.h"
 #include "engine/GatewayEngine.h"
 #include "printing/HelperReceiptOutput.h"
@@ -36,7 +37,7 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info)
 // What one receipt pass did.
 struct PassOutcome {
     std::optional<QString> error;  // the error the pass let rise
-    QString told;  // the status text it set; empty: none
+    QString told;  // the text of the balloon it showed; empty: none
     int printCount = 0;  // xPrint of the receipt
     QStringList pdfTexts;  // the PDF files written, as text
 
@@ -74,28 +75,26 @@ public:
             o.pdfTexts << PdfText(pdf);
         return o;
     }
+    // `n` receipt passes as the main ticks of tessaly-service make them, each after the run that
+    // the pass before it started has ended; the first failure a pass lets rise ends them.
+    static void PassesBeside(ReceiptPass& p, HelperReceiptOutput& out, int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            p.PrintPendingReceipts();
+            ASSERT_TRUE(WaitForRunEnd(out));
+        }
+    }
+    // One receipt: the pass that starts its run and the pass that takes its outcome.
     PassOutcome RunService(int fish)
     {
-        return Run([this] { pass->PrintPendingReceipts(); },
-            [this] { return op.statusTexts.isEmpty() ? QString() : op.statusTexts.last(); }, fish);
+        return Run([this] { PassesBeside(*pass, output, 2); },
+            [this] { return op.balloons.isEmpty() ? QString() : op.balloons.last().text; }, fish);
     }
     PassOutcome RunWindow(int fish)
     {
-        g.form->StatusBar1->SetPanelText(1, QString());
-        return Run([this] { g.form->PrintPendingReceipts(); }, [this] { return g.form->StatusBar1->PanelText(1); },
-            fish);
-    }
-
-    // A stand-in for the receipt printing program: a shell script.
-    QString StandIn(const QByteArray& script)
-    {
-        const QString file = scratch.path() + QStringLiteral("/tessaly-receipt");
-        QFile f(file);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("#!/bin/sh\n" + script + "\n");
-        f.close();
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        return file;
+        MarkBalloon();
+        return Run([this] { g.form->PrintPendingReceipts(); },
+            [this] { return LastBalloon().Text == QLatin1String("before") ? QString() : LastBalloon().Text; }, fish);
     }
 
     QTemporaryDir scratch;
@@ -116,7 +115,9 @@ TEST_F(ServiceReceiptPass, ReceiptsPrintThroughTheProgramInQueryOrderAndAreCount
     const int second = AddReceipt(2, QDate(2024, 5, 16));
     const std::vector<int> order = QueryOrder();
 
-    pass->PrintPendingReceipts();
+    // One receipt per run: the first pass starts the first, the next takes it and starts the
+    // second, the third takes that.
+    PassesBeside(*pass, output, 3);
 
     EXPECT_EQ(PrintCount(first), 1);
     EXPECT_EQ(PrintCount(second), 1);
@@ -130,7 +131,7 @@ TEST_F(ServiceReceiptPass, ReceiptsPrintThroughTheProgramInQueryOrderAndAreCount
     EXPECT_FALSE(text.contains(QStringLiteral("کریمی"))) << "one receipt per job";
 
     // Counted receipts are not printed again.
-    pass->PrintPendingReceipts();
+    PassesBeside(*pass, output, 2);
     EXPECT_EQ(Pdfs(OutFolder()).size(), 2);
 }
 
@@ -154,7 +155,7 @@ TEST_F(ServiceReceiptPass, TheTemplateOfThePassIsTheOneLoadedAtItsStart)
 }
 
 // The same template and receipt through the window's in-process printing and through the
-// service's receipt program: the same error, status text, count and receipts.
+// service's receipt program: the same error, balloon, count and receipts.
 struct SameCase {
     const char* name;
     const char* templateText;  // nullptr: no template file
@@ -234,12 +235,14 @@ TEST_P(ReceiptProgramFails, ReceiptStaysPending)
     WriteTemplate(PdfTemplate(kBody));
     AddStudent(1, "Ali", "Ahmadi", "101");
     const int fish = AddReceipt(1, QDate(2024, 5, 15));
-    const QString program = GetParam().script ? StandIn(GetParam().script) : scratch.path() + "/no-such-program";
-    HelperReceiptOutput failing(program);
+    std::optional<StandInReceiptProgram> standIn;
+    if (GetParam().script)
+        standIn.emplace(GetParam().script);
+    HelperReceiptOutput failing(standIn ? standIn->Path() : scratch.path() + "/no-such-program");
     failing.SetTimeoutMs(1000);
     ReceiptPass failingPass(*context, failing);
 
-    const PassOutcome o = Run([&] { failingPass.PrintPendingReceipts(); }, [] { return QString(); }, fish);
+    const PassOutcome o = Run([&] { PassesBeside(failingPass, failing, 2); }, [] { return QString(); }, fish);
 
     if (GetParam().error) {
         ASSERT_TRUE(o.error.has_value());
@@ -249,22 +252,22 @@ TEST_P(ReceiptProgramFails, ReceiptStaysPending)
     }
     EXPECT_EQ(o.printCount, 0);
     EXPECT_TRUE(o.pdfTexts.isEmpty());
-    EXPECT_TRUE(op.statusTexts.isEmpty()) << "the template was usable";
+    EXPECT_TRUE(op.balloons.isEmpty()) << "the template was usable";
 
-    // With the real program the receipt prints on the next pass.
-    pass->PrintPendingReceipts();
+    // With the real program the receipt prints on the next passes.
+    PassesBeside(*pass, output, 2);
     EXPECT_EQ(PrintCount(fish), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ReceiptProgramFails,
     ::testing::Values(ProgramCase {"missing", nullptr, "could not be started"},
-        ProgramCase {"ends without an answer", "cat >/dev/null; echo 'out of paper' >&2; exit 3",
+        ProgramCase {"ends without an answer", "echo 'out of paper' >&2; exit 3",
             "ended with code 3 without an answer for receipt 1: out of paper"},
-        ProgramCase {"crashes", "cat >/dev/null; kill -SEGV $$", "crashed on receipt 1"},
+        ProgramCase {"crashes", "kill -SEGV $$", "crashed on receipt 1"},
         ProgramCase {"hangs", "exec sleep 60", "did not finish receipt 1 within 1 s and was stopped"},
-        ProgramCase {"answers nonsense", "cat >/dev/null; echo '{\"result\": \"maybe\"}'", "without an answer"},
-        ProgramCase {"reports a failure", "cat >/dev/null; echo '{\"result\": \"failed\", \"error\": \"paper jam\"}'; exit 1",
+        ProgramCase {"answers nonsense", "echo '{\"result\": \"maybe\"}'", "without an answer"},
+        ProgramCase {"reports a failure", "echo '{\"result\": \"failed\", \"error\": \"paper jam\"}'; exit 1",
             "paper jam"},
-        ProgramCase {"reports a cancel", "cat >/dev/null; echo '{\"result\": \"cancelled\"}'", nullptr}),
+        ProgramCase {"reports a cancel", "echo '{\"result\": \"cancelled\"}'", nullptr}),
     CaseName<ProgramCase>);
 }

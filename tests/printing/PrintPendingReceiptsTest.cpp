@@ -1,6 +1,5 @@
 // The receipt pass of the main window against the embedded database, printing into PDF files.
 #include "ReceiptFixture.h"
-#include "app/TStatusBar.h"
 #include "printing/ReceiptTemplate.h"
 #include "util/Errors.h"
 #include <QFileInfo>
@@ -71,7 +70,7 @@ TEST_F(PrintPendingReceipts, TemplateIsLoadedEvenWithoutPendingReceipts)
 {
     WriteTemplate("Copies: none\n\n<p/>");
     g.form->PrintPendingReceipts();
-    EXPECT_EQ(g.form->StatusBar1->PanelText(1), kUnusableTemplate);
+    EXPECT_EQ(LastBalloon().Text, kUnusableTemplate);
 }
 
 TEST_F(PrintPendingReceipts, ThreeReceiptsAreThreeJobsInQueryOrderAndCounted)
@@ -204,8 +203,8 @@ TEST_F(PrintPendingReceipts, ChangedTemplateTakesEffectOnTheNextCall)
 }
 
 // Templates that cannot print: the call leaves every receipt pending and writes nothing. A
-// template that cannot be loaded is told (status text) once per change of the file; a field
-// the receipt cannot fill fails the print itself.
+// template that cannot be loaded is told (a warning balloon) once per change of the file; a
+// field the receipt cannot fill fails the print itself.
 struct UnusableCase {
     const char* name;
     const char* templateText;  // nullptr: no template file
@@ -228,7 +227,7 @@ TEST_P(ReceiptTemplateUnusable, LeavesReceiptsPending)
     AddStudent(1, "Ali", "Ahmadi", "101");
     const int fish = AddReceipt(1, QDate(2024, 5, 15));
 
-    g.form->StatusBar1->SetPanelText(1, QStringLiteral("before"));
+    MarkBalloon();
     if (GetParam().throws)
         EXPECT_ANY_THROW(g.form->PrintPendingReceipts());
     else
@@ -236,18 +235,18 @@ TEST_P(ReceiptTemplateUnusable, LeavesReceiptsPending)
 
     EXPECT_EQ(PrintCount(fish), 0);
     EXPECT_TRUE(Pdfs(OutFolder()).isEmpty());
-    EXPECT_EQ(g.form->StatusBar1->PanelText(1), GetParam().told ? kUnusableTemplate : QStringLiteral("before"));
+    EXPECT_EQ(LastBalloon().Text, GetParam().told ? kUnusableTemplate : QStringLiteral("before"));
     if (!GetParam().told)
         return;
 
     // Told once: the same file on the next pass stays quiet, a changed one is told again.
-    g.form->StatusBar1->SetPanelText(1, QStringLiteral("before"));
+    MarkBalloon();
     EXPECT_NO_THROW(g.form->PrintPendingReceipts());
-    EXPECT_EQ(g.form->StatusBar1->PanelText(1), QStringLiteral("before"));
+    EXPECT_EQ(LastBalloon().Text, QStringLiteral("before"));
     WriteTemplate(QStringLiteral("# changed\n") + QString::fromUtf8(GetParam().templateText));
     QFile(TemplatePath()).setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
     EXPECT_NO_THROW(g.form->PrintPendingReceipts());
-    EXPECT_EQ(g.form->StatusBar1->PanelText(1), kUnusableTemplate);
+    EXPECT_EQ(LastBalloon().Text, kUnusableTemplate);
     EXPECT_EQ(PrintCount(fish), 0);
 }
 

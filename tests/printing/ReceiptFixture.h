@@ -53,6 +53,11 @@ public:
         return g.db.scalar(QStringLiteral("SELECT MAX(fish_id) FROM Ans_BoofeFishes")).toInt();
     }
 
+    // The window's last tray balloon; MarkBalloon() leaves a marker there first, so that a test
+    // sees whether a pass showed a balloon of its own.
+    void MarkBalloon() { g.form->ShowBalloon(QString(), QStringLiteral("before"), bitNone, 1); }
+    const BalloonRecord& LastBalloon() const { return g.form->CoolTrayIcon1->LastBalloon(); }
+
     int PrintCount(int fishId)
     {
         return g.db.scalar(QStringLiteral("SELECT xPrint FROM Ans_BoofeFishes WHERE fish_id = ?"), {fishId}).toInt();

@@ -1,9 +1,11 @@
 // tessaly-service as a process prints the demo database's pending receipt through the receipt
 // printing program beside it: into a PDF folder, or as a job of a printer of the test's own
 // printing system. Without the program, or without a printing system, the main tick logs the
-// failed print and the receipt stays pending; the service goes on and stops cleanly.
+// failed print and the receipt stays pending; the service goes on and stops cleanly. A program
+// that hangs holds up no message and ends with the service.
 #include "CupsTestServer.h"
 #include "PdfTools.h"
+#include "StandInReceiptProgram.h"
 #include "common/ProviderSim.h"
 #include "common/ReadOnlyDb.h"
 #include "data/EmbeddedDatabase.h"
@@ -162,6 +164,33 @@ TEST_P(ServiceReceipt, PendingReceiptOfTheDemo)
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().right(3000).toStdString();
+}
+
+// A receipt printing program that hangs: the service sends the demo's messages meanwhile, and
+// SIGTERM ends the service and the program it started within 5 s.
+TEST(ServiceReceiptProgramHangs, MessagesGoOutAndTheStopEndsTheProgram)
+{
+    ProviderSim sim;
+    ServiceFolder f(sim, false);
+    const StandInReceiptProgram program("exec sleep 600", f.folder());
+    const QString due = QStringLiteral("SELECT COUNT(*) FROM Sms_Sms WHERE Send_FeedBack = 0");
+    ASSERT_EQ(f.Read(due), QStringLiteral("3"));
+
+    QProcess p;
+    f.Start(p, QProcessEnvironment());
+    ASSERT_TRUE(p.waitForStarted(5000));
+    ASSERT_TRUE(WaitFor(p, [&] { return !program.Runs().isEmpty(); })) << f.Log().right(3000).toStdString();
+    EXPECT_TRUE(WaitFor(p, [&] { return f.Read(due) == QLatin1String("0"); })) << f.Log().right(3000).toStdString();
+    ASSERT_EQ(program.Runs().size(), 1) << "one run at a time";
+    const qint64 pid = program.Runs().first().pid;
+    EXPECT_TRUE(ProcessExists(pid)) << "still printing while the messages went out";
+
+    ::kill(pid_t(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(5000)) << "the stop takes longer than 5 s";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().right(3000).toStdString();
+    EXPECT_FALSE(ProcessExists(pid)) << "the receipt printing program outlived the service";
+    EXPECT_EQ(f.Read(QStringLiteral("SELECT xPrint FROM Ans_BoofeFishes")), QStringLiteral("0"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ServiceReceipt,

@@ -59,7 +59,7 @@ Figures Figures::FromLine(const QString& line)
     return r;
 }
 
-void Tally(Figures& f, const QList<MessageRow>& rows, const QList<QJsonObject>& sends)
+void Tally(Figures& f, const QList<MessageRow>& rows, const QList<QJsonObject>& sends, GivingUp givingUp)
 {
     QHash<qint64, QList<qint64>> taken;  // checking ID -> message IDs the provider issued for it
     for (const QJsonObject& s : sends)
@@ -79,11 +79,13 @@ void Tally(Figures& f, const QList<MessageRow>& rows, const QList<QJsonObject>& 
             ++f.duplicates;
         if (stillOpen(r.code)) {
             ++f.unsettled;
+            if (ids.isEmpty() && givingUp == GivingUp::Never)
+                ++f.lost;
             continue;
         }
         if (ids.isEmpty()) {
             // Given up after its last try, with the reason in its comment.
-            if (r.tryNo + 1 >= r.tryMax && !r.comment.trimmed().isEmpty())
+            if (givingUp == GivingUp::AfterLastTry && r.tryNo + 1 >= r.tryMax && !r.comment.trimmed().isEmpty())
                 ++f.gaveUp;
             else
                 ++f.lost;
@@ -99,6 +101,8 @@ void Tally(Figures& f, const QList<MessageRow>& rows, const QList<QJsonObject>& 
     f.notes << QString("final codes %1").arg(byCode.join(' '));
     if (sixWithTriesLeft > 0)
         f.notes << QString("%1 at code 6 with tries left").arg(sixWithTriesLeft);
+    if (givingUp == GivingUp::Never)
+        f.notes << "lost: every message the provider never accepted (at code 6 or 1 too, or still open)";
 }
 
 void TallyInbox(Figures& f, const QList<qint64>& offered, const QHash<qint64, int>& handed, qint64 resumePoint)
@@ -154,8 +158,9 @@ QString FiguresTable(const QList<Figures>& all)
             text += QString("%1: %2\n").arg(f.fault, n);
     }
     text += "\naccepted: acceptances in the provider's log; duplicates: messages accepted more than once;\n"
-            "lost: never accepted, final with tries left or without a reason; gave up: never accepted, final\n"
-            "after the last try with a reason in its comment; unsettled: still code 0, 2, 5, 7 or 10;\n"
+            "lost: never accepted, final with tries left or without a reason (the outages: never accepted at all,\n"
+            "whatever the code, open ones included); gave up: never accepted, final after the last try with a\n"
+            "reason in its comment; unsettled: still code 0, 2, 5, 7 or 10;\n"
             "mismatch: accepted but the row holds no provider ID of it (for example code 6 \"TimeOut Status\");\n"
             "integrity: PRAGMA integrity_check after every kill and at the end. For the inbox: messages received\n"
             "by the provider, accepted = handed to Sms_AnalyzSMS, lost = the resume point passed it unhandled.\n";

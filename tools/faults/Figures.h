@@ -13,7 +13,7 @@ struct Figures {
     int messages = 0;  // rows queued
     int accepted = 0;  // acceptances the provider logged for them, duplicates included
     int duplicates = 0;  // messages accepted more than once
-    int lost = 0;  // never accepted, final while tries were left (or without a reason)
+    int lost = 0;  // never accepted, final while tries were left (or without a reason); see GivingUp
     int gaveUp = 0;  // never accepted, final after the last try, with a reason in Comment
     int unsettled = 0;  // still 0, 2, 5, 7, 10 (or NULL) at the end
     int mismatch = 0;  // accepted, final, but the row holds none of the provider's IDs for it
@@ -28,9 +28,17 @@ struct Figures {
     static Figures FromLine(const QString& line);
 };
 
+// Whether a fault lets a message end without the provider's acceptance. AfterLastTry: one that
+// ended after its last try with a reason in its comment gave up (a column of its own). Never:
+// the fault stays far within the gateway's time limit for a message and the provider accepts
+// every number, so every message the provider never accepted is lost, whatever code it ended at
+// (6 "TimeOut Status", 1), and so is one still open at the end (it counts as unsettled too).
+enum class GivingUp { AfterLastTry, Never };
+
 // Counts the messages' fates: `sends` are the simulator's logged SendMessage requests, whose
 // "accepted" entries name the checking IDs (the messages' Sms_Id) the provider took.
-void Tally(Figures& f, const QList<MessageRow>& rows, const QList<QJsonObject>& sends);
+void Tally(Figures& f, const QList<MessageRow>& rows, const QList<QJsonObject>& sends,
+    GivingUp givingUp = GivingUp::AfterLastTry);
 
 // Counts the fates of the received messages the provider offered (`offered`, its message IDs):
 // `handed` says how often the procedure Sms_AnalyzSMS got each, `resumePoint` is the line's

@@ -41,8 +41,8 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs, int stepMs)
     return true;
 }
 
-TestBed::TestBed(const QString& folder, const QJsonObject& scenario, int readSec)
-    : m_folder(QDir(folder).absolutePath()), m_readSec(readSec)
+TestBed::TestBed(const QString& folder, const QJsonObject& scenario, int readSec, const RetrySettings& retry)
+    : m_folder(QDir(folder).absolutePath()), m_readSec(readSec), m_retry(retry)
 {
     if (QFileInfo::exists(m_folder))
         fail(QString("scratch folder %1 exists already").arg(m_folder));
@@ -94,7 +94,7 @@ void TestBed::writeSettings()
         QByteArray::number(m_readSec) +
         "\r\n"
         "[Provider]\r\nHost=" +
-        m_sim->Host().toUtf8() + "\r\n");
+        m_sim->Host().toUtf8() + "\r\n" + m_retry.IniSection());
 }
 
 void TestBed::StartGateway(const QString& note)

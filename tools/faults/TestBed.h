@@ -4,6 +4,7 @@
 // the gateway, started, killed and stopped by its PID only. The gateway's standard error goes to
 // gateway.log in the folder; its lock, temporary and configuration folders are the folder's own,
 // so the suite never meets a gateway the user runs.
+#include "RetrySettings.h"
 #include "SchoolDb.h"
 #include "common/ProviderSim.h"
 
@@ -21,9 +22,9 @@ inline const char* const kLine = "30001234";
 class TestBed {
 public:
     // Makes the folder (it must not exist yet), the database and the settings (inbox interval
-    // readSec), and starts the simulator with the scenario. Throws std::runtime_error when any
-    // of it fails.
-    TestBed(const QString& folder, const QJsonObject& scenario, int readSec);
+    // readSec, the re-check's waits from `retry`), and starts the simulator with the scenario.
+    // Throws std::runtime_error when any of it fails.
+    TestBed(const QString& folder, const QJsonObject& scenario, int readSec, const RetrySettings& retry);
     // Ends the gateway (SIGTERM, then SIGKILL) and the simulator; the files stay.
     ~TestBed();
     TestBed(const TestBed&) = delete;
@@ -56,6 +57,7 @@ private:
 
     QString m_folder;
     int m_readSec;
+    RetrySettings m_retry;
     std::unique_ptr<ProviderSim> m_sim;
     std::unique_ptr<SchoolDb> m_db;
     std::unique_ptr<QProcess> m_gateway;

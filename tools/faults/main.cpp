@@ -6,7 +6,9 @@
 //   tessaly-faults lock FOLDER            another connection holds the write lock mid-pass
 //   tessaly-faults disk FOLDER            every file write of the gateway fails mid-pass
 //   tessaly-faults outage KIND FOLDER     the provider down (KIND: http500 fault drop drop_answer
-//                                         malformed wsdl short), then back
+//                                         malformed wsdl short) for 25 s, then back
+//   tessaly-faults long-outage KIND FOLDER  the same for 30 minutes, played time-scaled
+//   tessaly-faults flaky FOLDER           every other call of every operation fails for 10 minutes
 //   tessaly-faults table RESULT...        the table of the results; exit 1 when one failed
 //   tessaly-faults options                the knobs in force
 // A fault writes its files into FOLDER (which must not exist), its figures as one line to
@@ -25,7 +27,8 @@ int usage()
 {
     std::fprintf(stderr,
         "usage: tessaly-faults kill|inbox|lock|disk FOLDER\n"
-        "       tessaly-faults outage KIND FOLDER   (KIND: %s)\n"
+        "       tessaly-faults outage|long-outage KIND FOLDER   (KIND: %s)\n"
+        "       tessaly-faults flaky FOLDER\n"
         "       tessaly-faults table RESULT.tsv...\n"
         "       tessaly-faults options\n",
         qPrintable(OutageKinds().join(' ')));
@@ -73,8 +76,9 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    const bool outage = args.value(0) == "outage";
-    if (args.size() != (outage ? 3 : 2) || !QStringList {"kill", "inbox", "lock", "disk", "outage"}.contains(args[0]))
+    const bool outage = args.value(0) == "outage" || args.value(0) == "long-outage";
+    if (args.size() != (outage ? 3 : 2) ||
+        !QStringList {"kill", "inbox", "lock", "disk", "outage", "long-outage", "flaky"}.contains(args[0]))
         return usage();
     const QString folder = args.last();
     const FaultOptions o = FaultOptions::FromEnvironment();
@@ -84,12 +88,16 @@ int main(int argc, char** argv)
             f = RunKillFault(folder, o);
         else if (args[0] == "inbox")
             f = RunInboxKillFault(folder, o);
-        else if (outage)
+        else if (args[0] == "outage")
             f = RunOutage(args[1], folder, o);
+        else if (args[0] == "long-outage")
+            f = RunLongOutage(args[1], folder, o);
+        else if (args[0] == "flaky")
+            f = RunFlakyProvider(folder, o);
         else
             f = RunDatabaseFault(args[0], folder, o);
     } catch (const std::exception& e) {
-        f.fault = outage ? "outage " + args[1] : args[0];
+        f.fault = outage ? args[0] + ' ' + args[1] : args[0];
         f.problems << QString("the suite could not run: %1").arg(QString::fromLocal8Bit(e.what()));
         std::fprintf(stderr, "[%s] %s\n", qPrintable(f.fault), e.what());
         writeResult(folder, f);
