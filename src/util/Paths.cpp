@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <atomic>
 #include <mutex>
 #include <sys/stat.h>
 
@@ -23,6 +24,8 @@ struct Layout {
     QString runtimeFolder;
     QString templateFolder;
 };
+
+std::atomic<bool> g_noOperatorFiles {false};
 
 std::mutex& layoutMutex()
 {
@@ -172,7 +175,7 @@ QString StationAddressFile()
 
 QString OperatorSettingsFile()
 {
-    if (!IsPackaged())
+    if (g_noOperatorFiles || !IsPackaged())
         return QString();
     const QString config = xdgFolder("XDG_CONFIG_HOME", ".config/");
     return config.isEmpty() ? QString() : config + QStringLiteral("tessaly/InitPrg.ini");
@@ -180,10 +183,15 @@ QString OperatorSettingsFile()
 
 QString OperatorLogFolder()
 {
-    if (!IsPackaged())
+    if (g_noOperatorFiles || !IsPackaged())
         return QString();
     const QString state = xdgFolder("XDG_STATE_HOME", ".local/state/");
     return state.isEmpty() ? QString() : state + QStringLiteral("tessaly/");
+}
+
+void LeaveOutOperatorFiles()
+{
+    g_noOperatorFiles = true;
 }
 
 void Reload()

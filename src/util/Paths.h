@@ -56,6 +56,11 @@ QString OperatorSettingsFile();
 // (~/.local/state/tessaly/), for a program that cannot write to LogFolder().
 QString OperatorLogFolder();
 
+// For a program that no operator runs (tessaly-service): from this call on it has no
+// operator's settings file or log folder (both answer empty), so that no file in the home of
+// the account it runs as changes its settings.
+void LeaveOutOperatorFiles();
+
 // Reads the paths file again (for a test that writes one into a program folder in use).
 void Reload();
 

@@ -1,8 +1,8 @@
 // tessaly-service as a process in a packaged install: the paths file beside the programs sends
 // the settings, the database, the log, the runtime files and the receipt template to their own
 // folders, and nothing is written into the program folder, the settings file or the temporary
-// folder. The demo's receipt prints into a PDF folder given without a full path, which lies in
-// the state folder.
+// folder; a settings file in the home of its account counts for nothing. The demo's receipt
+// prints into a PDF folder given without a full path, which lies in the state folder.
 #include "PdfTools.h"
 #include "common/PackagedFolder.h"
 #include "common/ProviderSim.h"
@@ -99,6 +99,10 @@ TEST(PackagedService, EveryFileWhereThePathsFileSays)
     write(settings, settingsText);
     // What another user left at the old temporary name: nothing this user can write or replace.
     ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/tmp/IpSt.txt")));
+    // A settings file in the home of the service's account counts for nothing.
+    const QString homeSettings = root + QStringLiteral("/home/.config/tessaly/InitPrg.ini");
+    const QByteArray homeText = "[DataBase]\r\nDataBaseName=elsewhere.sqlite\r\n[Provider]\r\nHost=http://127.0.0.1:9\r\n";
+    write(homeSettings, homeText);
     const auto programBefore = snapshot(program);
     const QString dbFile = state + QStringLiteral("school.sqlite");
     ASSERT_EQ(ReadOnlyScalar(dbFile, QStringLiteral("SELECT COUNT(*) FROM Ans_BoofeFishes WHERE xPrint = 0")),
@@ -136,6 +140,8 @@ TEST(PackagedService, EveryFileWhereThePathsFileSays)
     EXPECT_EQ(Pdfs(state + QStringLiteral("receipts")).size(), 1);
     EXPECT_EQ(snapshot(program), programBefore) << "nothing is written into the program folder";
     EXPECT_EQ(readAll(settings), settingsText) << "the service saves no settings";
-    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/home/.config"))) << "nor into the operator's file";
+    EXPECT_EQ(readAll(homeSettings), homeText) << "nor into a file in its home";
+    EXPECT_FALSE(QFileInfo::exists(state + QStringLiteral("elsewhere.sqlite")));
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/home/.local"))) << "its log is the log folder's";
     EXPECT_TRUE(QFileInfo(root + QStringLiteral("/tmp/IpSt.txt")).isDir());
 }
