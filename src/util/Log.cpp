@@ -14,6 +14,7 @@
 #include <exception>
 #include <fcntl.h>
 #include <mutex>
+#include <utility>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -226,11 +227,23 @@ void SetUnwritableNotice(std::function<void(const QString&)> notice)
 bool OpenForProgram()
 {
     const Level level = ConfiguredLevel();
-    // An operator of a packaged install who may not write the log folder logs to their own.
-    for (const QString& folder : {Paths::LogFolder(), Paths::OperatorLogFolder()})
-        if (!folder.isEmpty() && OpenFolder(folder, level))
-            return true;
-    return false;
+    const QString own = Paths::OperatorLogFolder();
+    if (own.isEmpty())
+        return OpenFolder(Paths::LogFolder(), level);
+    // An operator of a packaged install who may not write the log folder logs to their own;
+    // only a failure there is told.
+    Sink& s = sink();
+    std::function<void(const QString&)> notice;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        notice = std::exchange(s.unwritable, nullptr);
+    }
+    const bool opened = OpenFolder(Paths::LogFolder(), level);
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.unwritable = notice;
+    }
+    return opened || OpenFolder(own, level);
 }
 
 void Close()
