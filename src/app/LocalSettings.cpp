@@ -28,8 +28,8 @@ bool toInteger(const QString& text, qint64* value)
 
 void TFrmMain::LoadSettings()
 {
-    const IniFile ini(SettingsFilePath());
-    const bool autoStart = ReadSetting(ini, Setting::QuorvaneAutoStart) == QLatin1String("1");
+    const SettingsSources settings;
+    const bool autoStart = settings.Read(Setting::QuorvaneAutoStart) == QLatin1String("1");
     if (cbStart->isChecked() != autoStart) {
         // The change runs the switch's handler as a click would, but its errors (the autostart
         // write, the proxy read of the connect action) go to the caller: they end the start-up.
@@ -37,13 +37,13 @@ void TFrmMain::LoadSettings()
         cbStart->setChecked(autoStart);
         cbStartClick();
     }
-    EdtReadSec->SetText(ReadSetting(ini, Setting::QuorvaneReadSec));
+    EdtReadSec->SetText(settings.Read(Setting::QuorvaneReadSec));
     EdtReadSecChange();
 }
 
 void TFrmMain::SaveSettings()
 {
-    IniFile ini(SettingsFilePath());
+    IniFile ini(SettingsFileForSaving());
     WriteSetting(ini, Setting::QuorvaneAutoStart, cbStart->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     qint64 seconds = 0;
     if (!toInteger(EdtReadSec->GetText(), &seconds))

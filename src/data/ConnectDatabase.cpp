@@ -1,20 +1,21 @@
 // Opening the connection from the settings file, the server date and the station code.
 #include "data/TDMMain.h"
-#include "util/Environment.h"
 #include "util/Errors.h"
-#include "util/IniFile.h"
 #include "util/Log.h"
+#include "util/Paths.h"
 #include "util/ProgramFolder.h"
 #include "util/SettingsTable.h"
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 bool ConnectDatabase(TDMMain* dm, const QString& iniFileName, const QString& section)
 {
-    const QString path = ProgramFolder() + iniFileName;
+    const QString path = QDir::isAbsolutePath(iniFileName) ? iniFileName : ProgramFolder() + iniFileName;
     if (!QFileInfo::exists(path))
         return false;
-    const IniFile ini(path);
+    // The settings file in effect is read as every setting is: the operator's own file first.
+    const SettingsSources ini(path, path == SettingsFilePath() ? OperatorSettingsFilePath() : QString());
     // The keys and defaults of the settings table, read from the given section.
     const auto read = [&](Setting id) {
         const SettingEntry& e = SettingOf(id);
@@ -47,8 +48,7 @@ QDateTime GetServerDate(TDMMain* dm, TStatement* QrDate)
 
 QString ReadStationCode(const std::function<void(const QString&)>& warn)
 {
-    const QString path = GetTempFolder() + QStringLiteral("IpSt.txt");
-    QFile f(path);
+    QFile f(Paths::StationAddressFile());
     if (f.exists() && f.open(QIODevice::ReadOnly)) {
         const QByteArray line = f.readLine();
         return QString::fromUtf8(line).trimmed();

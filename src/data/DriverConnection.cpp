@@ -1,7 +1,7 @@
 #include "data/DriverConnection.h"
 #include "data/EmbeddedFunctions.h"
 #include "util/Errors.h"
-#include "util/ProgramFolder.h"
+#include "util/Paths.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -187,7 +187,7 @@ DriverConnection ToDriverConnection(const QString& adoText, const QString& odbcD
         if (file.trimmed().isEmpty())
             throw DatabaseError(QStringLiteral("the embedded database needs a file name (DataBaseName)"));
         if (QDir::isRelativePath(file))
-            file = ProgramFolder() + file;
+            file = Paths::StateFolder() + file;
         c.embeddedFile = QDir::cleanPath(file);
         c.database = c.embeddedFile;
         return c;

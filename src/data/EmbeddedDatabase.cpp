@@ -3,6 +3,7 @@
 #include "data/EmbeddedClock.h"
 #include "data/SqlText.h"
 #include "util/Errors.h"
+#include "util/Paths.h"
 #include "util/ProgramFolder.h"
 #include <QDir>
 #include <QFile>
@@ -29,7 +30,7 @@ void RunSqlScript(QSqlDatabase& db, const QString& scriptFile)
 bool CreateEmbeddedDatabase(const QString& file, bool withDemo, QString* error)
 {
     static std::atomic<int> counter {0};
-    const QString path = QDir::cleanPath(QDir::isRelativePath(file) ? ProgramFolder() + file : file);
+    const QString path = QDir::cleanPath(QDir::isRelativePath(file) ? Paths::StateFolder() + file : file);
     const QString scripts = ProgramFolder() + QStringLiteral("db/");
     const QString connectionName = QStringLiteral("create-embedded-%1").arg(++counter);
     if (QFileInfo::exists(path)) {

@@ -4,7 +4,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
-// Creates a new database file (relative to the program folder unless absolute). Refuses a
+// Creates a new database file (in Paths::StateFolder() unless absolute). Refuses a
 // file that exists already. On failure nothing is left behind and *error says why.
 bool CreateEmbeddedDatabase(const QString& file, bool withDemo, QString* error = nullptr);
 

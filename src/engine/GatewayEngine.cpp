@@ -4,6 +4,7 @@
 #include "util/Errors.h"
 #include "util/Log.h"
 #include "util/ProgramFolder.h"
+#include "util/SettingsTable.h"
 
 GatewayEngine::GatewayEngine(Operator& op, ReceiptOutput& receipts)
     : m_op(op),
@@ -43,12 +44,13 @@ void GatewayEngine::PrepareStartUp()
 
 bool GatewayEngine::OpenDatabase()
 {
-    const bool opened = ConnectDatabase(&m_dmMain, QStringLiteral("InitPrg.ini"), QStringLiteral("DataBase"));
+    const QString settingsFile = SettingsFilePath();
+    const bool opened = ConnectDatabase(&m_dmMain, settingsFile, QStringLiteral("DataBase"));
     if (opened)
         Log::Info(QStringLiteral("database opened: %1").arg(m_dmMain.Describe()));
     else
         Log::Error(QStringLiteral("the database did not open: %1")
-                       .arg(m_dmMain.LastConnectError.isEmpty() ? QStringLiteral("no settings file InitPrg.ini")
+                       .arg(m_dmMain.LastConnectError.isEmpty() ? QStringLiteral("no settings file %1").arg(settingsFile)
                                                                 : m_dmMain.LastConnectError));
     return opened;
 }

@@ -1,7 +1,7 @@
 #include "platform/StationAddressFile.h"
-#include "util/Environment.h"
 #include "util/Errors.h"
-#include <QFile>
+#include "util/Paths.h"
+#include "util/ReplaceFile.h"
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QNetworkInterface>
@@ -24,9 +24,10 @@ QString localAddress()
 
 void WriteStationAddressFile()
 {
-    const QString path = GetTempFolder() + QStringLiteral("IpSt.txt");
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw SettingsError(QStringLiteral("cannot write the station address file %1: %2").arg(path, f.errorString()));
-    f.write(localAddress().toLatin1() + "\r\n");
+    const QString path = Paths::StationAddressFile();
+    try {
+        ReplaceFile(path, localAddress().toLatin1() + "\r\n");
+    } catch (const SettingsError& e) {
+        throw SettingsError(QStringLiteral("cannot write the station address file: %1").arg(e.text()));
+    }
 }

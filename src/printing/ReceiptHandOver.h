@@ -16,7 +16,7 @@
 #include <utility>
 
 struct ReceiptRequest {
-    QString programFolder;  // where relative PDF folders lie
+    QString programFolder;  // the service's: its paths (where relative PDF folders lie) hold
     QString templateFile;  // names the template in errors
     QString templateText;
     QList<std::pair<QString, QString>> fields;  // the receipt row: field name -> text

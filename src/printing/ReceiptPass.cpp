@@ -2,7 +2,7 @@
 #include "data/SmsStore.h"
 #include "util/Errors.h"
 #include "util/Log.h"
-#include "util/ProgramFolder.h"
+#include "util/Paths.h"
 #include <QDateTime>
 #include <QFileInfo>
 #include <utility>
@@ -18,7 +18,7 @@ QString fileIdentity(const QString& path)
 // The template is read afresh on every pass.
 QString templatePath()
 {
-    return ProgramFolder() + QStringLiteral("pRep/BoofeFish.fr3");
+    return Paths::TemplateFolder() + QStringLiteral("BoofeFish.fr3");
 }
 }
 

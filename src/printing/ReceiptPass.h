@@ -1,6 +1,7 @@
 #pragma once
 // Buffet receipts: every receipt not printed yet goes out as one print job from the template
-// "pRep/BoofeFish.fr3" of the program folder and is then counted in the database.
+// "BoofeFish.fr3" of the template folder (Paths::TemplateFolder(): pRep/ of the program folder in
+// a build) and is then counted in the database.
 //
 // An output that prints at once (the window's) prints every pending receipt in the pass. One
 // that prints beside the work cycle (tessaly-service's printing program, ReceiptRun) prints one

@@ -2,7 +2,7 @@
 #include "printing/CupsPrinting.h"
 #include "printing/ReceiptPdf.h"
 #include "printing/ReceiptPrintDialog.h"
-#include "util/ProgramFolder.h"
+#include "util/Paths.h"
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -11,10 +11,11 @@
 #include <algorithm>
 
 namespace {
-QString underProgramFolder(const QString& folder)
+// A PDF folder given without a full path lies in the state folder (the program folder in a build).
+QString underStateFolder(const QString& folder)
 {
     const QString f = QDir::fromNativeSeparators(folder);
-    return QDir::cleanPath(QDir::isAbsolutePath(f) ? f : ProgramFolder() + f);
+    return QDir::cleanPath(QDir::isAbsolutePath(f) ? f : Paths::StateFolder() + f);
 }
 
 // The part of a PDF file name that comes from the job's title.
@@ -98,9 +99,9 @@ QString ReceiptPdfFolder(const ReceiptTemplate& options)
 {
     const QString env = qEnvironmentVariable("TESSALY_PRINT_PDF_DIR").trimmed();
     if (!env.isEmpty())
-        return underProgramFolder(env);
+        return underStateFolder(env);
     if (!options.pdfFolder.isEmpty())
-        return underProgramFolder(options.pdfFolder);
+        return underStateFolder(options.pdfFolder);
     return QString();
 }
 

@@ -6,7 +6,8 @@
 // TESSALY_PRINT_PDF_DIR names a folder (the variable wins over the template). Each receipt
 // becomes one file "<NNNNNN>-<title>.pdf" in that folder, where NNNNNN is one more than the
 // highest number already there, so the files sort in printing order. Relative folders lie
-// under the program folder; a missing folder is created.
+// in the state folder (Paths::StateFolder(): the program folder in a build); a missing folder
+// is created.
 //
 // A receipt for a printer is laid out as a PDF document in memory and handed to the printing
 // system as one job, with the template's copies and page size as job options.

@@ -7,7 +7,8 @@
 //      comments). Every key is optional:
 //        Printer:    the printer's name; empty (the default) means the system's default
 //                    printer; "PDF:<folder>" writes one PDF file per receipt into <folder>
-//                    (a relative folder lies under the program folder).
+//                    (a relative folder lies in the state folder: the program
+//                    folder in a build).
 //        Copies:     copies per receipt, 1 to 99 (default 1).
 //        PageSize:   "<width> x <height>" in millimetres (default 80 x 120); a receipt
 //                    longer than one page goes on to further pages.

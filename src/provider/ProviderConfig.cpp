@@ -1,6 +1,5 @@
 #include "provider/ProviderConfig.h"
 
-#include "util/IniFile.h"
 #include "util/SettingsTable.h"
 
 ProviderConfig::ProviderConfig()
@@ -10,19 +9,25 @@ ProviderConfig::ProviderConfig()
 {
 }
 
+namespace {
+ProviderConfig readFrom(const SettingsSources& settings)
+{
+    ProviderConfig c;
+    c.Host = settings.Read(Setting::ProviderHost);
+    while (c.Host.endsWith('/'))
+        c.Host.chop(1);
+    c.SmsNamespace = settings.Read(Setting::ProviderSmsNamespace);
+    c.BoxNamespace = settings.Read(Setting::ProviderBoxNamespace);
+    return c;
+}
+}
+
 ProviderConfig ProviderConfig::Load()
 {
-    return LoadFrom(SettingsFilePath());
+    return readFrom(SettingsSources());
 }
 
 ProviderConfig ProviderConfig::LoadFrom(const QString& iniPath)
 {
-    const IniFile ini(iniPath);
-    ProviderConfig c;
-    c.Host = ReadSetting(ini, Setting::ProviderHost);
-    while (c.Host.endsWith('/'))
-        c.Host.chop(1);
-    c.SmsNamespace = ReadSetting(ini, Setting::ProviderSmsNamespace);
-    c.BoxNamespace = ReadSetting(ini, Setting::ProviderBoxNamespace);
-    return c;
+    return readFrom(SettingsSources(iniPath));
 }

@@ -15,7 +15,9 @@ struct ProviderConfig {
 
     // The defaults.
     ProviderConfig();
-    // Reads SettingsFilePath() (the program folder's InitPrg.ini).
+    // Reads the settings as the programs do (SettingsSources: the operator's own file first in a
+    // packaged install, then the settings file).
     static ProviderConfig Load();
+    // Reads the one file `iniPath`.
     static ProviderConfig LoadFrom(const QString& iniPath);
 };

@@ -15,6 +15,7 @@
 #include "util/LocalTimeZoneFile.h"
 #include "util/Log.h"
 #include "util/OperatorLine.h"
+#include "util/Paths.h"
 #include "util/ProgramFolder.h"
 #include "util/SettingsTable.h"
 #include <QCoreApplication>
@@ -30,6 +31,8 @@ int startUpFailed(const QString& what)
 
 int main(int argc, char** argv)
 {
+    // Its settings are the administrator's alone: no file in the service account's home counts.
+    Paths::LeaveOutOperatorFiles();
     MaskQtMessages();
     ReadLocalTimeZoneOnce();
     const std::unique_ptr<Platform> platform = CreatePlatform();

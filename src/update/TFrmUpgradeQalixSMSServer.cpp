@@ -31,6 +31,9 @@ const char* const kNoUpdate = "نرم افزار شما آخرين نگارش م
 const char* const kDefaultMessage = "سلام\r\nآخرين تغييرات به شرح ذيل مي باشد";
 const char* const kCountdownCaption = "بروزرساني ";
 const char* const kSeconds = " ثانيه";
+// A packaged install: the system's packages bring updates.
+const char* const kPackagedInstall =
+    "بروز رساني اين نرم افزار از طريق بسته هاي سيستم عامل (apt) انجام مي شود.\nلطفا با مدير سيستم تماس بگيريد.";
 
 QLabel* captionLabel(const char* text, QWidget* parent)
 {
@@ -242,6 +245,11 @@ void TFrmUpgradeQalixSMSServer::FormShow()
 void TFrmUpgradeQalixSMSServer::Timer1Timer()
 {
     Timer1->stop();
+    // The system's packages update a packaged install: no server is asked and nothing offered.
+    if (Config.packaged) {
+        RichEdit1->setPlainText(QString::fromUtf8(kPackagedInstall));
+        return;
+    }
     // The check waits for its answer on this thread.
     UpdateHttpSession http(Config.http);
     const CheckResult check = CheckForUpdate(Config, http);

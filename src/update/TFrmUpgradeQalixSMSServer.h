@@ -1,7 +1,8 @@
 #pragma once
 // The upgrade window: checks the maker's update server (setting `InfoFileURL` of section
 // `Update`), shows the upgrade message and a countdown, then follows the download that the
-// updater runs in its own thread, and ends the program so that the new version starts.
+// updater runs in its own thread, and ends the program so that the new version starts. A
+// packaged install asks no server: the window says that the system's packages update it.
 #include "updater/UpdateCheck.h"
 #include "updater/UpdaterConfig.h"
 #include "updater/UpgradeRun.h"

@@ -37,6 +37,10 @@ private:
 
 int RunCheckUpdateCommand(const UpdaterConfig& config, QTextStream& out)
 {
+    if (config.packaged) {
+        out << kPackagedLine << Qt::endl;
+        return kExitOk;
+    }
     UpdateHttpSession http(config.http);
     const CheckResult check = CheckForUpdate(config, http);
     switch (check.outcome) {

@@ -1,7 +1,7 @@
 #include "updater/UpdaterConfig.h"
 
 #include "updater/UpdateSignature.h"
-#include "util/IniFile.h"
+#include "util/Paths.h"
 #include "util/ProgramFolder.h"
 #include "util/SettingsTable.h"
 
@@ -14,5 +14,7 @@ UpdaterConfig UpdaterConfigFromSettings(const QString& currentVersion)
         c.publicKey = BuiltInUpdatePublicKey();
     c.programFolder = ProgramFolder();
     c.currentVersion = currentVersion;
+    c.stateFolder = Paths::StateFolder();
+    c.packaged = Paths::IsPackaged();
     return c;
 }

@@ -215,13 +215,21 @@ UpgradeResult run(const UpdateInfo& info, const UpdaterConfig& config, UpdateHtt
     const std::atomic<bool>& cancel)
 {
     UpgradeResult result;
+    if (config.packaged)
+        localFailure(QStringLiteral("the program folder %1 belongs to the system's packages, which update it")
+                         .arg(config.programFolder));
     const QString base = withoutTrailingSlash(QFileInfo(config.programFolder).canonicalFilePath());
     if (base.isEmpty())
         localFailure(QStringLiteral("the program folder %1 does not exist").arg(config.programFolder));
     for (const UpdateFile& f : info.files)
         checkDestination(base, f);
+    const QString stateFolder = config.stateFolder.isEmpty()
+        ? base
+        : withoutTrailingSlash(QFileInfo(config.stateFolder).canonicalFilePath());
+    if (stateFolder.isEmpty())
+        localFailure(QStringLiteral("the state folder %1 does not exist").arg(config.stateFolder));
 
-    StagingFolder staging(base);
+    StagingFolder staging(stateFolder);
     qint64 bytesAll = 0;
     for (const UpdateFile& f : info.files)
         bytesAll += f.size;

@@ -29,6 +29,8 @@ IniFile::IniFile(const QString& path) : m_path(path)
 void IniFile::load()
 {
     m_lines.clear();
+    if (m_path.isEmpty())
+        return;  // no file: no key
     QFile f(m_path);
     if (!f.open(QIODevice::ReadOnly))
         return;
@@ -95,6 +97,12 @@ int IniFile::findKey(int sectionLine, const QString& key) const
 bool IniFile::SectionExists(const QString& section) const
 {
     return findSection(section) >= 0;
+}
+
+bool IniFile::HasKey(const QString& section, const QString& key) const
+{
+    const int s = findSection(section);
+    return s >= 0 && findKey(s, key) >= 0;
 }
 
 QString IniFile::ReadString(const QString& section, const QString& key, const QString& def) const

@@ -16,6 +16,8 @@ public:
     // Writes through to the file at once; throws SettingsError when the file cannot be written.
     void WriteString(const QString& section, const QString& key, const QString& value);
     bool SectionExists(const QString& section) const;
+    // True when the section holds the key, whatever its value (an empty one too).
+    bool HasKey(const QString& section, const QString& key) const;
     const QString& path() const { return m_path; }
 
 private:

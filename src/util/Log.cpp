@@ -1,6 +1,6 @@
 #include "Log.h"
 #include "util/IniFile.h"
-#include "util/ProgramFolder.h"
+#include "util/Paths.h"
 #include "util/SettingsTable.h"
 #include <QCoreApplication>
 #include <QDateTime>
@@ -14,6 +14,7 @@
 #include <exception>
 #include <fcntl.h>
 #include <mutex>
+#include <utility>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -183,13 +184,14 @@ QString maskedLocked(const Sink& s, const QString& text)
 
 bool Open(const QString& programFolder, Level level)
 {
+    return OpenFolder(QDir(programFolder).filePath(QStringLiteral("Logs")), level);
+}
+
+bool OpenFolder(const QString& folder, Level level)
+{
     Sink& s = sink();
-    QString folder = programFolder;
-    if (!folder.endsWith('/'))
-        folder += '/';
-    folder += QStringLiteral("Logs");
     QDir().mkpath(folder);
-    const QByteArray path = QFile::encodeName(folder + '/' + FileName());
+    const QByteArray path = QFile::encodeName(QDir(folder).filePath(FileName()));
     const int fd = openFile(path);
     const int openError = errno;
     QString program = QCoreApplication::applicationName();
@@ -224,7 +226,24 @@ void SetUnwritableNotice(std::function<void(const QString&)> notice)
 
 bool OpenForProgram()
 {
-    return Open(ProgramFolder(), ConfiguredLevel());
+    const Level level = ConfiguredLevel();
+    const QString own = Paths::OperatorLogFolder();
+    if (own.isEmpty())
+        return OpenFolder(Paths::LogFolder(), level);
+    // An operator of a packaged install who may not write the log folder logs to their own;
+    // only a failure there is told.
+    Sink& s = sink();
+    std::function<void(const QString&)> notice;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        notice = std::exchange(s.unwritable, nullptr);
+    }
+    const bool opened = OpenFolder(Paths::LogFolder(), level);
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.unwritable = notice;
+    }
+    return opened || OpenFolder(own, level);
 }
 
 void Close()

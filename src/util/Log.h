@@ -7,7 +7,8 @@
 // The program's log. Every program (window, service, command-line update) writes here; the sink
 // is opened once at start-up. Until it is opened, lines go nowhere.
 //
-// The sink is one file, <program folder>/Logs/tessaly.log, one line each:
+// The sink is one file, tessaly.log in the log folder (Paths::LogFolder(): Logs/ of the program
+// folder in a build), one line each:
 //   2026-12-15 10:33:05.123 INFO    Tessaly[4711] text
 // When a line would take the file past 1 MiB, the file moves to tessaly.log.1 (tessaly.log.1 to
 // .2, and so on; tessaly.log.4 is dropped), so at most five files are kept. Several programs may
@@ -40,7 +41,10 @@ inline void Error(const QString& text)
 // below `level` are dropped. False when the file cannot be opened: then lines go nowhere, and
 // the notice (SetUnwritableNotice) is told.
 bool Open(const QString& programFolder, Level level);
-// The same for the running program's own folder with the level of InitPrg.ini ([Log] Level).
+// The same with the file in `folder` itself (created when missing).
+bool OpenFolder(const QString& folder, Level level);
+// The same in Paths::LogFolder() with the level of the settings ([Log] Level); when that folder
+// cannot be written, in Paths::OperatorLogFolder() (a packaged install's operator).
 bool OpenForProgram();
 // Closes the file; lines go nowhere again.
 void Close();

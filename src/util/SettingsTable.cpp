@@ -1,9 +1,15 @@
 #include "util/SettingsTable.h"
 
 #include "util/IniFile.h"
-#include "util/ProgramFolder.h"
+#include "util/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <array>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,6 +43,19 @@ constexpr bool inEnumOrder()
 }
 static_assert(inEnumOrder(), "the settings table lists every Setting once, in enum order");
 
+// This user may replace the file (IniFile writes a new file and renames it over the old one):
+// the file, when it exists, and its folder are writable by the effective user.
+bool canReplace(const QString& path)
+{
+    const auto writable = [](const QString& p, int mode) {
+        return ::faccessat(AT_FDCWD, QFile::encodeName(p).constData(), mode, AT_EACCESS) == 0;
+    };
+    const QFileInfo file(path);
+    if (file.exists() && !writable(path, W_OK))
+        return false;
+    return writable(file.absolutePath(), W_OK | X_OK);
+}
+
 }  // namespace
 
 std::span<const SettingEntry> SettingsTable()
@@ -51,7 +70,22 @@ const SettingEntry& SettingOf(Setting id)
 
 QString SettingsFilePath()
 {
-    return ProgramFolder() + QStringLiteral("InitPrg.ini");
+    return Paths::SettingsFile();
+}
+
+QString OperatorSettingsFilePath()
+{
+    return Paths::OperatorSettingsFile();
+}
+
+QString SettingsFileForSaving()
+{
+    const QString settings = SettingsFilePath();
+    const QString own = OperatorSettingsFilePath();
+    if (own.isEmpty() || canReplace(settings))
+        return settings;
+    QDir().mkpath(QFileInfo(own).absolutePath());
+    return own;
 }
 
 QString ReadSetting(const IniFile& ini, Setting id)
@@ -66,7 +100,30 @@ QString ReadSetting(const IniFile& ini, Setting id)
 
 QString ReadSetting(Setting id)
 {
-    return ReadSetting(IniFile(SettingsFilePath()), id);
+    return SettingsSources().Read(id);
+}
+
+SettingsSources::SettingsSources() : SettingsSources(SettingsFilePath(), OperatorSettingsFilePath()) { }
+
+SettingsSources::SettingsSources(const QString& settingsFile, const QString& operatorFile)
+    : m_settings(settingsFile), m_operator(operatorFile)
+{
+}
+
+const IniFile& SettingsSources::holding(const QString& section, const QString& key) const
+{
+    return m_operator.HasKey(section, key) ? m_operator : m_settings;
+}
+
+QString SettingsSources::Read(Setting id) const
+{
+    const SettingEntry& e = SettingOf(id);
+    return ReadSetting(holding(QLatin1String(e.section), QLatin1String(e.key)), id);
+}
+
+QString SettingsSources::ReadString(const QString& section, const QString& key, const QString& def) const
+{
+    return holding(section, key).ReadString(section, key, def);
 }
 
 void WriteSetting(IniFile& ini, Setting id, const QString& value)

@@ -1,11 +1,12 @@
 #pragma once
-// Every key of the settings file "InitPrg.ini" beside the executable: its section, its key and
-// the value it takes when it is missing, in one table, with one reader. Qt Core only.
+// Every key of the settings file "InitPrg.ini" (beside the executable in a build; where
+// util/Paths.h says in a packaged install): its section, its key and the value it takes when it
+// is missing, in one table, with one reader. Qt Core only.
+#include "util/IniFile.h"
+
 #include <QString>
 
 #include <span>
-
-class IniFile;
 
 enum class Setting {
     DataBaseType,  // "WIN", "SQL" or "SQLITE"
@@ -42,13 +43,38 @@ struct SettingEntry {
 std::span<const SettingEntry> SettingsTable();
 const SettingEntry& SettingOf(Setting id);
 
-// ProgramFolder() + "InitPrg.ini".
+// The settings file: Paths::SettingsFile() (InitPrg.ini of the program folder in a build).
 QString SettingsFilePath();
+// The operator's own settings file of a packaged install (Paths::OperatorSettingsFile());
+// empty otherwise.
+QString OperatorSettingsFilePath();
+// Where the window saves the operator's settings: the settings file; in a packaged install
+// whose settings file this user cannot replace, the operator's own file instead (its folder
+// is made when missing).
+QString SettingsFileForSaving();
 
 // The key's value in `ini`, or its default (see SettingEntry::blankTakesDefault).
 QString ReadSetting(const IniFile& ini, Setting id);
-// The same, from SettingsFilePath(); a missing file gives every default.
+// The same, as the programs read it (SettingsSources); missing files give every default.
 QString ReadSetting(Setting id);
+
+// The settings as the programs read them: the operator's own file first, for the keys it
+// holds (a key written there wins, even empty), then the settings file.
+class SettingsSources {
+public:
+    // SettingsFilePath() and OperatorSettingsFilePath().
+    SettingsSources();
+    // `settingsFile` alone (no operator's file) or both; a missing file holds no key.
+    explicit SettingsSources(const QString& settingsFile, const QString& operatorFile = QString());
+    QString Read(Setting id) const;
+    // Any key of any section, `def` when neither file holds it.
+    QString ReadString(const QString& section, const QString& key, const QString& def) const;
+
+private:
+    const IniFile& holding(const QString& section, const QString& key) const;
+    IniFile m_settings;
+    IniFile m_operator;
+};
 
 // Writes the key in place (IniFile::WriteString); throws SettingsError when the file cannot be
 // written.

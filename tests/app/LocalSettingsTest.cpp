@@ -1,13 +1,18 @@
 // The settings file, the inbox interval and the autostart entries.
 #include "app/TFrmMain.h"
+#include "common/EnvGuard.h"
 #include "common/Gateway.h"
+#include "common/PackagedFolder.h"
+#include "common/ReadOnlySettings.h"
 #include "common/RecordedDialogs.h"
 #include "components/Dialogs.h"
 #include "components/TNumericEdit.h"
 #include "util/IniFile.h"
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -134,4 +139,48 @@ TEST(LocalSettings, SaveAddsTheSectionWhenMissing)
     IniFile ini(g.db.folder() + QStringLiteral("InitPrg.ini"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("Quorvane"), QStringLiteral("AutoStart"), QString()), QStringLiteral("1"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("Quorvane"), QStringLiteral("ReadSec"), QString()), QStringLiteral("60"));
+}
+
+// A packaged install whose settings file the operator may read but not write: the exit saves
+// the switch and the interval to the operator's own file, and the next start reads them from
+// there before the settings file.
+TEST(LocalSettings, PackagedOperatorSavesToTheirOwnFileAndReadsItFirst)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString settingsFile = root.filePath(QStringLiteral("etc/InitPrg.ini"));
+    const QString ownFile = root.filePath(QStringLiteral("home/.config/tessaly/InitPrg.ini"));
+    QDir().mkpath(root.filePath(QStringLiteral("etc")));
+    QDir().mkpath(root.filePath(QStringLiteral("home")));
+    EnvGuard home("HOME", root.filePath(QStringLiteral("home")).toUtf8());
+    EnvGuard config("XDG_CONFIG_HOME", QByteArray());
+    Gateway g;
+    const QByteArray system = "[Quorvane]\r\nAutoStart=1\r\nReadSec=30\r\n";
+    {
+        QFile f(settingsFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(system);
+    }
+    PackagedFolder packaged(g.db.folder(), QStringLiteral("[Paths]\nSettingsFile=%1\n").arg(settingsFile).toUtf8());
+    g.form->LoadSettings();
+    ASSERT_TRUE(g.form->cbStart->isChecked());
+    ASSERT_EQ(g.form->EdtReadSec->GetText(), QStringLiteral("30"));
+    g.form->cbStart->setChecked(false);
+    g.form->EdtReadSec->SetText(QStringLiteral("45"));
+    {
+        ReadOnlySettings readOnly(root.path(), settingsFile, root.filePath(QStringLiteral("home")));
+        ASSERT_TRUE(readOnly.Ready());
+        g.form->SaveSettings();
+        g.form->EdtReadSec->SetText(QStringLiteral("20"));
+        g.form->LoadSettings();
+    }
+    EXPECT_FALSE(g.form->cbStart->isChecked());
+    EXPECT_EQ(g.form->EdtReadSec->GetText(), QStringLiteral("45"));
+    EXPECT_EQ(g.form->TimerRecSms->Interval(), 45000);
+    QFile saved(settingsFile);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), system) << "the settings file is left as it was";
+    IniFile own(ownFile);
+    EXPECT_EQ(own.ReadString(QStringLiteral("Quorvane"), QStringLiteral("AutoStart"), QString()), QStringLiteral("0"));
+    EXPECT_EQ(own.ReadString(QStringLiteral("Quorvane"), QStringLiteral("ReadSec"), QString()), QStringLiteral("45"));
 }

@@ -2,13 +2,17 @@
 #include <QByteArray>
 #include <QtGlobal>
 
-// Sets an environment variable for the life of the object, then puts the old value back.
+// Sets (or, with a null value, removes) an environment variable for the life of the object,
+// then puts the old value back.
 class EnvGuard {
 public:
     EnvGuard(const char* name, const QByteArray& value)
         : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
     {
-        qputenv(name, value);
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
     }
     ~EnvGuard()
     {
@@ -17,6 +21,8 @@ public:
         else
             qunsetenv(m_name);
     }
+    EnvGuard(const EnvGuard&) = delete;
+    EnvGuard& operator=(const EnvGuard&) = delete;
 
 private:
     const char* m_name;

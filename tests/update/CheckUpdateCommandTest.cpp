@@ -114,6 +114,40 @@ TEST_P(CheckUpdateCommand, PrintsOneLinePerEventAndExits)
     EXPECT_EQ(after.count(".tessaly-update/"), 0u);
 }
 
+// A packaged install is updated by the system's packages: with a newer version published, the
+// command asks no server, changes nothing and says so in one line.
+TEST(CheckUpdateCommandPackaged, AsksNoServerAndChangesNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.path() + QStringLiteral("/opt/tessaly/");
+    const QString program = folder + QStringLiteral("Tessaly");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TESSALY_BIN_DIR "/Tessaly"), program));
+    WriteFile(folder + QStringLiteral("pRep/BoofeFish.fr3"), "old template");
+    UpdateServer server;
+    SigningKey key;
+    const QString url = Publish(server, key, QStringLiteral("5.23.1"), files());
+    const QString settings = dir.path() + QStringLiteral("/etc/tessaly/InitPrg.ini");
+    WriteFile(settings, QStringLiteral("[Update]\r\nInfoFileURL=%1\r\nPublicKey=%2\r\n").arg(url, key.publicKeyBase64).toUtf8());
+    WriteFile(folder + QStringLiteral("tessaly-paths.ini"),
+        QStringLiteral("[Paths]\nSettingsFile=%1\nStateFolder=%2\n").arg(settings, dir.path()).toUtf8());
+    const auto before = Snapshot(dir.path());
+
+    QProcess p;
+    p.setProgram(program);
+    p.setArguments({QStringLiteral("--check-update")});
+    p.start();
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()),
+        QStringLiteral("packaged: updates come with the system's package updates (apt); this installation does not "
+                       "update itself\n"));
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_EQ(Snapshot(dir.path()), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Runs, CheckUpdateCommand, ::testing::ValuesIn(kCases), [](const ::testing::TestParamInfo<CommandCase>& info) {
         std::string n;

@@ -1,5 +1,6 @@
 // The upgrade window against a local update server: what the operator sees for each outcome,
 // and what happens to the program folder.
+#include "common/PackagedFolder.h"
 #include "common/RecordedDialogs.h"
 #include "WindowFixture.h"
 
@@ -229,3 +230,29 @@ TEST_F(UpgradeWindow, RedirectFromHttpToHttpsIsFollowed)
 }
 
 }  // namespace
+
+namespace {
+const QString kPackagedInstall = QString::fromUtf8(
+    "بروز رساني اين نرم افزار از طريق بسته هاي سيستم عامل (apt) انجام مي شود.\nلطفا با مدير سيستم تماس بگيريد.");
+}
+
+// A packaged install is updated by the system's packages: with a newer version published, the
+// window asks no server, offers nothing and says where updates come from.
+TEST_F(UpgradeWindow, APackagedInstallSaysThatItsPackagesUpdateIt)
+{
+    const QString url = Publish(server, key, QStringLiteral("5.23.0"), threeFiles());
+    const auto before = Snapshot(folder);
+    {
+        PackagedFolder packaged(folder, "[Paths]\n");
+        Open(url);
+        EXPECT_TRUE(window->Config.packaged);
+        ShowAndCheck();
+    }
+    EXPECT_EQ(window->RichEdit1->toPlainText(), kPackagedInstall);
+    EXPECT_TRUE(window->BtnUpdate->isHidden());
+    EXPECT_EQ(window->PageControl1->currentIndex(), 0);
+    EXPECT_FALSE(window->AutoUpgraderPro1->IsBusy());
+    EXPECT_TRUE(RecordedDialogs().isEmpty());
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_EQ(Snapshot(folder), before);
+}

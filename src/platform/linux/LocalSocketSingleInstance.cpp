@@ -1,12 +1,12 @@
 #include "platform/linux/LocalSocketSingleInstance.h"
 #include "util/Log.h"
+#include "util/Paths.h"
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QUuid>
 #include <cerrno>
 #include <cstring>
@@ -20,16 +20,6 @@ const QByteArray kQuitRequest = "quit\n";
 const int kConnectTimeoutMs = 2000;
 const QString kCopySuffix = QStringLiteral(".copy");
 
-QString runtimeFolder()
-{
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    return dir;
-}
-
 QString systemError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
@@ -41,7 +31,7 @@ QString basePathFor(const QString& objectName)
 {
     const QString hash =
         QString::fromLatin1(QCryptographicHash::hash(objectName.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
-    return runtimeFolder() + QStringLiteral("/tessaly-single-") + hash;
+    return Paths::RuntimeFolder() + QStringLiteral("tessaly-single-") + hash;
 }
 
 QString instanceName(const QString& applicationTitle)
@@ -103,7 +93,8 @@ bool LocalSocketSingleInstance::Claim(const QString& applicationTitle, RequestHa
     m_title = applicationTitle;
     m_claimed = true;
     const QString lockPath = LockFilePathFor(applicationTitle);
-    const int fd = openFile(lockPath, O_RDWR | O_CREAT);
+    // Never through a link planted at its name.
+    const int fd = openFile(lockPath, O_RDWR | O_CREAT | O_NOFOLLOW);
     if (fd < 0) {
         Log::Warning(QStringLiteral("single instance: cannot open lock file %1: %2").arg(lockPath, systemError()));
         return false;

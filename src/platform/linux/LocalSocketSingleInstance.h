@@ -1,6 +1,6 @@
 #pragma once
-// The single-instance claim and the count of copies on Linux, in the user's runtime folder,
-// named from the application title:
+// The single-instance claim and the count of copies on Linux, in the runtime folder
+// (Paths::RuntimeFolder(): the user's own in a build), named from the application title:
 // - the claim is an exclusive lock (flock) on a file: the first copy holds it; the kernel lets
 //   go of it when the copy ends in any way, so a copy that died never blocks a new start;
 // - a local socket beside it, on which the first copy listens: a refused copy connects and asks
