@@ -1,6 +1,7 @@
 #include "Log.h"
 #include "util/IniFile.h"
 #include "util/ProgramFolder.h"
+#include "util/RepeatFilter.h"
 #include "util/SettingsTable.h"
 #include <QCoreApplication>
 #include <QDateTime>
@@ -45,6 +46,9 @@ struct Sink {
     qint64 lostLines = 0;
     bool failing = false;
     bool midLine = false;
+    // Warnings and errors that come back unchanged, one filter per level.
+    RepeatFilter repeatedWarnings;
+    RepeatFilter repeatedErrors;
 };
 
 Sink& sink()
@@ -208,6 +212,8 @@ bool Open(const QString& programFolder, Level level)
         s.lostLines = 0;
         s.failing = false;
         s.midLine = false;
+        s.repeatedWarnings.Clear();
+        s.repeatedErrors.Clear();
         notice = s.unwritable;
     }
     if (fd < 0)
@@ -281,7 +287,14 @@ void Write(Level level, const QString& text)
         const auto lineOf = [&](const char* name, const QString& what) {
             return time.toUtf8() + ' ' + name + ' ' + s.tag + ' ' + maskedLocked(s, what).toUtf8() + '\n';
         };
-        const int error = writeLine(s, lineOf(levelName(level), oneLine));
+        QString what = oneLine;
+        if (level == Level::Warning || level == Level::Error) {
+            RepeatFilter& filter = level == Level::Error ? s.repeatedErrors : s.repeatedWarnings;
+            what = filter.Pass(maskedLocked(s, oneLine), RepeatFilter::NowMs());
+            if (what.isEmpty())
+                return;
+        }
+        const int error = writeLine(s, lineOf(levelName(level), what));
         if (error != 0) {
             ++s.lostLines;
             if (!s.failing)
