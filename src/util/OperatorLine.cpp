@@ -58,8 +58,24 @@ void writeJournalLine(Log::Level level, const QString& prefix, const QString& te
 
 QtMessageHandler g_unmaskedHandler = nullptr;
 
+Log::Level levelOfQtMessage(QtMsgType type)
+{
+    switch (type) {
+    case QtDebugMsg: return Log::Level::Debug;
+    case QtInfoMsg: return Log::Level::Info;
+    case QtWarningMsg: return Log::Level::Warning;
+    default: return Log::Level::Error;
+    }
+}
+
 void maskedMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
+    // On the journal with their priority like every other line; a fatal one still goes on to
+    // the handler, which ends the program.
+    if (type != QtFatalMsg && StandardErrorIsJournal()) {
+        writeJournalLine(levelOfQtMessage(type), QString(), message);
+        return;
+    }
     g_unmaskedHandler(type, context, Log::Masked(message));
 }
 }

@@ -21,7 +21,8 @@ void WriteProgramLine(const QString& program, const QString& text, Log::Level le
 // True when standard error is the journal (JOURNAL_STREAM is set).
 bool StandardErrorIsJournal();
 // Qt's own messages (warnings of its drivers and plugins) masked the same way before they go
-// on to the handler installed so far. Call once at start-up.
+// on to the handler installed so far; under the journal they are written as its lines are, with
+// their level (a Qt warning at warning). Call once at start-up.
 void MaskQtMessages();
 
 // The level of what the operator is shown (kind as above): kind "error" at error level, kind

@@ -128,4 +128,17 @@ TEST(JournalLineTest, RepeatedErrorsAndWarningsAreWrittenOnce)
     }
 }
 
+TEST(JournalLineTest, QtMessagesCarryTheirPriority)
+{
+    MaskQtMessages();
+    LogCapture log(Level::Info);
+    const QString warning = unique("QSqlDatabasePrivate::removeDatabase: connection still in use");
+    const QString debug = unique("a Qt debug message");
+    const EnvGuard journalStream("JOURNAL_STREAM", "8:12345");
+    StandardErrorCapture err;
+    qWarning().noquote() << warning;
+    qDebug().noquote() << debug;  // below the log's level
+    EXPECT_EQ(err.Text(), QStringLiteral("<4>") + warning + QLatin1Char('\n'));
+}
+
 }  // namespace
