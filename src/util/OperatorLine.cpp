@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QString oneLine(const QString& text)
@@ -82,7 +84,19 @@ void maskedMessage(QtMsgType type, const QMessageLogContext& context, const QStr
 
 bool StandardErrorIsJournal()
 {
-    return !qEnvironmentVariableIsEmpty("JOURNAL_STREAM");
+    // "<device>:<inode>" of the stream systemd connected; a child whose standard error went
+    // elsewhere inherits the variable, so it counts only while standard error is that stream.
+    const QByteArray stream = qgetenv("JOURNAL_STREAM");
+    const qsizetype colon = stream.indexOf(':');
+    if (colon <= 0)
+        return false;
+    bool devOk = false;
+    bool inoOk = false;
+    const qulonglong dev = stream.left(colon).toULongLong(&devOk);
+    const qulonglong ino = stream.mid(colon + 1).toULongLong(&inoOk);
+    struct stat st { };
+    return devOk && inoOk && ::fstat(STDERR_FILENO, &st) == 0 && qulonglong(st.st_dev) == dev &&
+        qulonglong(st.st_ino) == ino;
 }
 
 void WriteOperatorLine(const QString& kind, const QString& text)

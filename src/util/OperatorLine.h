@@ -5,12 +5,12 @@
 // Every line the programs write to standard error goes through these, masked as the log masks
 // its lines (Log::Masked). The text's line breaks are folded into " / ".
 //
-// Under systemd (JOURNAL_STREAM set: standard error is the journal) a line carries its level as
+// Under systemd (JOURNAL_STREAM names standard error: it is the journal) a line carries its level as
 // the journal's priority prefix instead of a time stamp of its own ("<3>" error, "<4>" warning,
 // "<6>" info, "<7>" debug; the journal stamps every line itself); only lines at or above the
 // log's level ([Log] Level) are written, errors and warnings always; and an error or warning
 // that comes back unchanged is written once and then at most every ten minutes with the count
-// of its repeats (RepeatFilter). Without JOURNAL_STREAM every line is written as below.
+// of its repeats (RepeatFilter). Otherwise every line is written as below.
 
 // Writes one timestamped line "<time> [<kind>] <text>", so an unattended gateway can be
 // followed and logged. Its level is that of OperatorTextLevel, or `level`.
@@ -18,7 +18,7 @@ void WriteOperatorLine(const QString& kind, const QString& text);
 void WriteOperatorLine(const QString& kind, const QString& text, Log::Level level);
 // Writes "<program>: <text>", for what a program says before or without its operator lines.
 void WriteProgramLine(const QString& program, const QString& text, Log::Level level = Log::Level::Error);
-// True when standard error is the journal (JOURNAL_STREAM is set).
+// True when standard error is the journal: the stream JOURNAL_STREAM names ("<device>:<inode>").
 bool StandardErrorIsJournal();
 // Qt's own messages (warnings of its drivers and plugins) masked the same way before they go
 // on to the handler installed so far; under the journal they are written as its lines are, with

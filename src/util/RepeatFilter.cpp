@@ -16,9 +16,10 @@ QString RepeatFilter::Pass(const QString& text, qint64 nowMs)
         seen = Seen {nowMs, 0};
         if (repeats == 0)
             return text;
-        return QStringLiteral("%1 (repeated %2 times in the last %3 minutes)")
+        return QStringLiteral("%1 (repeated %2 %3 in the last %4 minutes)")
             .arg(text)
             .arg(repeats)
+            .arg(repeats == 1 ? QStringLiteral("time") : QStringLiteral("times"))
             .arg(sinceMs / 60000);
     }
     if (m_seen.size() >= kMaxTexts) {

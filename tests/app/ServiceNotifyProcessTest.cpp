@@ -6,12 +6,14 @@
 #include "common/ProgramCopy.h"
 #include "common/ProviderSim.h"
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -77,22 +79,33 @@ TEST(ServiceNotifyProcess, ReadyWatchdogAndStoppingOnTheNotificationSocket)
     ProviderSim sim;
     ProgramCopy copy(QStringLiteral("tessaly-service"));
     copy.PrepareRunnable(sim);
+    // Standard error goes to a file that stands for the journal's stream: JOURNAL_STREAM names it.
+    const QString errPath = copy.folder() + QStringLiteral("stderr.txt");
+    QFile errFile(errPath);
+    ASSERT_TRUE(errFile.open(QIODevice::ReadWrite));
+    struct stat st { };
+    ASSERT_EQ(::fstat(errFile.handle(), &st), 0);
     QProcess p;
+    p.setStandardErrorFile(errPath);
     {
         const EnvGuard notify("NOTIFY_SOCKET", socket.Path());
         // Two seconds: a WATCHDOG=1 every second. WATCHDOG_PID is left out (it would have to
         // be the child's).
         const EnvGuard watchdog("WATCHDOG_USEC", "2000000");
-        const EnvGuard journal("JOURNAL_STREAM", "8:12345");
+        const EnvGuard journal("JOURNAL_STREAM",
+            QByteArray::number(qulonglong(st.st_dev)) + ':' + QByteArray::number(qulonglong(st.st_ino)));
         qunsetenv("WATCHDOG_PID");
         copy.start(p);
     }
+    const auto readErr = [&errFile] {
+        errFile.seek(0);
+        return QString::fromUtf8(errFile.readAll());
+    };
     ASSERT_TRUE(p.waitForStarted(5000));
     const auto running = [&p] { return p.state() == QProcess::Running; };
 
     EXPECT_TRUE(socket.WaitFor("READY=1", 1, 60000, running)) << socket.All().toStdString();
-    p.waitForReadyRead(200);
-    QString err = QString::fromUtf8(p.readAllStandardError());
+    QString err = readErr();
     // Ready once the start-up is done: its "running" line is written before.
     EXPECT_TRUE(err.contains(QStringLiteral("<6>[service] running\n"))) << err.toStdString();
     EXPECT_EQ(socket.Count("WATCHDOG=1"), 0) << "no watchdog message before the start-up ended";
@@ -108,7 +121,7 @@ TEST(ServiceNotifyProcess, ReadyWatchdogAndStoppingOnTheNotificationSocket)
         p.waitForFinished(5000);
     }
     EXPECT_EQ(p.exitCode(), 0);
-    err += QString::fromUtf8(p.readAllStandardError());
+    err = readErr();
     EXPECT_TRUE(err.contains(QStringLiteral("<6>[service] stopped\n"))) << err.toStdString();
     // Every line with a priority prefix, none with a time stamp of its own.
     const QRegularExpression prefixed(QStringLiteral(R"(^<[3467]>\S)"));

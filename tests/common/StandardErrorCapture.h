@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QString>
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Standard error (the descriptor, so every writer counts) sent to a scratch file while it lives.
@@ -20,6 +21,13 @@ public:
         ::dup2(m_saved, 2);
         ::close(m_saved);
         std::fclose(m_file);
+    }
+    // "<device>:<inode>" of the scratch file, as systemd sets JOURNAL_STREAM for its stream.
+    QByteArray Stream() const
+    {
+        struct stat st { };
+        ::fstat(::fileno(m_file), &st);
+        return QByteArray::number(qulonglong(st.st_dev)) + ':' + QByteArray::number(qulonglong(st.st_ino));
     }
     QString Text() const
     {

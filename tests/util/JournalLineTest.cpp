@@ -1,6 +1,7 @@
-// The lines on standard error under systemd (JOURNAL_STREAM set): the level as the journal's
+// The lines on standard error under systemd (JOURNAL_STREAM names standard error): the level as the journal's
 // priority prefix and no time stamp; lines below the log's level left out, errors and warnings
-// always written, and a repeated error written once. Without JOURNAL_STREAM, the lines as ever.
+// always written, and a repeated error written once. Without JOURNAL_STREAM, or with one that
+// names another stream (inherited from a parent), the lines as ever.
 #include "common/EnvGuard.h"
 #include "common/LogCapture.h"
 #include "common/StandardErrorCapture.h"
@@ -54,23 +55,23 @@ TEST(JournalLineTest, LevelAsPriorityPrefixWithoutTimeStamp)
         QString journal;
         QString plain;
         {
-            const EnvGuard journalStream("JOURNAL_STREAM", "8:12345");
             StandardErrorCapture err;
+            const EnvGuard journalStream("JOURNAL_STREAM", err.Stream());
             WriteOperatorLine(QString::fromUtf8(c.kind), text);
             journal = err.Text();
         }
-        {
-            qunsetenv("JOURNAL_STREAM");
+        for (const QByteArray& other : {QByteArray(), QByteArray("8:12345")}) {
+            const EnvGuard journalStream("JOURNAL_STREAM", other);
             StandardErrorCapture err;
             WriteOperatorLine(QString::fromUtf8(c.kind), text);
-            plain = err.Text();
+            plain += err.Text();
         }
         if (*c.journal == 0)
             EXPECT_TRUE(journal.isEmpty()) << journal.toStdString();
         else
             EXPECT_EQ(journal, QString::fromUtf8(c.journal) + text + QLatin1Char('\n'));
         // Without the journal: every line, timestamped, as ever.
-        const QRegularExpression stamped(QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \[%1\] %2\n$)")
+        const QRegularExpression stamped(QStringLiteral(R"(^(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \[%1\] %2\n){2}$)")
                                              .arg(QString::fromUtf8(c.kind), QRegularExpression::escape(text)));
         EXPECT_TRUE(stamped.match(plain).hasMatch()) << plain.toStdString();
     }
@@ -82,8 +83,8 @@ TEST(JournalLineTest, ProgramLineIsAnErrorUnderTheJournal)
     const QString text = unique("start-up failed: no display");
     QString journal;
     {
-        const EnvGuard journalStream("JOURNAL_STREAM", "8:12345");
         StandardErrorCapture err;
+        const EnvGuard journalStream("JOURNAL_STREAM", err.Stream());
         WriteProgramLine(QStringLiteral("Tessaly"), text);
         journal = err.Text();
     }
@@ -113,12 +114,8 @@ TEST(JournalLineTest, RepeatedErrorsAndWarningsAreWrittenOnce)
         LogCapture log;
         const QString text = unique("main tick: receipt printing failed: the printer is off");
         const auto count = [&](bool underJournal) {
-            std::optional<EnvGuard> journalStream;
-            if (underJournal)
-                journalStream.emplace("JOURNAL_STREAM", "8:12345");
-            else
-                qunsetenv("JOURNAL_STREAM");
             StandardErrorCapture err;
+            const EnvGuard journalStream("JOURNAL_STREAM", underJournal ? err.Stream() : QByteArray());
             for (int i = 0; i < c.times; ++i)
                 WriteOperatorLine(QString::fromUtf8(c.kind), text);
             return err.Text().count(text);
@@ -134,8 +131,8 @@ TEST(JournalLineTest, QtMessagesCarryTheirPriority)
     LogCapture log(Level::Info);
     const QString warning = unique("QSqlDatabasePrivate::removeDatabase: connection still in use");
     const QString debug = unique("a Qt debug message");
-    const EnvGuard journalStream("JOURNAL_STREAM", "8:12345");
     StandardErrorCapture err;
+    const EnvGuard journalStream("JOURNAL_STREAM", err.Stream());
     qWarning().noquote() << warning;
     qDebug().noquote() << debug;  // below the log's level
     EXPECT_EQ(err.Text(), QStringLiteral("<4>") + warning + QLatin1Char('\n'));

@@ -31,7 +31,7 @@ TEST(RepeatFilterTest, RepeatsAreCountedAndToldEveryTenMinutes)
                     {"main tick: receipt printing failed: the printer is off (repeated 99 times in the last 10 minutes)"}},
                 {printer, 1, 11 * kMinute, {}},
                 {printer, 1, 21 * kMinute,
-                    {"main tick: receipt printing failed: the printer is off (repeated 1 times in the last 11 minutes)"}}}},
+                    {"main tick: receipt printing failed: the printer is off (repeated 1 time in the last 11 minutes)"}}}},
         {"a different text is written at once",
             {{"provider call failed: batch 17", 1, 0, {"provider call failed: batch 17"}},
                 {"provider call failed: batch 18", 1, 1000, {"provider call failed: batch 18"}},
