@@ -11,9 +11,9 @@ bool OperatorEchoActive()
 
 void EchoOperatorText(const QString& kind, const QString& text)
 {
-    LogOperatorText(kind, text);
+    const Log::Level level = LogOperatorText(kind, text);
     if (OperatorEchoActive())
-        WriteOperatorLine(kind, text);
+        WriteOperatorLine(kind, text, level);
 }
 
 bool DisplaylessRun()

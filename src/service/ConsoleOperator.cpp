@@ -6,8 +6,7 @@ namespace {
 // One line on standard error and the same in the log.
 void say(const QString& kind, const QString& text)
 {
-    LogOperatorText(kind, text);
-    WriteOperatorLine(kind, text);
+    WriteOperatorLine(kind, text, LogOperatorText(kind, text));
 }
 }
 

@@ -7,6 +7,8 @@
 #include "engine/InstanceTitle.h"
 #include "gateway/HandlerGuard.h"
 #include "platform/Platform.h"
+#include "platform/ServiceNotifier.h"
+#include "platform/ServiceWatchdog.h"
 #include "platform/StationAddressFile.h"
 #include "platform/StopSignals.h"
 #include "printing/HelperReceiptOutput.h"
@@ -41,6 +43,10 @@ int main(int argc, char** argv)
     Log::SetUnwritableNotice([](const QString& what) { WriteOperatorLine(QStringLiteral("error"), what); });
     Log::OpenForProgram();
     Log::Info(QStringLiteral("tessaly-service starts"));
+    // Under systemd: ready once connected, the watchdog fed from the event loop (and from the
+    // wait of a provider call), stopping when the stop begins.
+    const std::unique_ptr<ServiceNotifier> notifier = CreateServiceNotifier();
+    ServiceWatchdog watchdog(*notifier);
 
     // One gateway per user: the window program and the service program exclude each other.
     if (!platform->singleInstance().Claim(GatewayTitle(), [](SingleInstance::Request) {}))
@@ -55,6 +61,7 @@ int main(int argc, char** argv)
     // a pass that lets pending events run), so that no pass goes on after the stopped state is
     // published. Watched before the start-up, so that a stop during it ends the same way.
     WatchStopSignals([&] {
+        notifier->Stopping();
         RunGuarded([&] { engine.Shutdown(nullptr); }, showError);
         LogOperatorText(QStringLiteral("service"), QStringLiteral("stopped"));
         WriteOperatorLine(QStringLiteral("service"), QStringLiteral("stopped"));
@@ -76,6 +83,7 @@ int main(int argc, char** argv)
     }
     LogOperatorText(QStringLiteral("service"), QStringLiteral("running"));
     WriteOperatorLine(QStringLiteral("service"), QStringLiteral("running"));
+    notifier->Ready();
 
     return app.exec();
 }

@@ -1,6 +1,8 @@
 #include "Log.h"
 #include "util/IniFile.h"
 #include "util/Paths.h"
+#include "util/ProgramFolder.h"
+#include "util/RepeatFilter.h"
 #include "util/SettingsTable.h"
 #include <QCoreApplication>
 #include <QDateTime>
@@ -46,6 +48,9 @@ struct Sink {
     qint64 lostLines = 0;
     bool failing = false;
     bool midLine = false;
+    // Warnings and errors that come back unchanged, one filter per level.
+    RepeatFilter repeatedWarnings;
+    RepeatFilter repeatedErrors;
 };
 
 Sink& sink()
@@ -210,6 +215,8 @@ bool OpenFolder(const QString& folder, Level level)
         s.lostLines = 0;
         s.failing = false;
         s.midLine = false;
+        s.repeatedWarnings.Clear();
+        s.repeatedErrors.Clear();
         notice = s.unwritable;
     }
     if (fd < 0)
@@ -300,7 +307,14 @@ void Write(Level level, const QString& text)
         const auto lineOf = [&](const char* name, const QString& what) {
             return time.toUtf8() + ' ' + name + ' ' + s.tag + ' ' + maskedLocked(s, what).toUtf8() + '\n';
         };
-        const int error = writeLine(s, lineOf(levelName(level), oneLine));
+        QString what = oneLine;
+        if (level == Level::Warning || level == Level::Error) {
+            RepeatFilter& filter = level == Level::Error ? s.repeatedErrors : s.repeatedWarnings;
+            what = filter.Pass(maskedLocked(s, oneLine), RepeatFilter::NowMs());
+            if (what.isEmpty())
+                return;
+        }
+        const int error = writeLine(s, lineOf(levelName(level), what));
         if (error != 0) {
             ++s.lostLines;
             if (!s.failing)

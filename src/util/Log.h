@@ -14,7 +14,9 @@
 // .2, and so on; tessaly.log.4 is dropped), so at most five files are kept. Several programs may
 // write the same file: every line is appended under a lock of the file, and a program that finds
 // the file rotated by another one follows it. Lines below the level are dropped. Every line is
-// masked (see Masked) before it is written. Thread-safe.
+// masked (see Masked) before it is written. A warning or error that comes back unchanged is
+// written once and then at most every ten minutes with the count of its repeats (RepeatFilter):
+// a printer that is off for a weekend or a provider outage does not fill the file. Thread-safe.
 namespace Log {
 
 enum class Level { Debug, Info, Warning, Error };

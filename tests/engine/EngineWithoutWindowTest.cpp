@@ -275,7 +275,8 @@ TEST(EngineWithoutWindow, AnUnusableReceiptTemplateIsToldOncePerChangeOfTheFile)
     writeTemplate();  // changed, still unusable
     ticks(3);
     EXPECT_EQ(told(), 2);
-    EXPECT_EQ(log.LinesWith(QStringLiteral("receipts are not printed and stay pending")).size(), 2);
+    // The log holds the same warning within ten minutes once (its repeat is counted).
+    EXPECT_EQ(log.LinesWith(QStringLiteral("receipts are not printed and stay pending")).size(), 1);
 
     // Usable for a tick, then unusable again without a change of the file: told again.
     h.receipts.loadError.clear();

@@ -226,4 +226,31 @@ TEST(LogTest, ARepeatedBalloonIsNewsOnce)
     EXPECT_EQ(log.LinesWith(text).size(), 2) << "after another balloon it is news again";
 }
 
+// A printer that is off for a weekend: its error every tick reaches the file once (the count
+// follows ten minutes later, see RepeatFilterTest); another text at once; info lines all.
+TEST(LogTest, RepeatedErrorsAndWarningsAreWrittenOnce)
+{
+    struct Case {
+        Level level;
+        int times;
+        int lines;
+    };
+    const Case cases[] = {
+        {Level::Error, 100, 1},
+        {Level::Warning, 100, 1},
+        {Level::Info, 5, 5},
+        {Level::Debug, 5, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.level));
+        LogCapture log;
+        const QString text = QStringLiteral("main tick: receipt printing failed: the printer is off");
+        for (int i = 0; i < c.times; ++i)
+            Log::Write(c.level, text);
+        EXPECT_EQ(log.LinesWith(text).size(), c.lines);
+        Log::Write(c.level, QStringLiteral("main tick: receipt printing failed: no template"));
+        EXPECT_EQ(log.Lines().size(), c.lines + 1) << "another text is written at once";
+    }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // What the programs write to standard error (the journal under systemd) is masked as the log
 // is: a registered password inside a provider's fault text reaches none of the outputs.
+#include "common/StandardErrorCapture.h"
 #include "components/OperatorEcho.h"
 #include "updater/CheckUpdateCommand.h"
 #include "util/Log.h"
@@ -15,38 +16,6 @@
 #include <unistd.h>
 
 namespace {
-// Standard error (the descriptor, so every writer counts) sent to a scratch file while it lives.
-class StandardErrorCapture {
-public:
-    StandardErrorCapture()
-    {
-        std::fflush(stderr);
-        m_saved = ::dup(2);
-        m_file = std::tmpfile();
-        ::dup2(::fileno(m_file), 2);
-    }
-    ~StandardErrorCapture()
-    {
-        std::fflush(stderr);
-        ::dup2(m_saved, 2);
-        ::close(m_saved);
-        std::fclose(m_file);
-    }
-    QString Text() const
-    {
-        std::fflush(stderr);
-        QFile f;
-        if (!f.open(::dup(::fileno(m_file)), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-            return QString();
-        f.seek(0);
-        return QString::fromUtf8(f.readAll());
-    }
-
-private:
-    int m_saved = -1;
-    FILE* m_file = nullptr;
-};
-
 // A port on 127.0.0.1 where nothing listens.
 int closedPort()
 {
