@@ -14,7 +14,6 @@ UpdaterConfig UpdaterConfigFromSettings(const QString& currentVersion)
         c.publicKey = BuiltInUpdatePublicKey();
     c.programFolder = ProgramFolder();
     c.currentVersion = currentVersion;
-    c.stateFolder = Paths::StateFolder();
     c.packaged = Paths::IsPackaged();
     return c;
 }

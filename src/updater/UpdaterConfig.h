@@ -10,14 +10,11 @@ struct UpdaterConfig {
     QString programFolder;  // the folder the files go to, with a trailing "/"
     QString currentVersion;  // the running program's version
     UpdateHttpOptions http;
-    // Where the staging folder goes, with a trailing "/"; empty: the program folder. It must be
-    // on the program folder's file system (the files go into place by rename).
-    QString stateFolder;
     // A packaged install: updates come with the system's packages, and the updater changes
     // nothing of the installed files.
     bool packaged = false;
 };
 
 // From section "Update" of the settings (`InfoFileURL`, `PublicKey`, the built-in key when that
-// is absent or blank), ProgramFolder() and util/Paths.h (state folder, packaged install).
+// is absent or blank), ProgramFolder() and util/Paths.h (a packaged install).
 UpdaterConfig UpdaterConfigFromSettings(const QString& currentVersion);

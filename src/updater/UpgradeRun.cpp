@@ -223,13 +223,8 @@ UpgradeResult run(const UpdateInfo& info, const UpdaterConfig& config, UpdateHtt
         localFailure(QStringLiteral("the program folder %1 does not exist").arg(config.programFolder));
     for (const UpdateFile& f : info.files)
         checkDestination(base, f);
-    const QString stateFolder = config.stateFolder.isEmpty()
-        ? base
-        : withoutTrailingSlash(QFileInfo(config.stateFolder).canonicalFilePath());
-    if (stateFolder.isEmpty())
-        localFailure(QStringLiteral("the state folder %1 does not exist").arg(config.stateFolder));
 
-    StagingFolder staging(stateFolder);
+    StagingFolder staging(base);
     qint64 bytesAll = 0;
     for (const UpdateFile& f : info.files)
         bytesAll += f.size;

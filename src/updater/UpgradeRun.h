@@ -1,9 +1,9 @@
 #pragma once
-// The upgrade: every file of the information file is downloaded into a staging folder in the
-// state folder (the program folder in a build) and checked against its size and SHA-256; only
-// when all of them are verified does each go into place by an atomic rename. A file the server
-// does not have (HTTP 404) is skipped and reported. Any other failure, or a cancel, leaves the
-// program folder as it was. A packaged install is refused: its packages update it.
+// The upgrade: every file of the information file is downloaded into a staging folder inside the
+// program folder (on its file system, for the rename) and checked against its size and SHA-256;
+// only when all of them are verified does each go into place by an atomic rename. A file the
+// server does not have (HTTP 404) is skipped and reported. Any other failure, or a cancel, leaves
+// the program folder as it was. A packaged install is refused: its packages update it.
 #include "updater/UpdateErrors.h"
 #include "updater/UpdateInfo.h"
 #include "updater/UpdaterConfig.h"
@@ -57,8 +57,7 @@ struct UpgradeResult {
 };
 Q_DECLARE_METATYPE(UpgradeResult)
 
-// The staging folder's name (in the state folder, which is the program folder in a build); no
-// file of an update may go to a folder of that name in the program folder.
+// The staging folder's name inside the program folder; no file of an update may go there.
 inline constexpr const char* kStagingFolderName = ".tessaly-update";
 
 UpgradeResult RunUpgrade(const UpdateInfo& info, const UpdaterConfig& config, UpdateHttpSession& http,

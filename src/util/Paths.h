@@ -2,8 +2,7 @@
 // Where every file of the programs lives, in one place.
 //
 // Run from a folder of its own (a build folder, a copied program folder) a program keeps
-// everything beside its executable: InitPrg.ini, the embedded database and the update staging,
-// Logs/, pRep/; the station address file "IpSt.txt" goes to the temporary folder and the
+// everything beside its executable: InitPrg.ini, the embedded database, Logs/, pRep/; the station address file "IpSt.txt" goes to the temporary folder and the
 // single-instance files to the user's runtime folder.
 //
 // A packaged install has a paths file "tessaly-paths.ini" beside the executables; its presence
@@ -34,8 +33,8 @@ bool IsPackaged();
 
 // The settings file (build: InitPrg.ini of the program folder).
 QString SettingsFile();
-// The folder of the embedded database (a relative DataBaseName lies in it), the update's
-// staging folder and receipt PDF folders given without a full path (build: the program folder).
+// The folder of the embedded database (a relative DataBaseName lies in it) and of receipt PDF
+// folders given without a full path (build: the program folder).
 QString StateFolder();
 // The log's folder (build: Logs/ of the program folder).
 QString LogFolder();
