@@ -1,7 +1,6 @@
 #include "Log.h"
 #include "util/IniFile.h"
 #include "util/Paths.h"
-#include "util/ProgramFolder.h"
 #include "util/RepeatFilter.h"
 #include "util/SettingsTable.h"
 #include <QCoreApplication>

@@ -39,11 +39,7 @@ TEST(LogNoticeProcess, AFullDiskUnderLogsIsToldOnce)
             p.waitForReadyRead(100);
             err += QString::fromUtf8(p.readAllStandardError());
         }
-        ::kill(pid_t(p.processId()), SIGTERM);
-        if (!p.waitForFinished(20000)) {
-            p.kill();
-            p.waitForFinished(5000);
-        }
+        ProgramCopy::stop(p);
         err += QString::fromUtf8(p.readAllStandardError());
         EXPECT_TRUE(err.contains(c.working)) << err.right(3000).toStdString();
         const QStringList notices = err.split(QLatin1Char('\n')).filter(QStringLiteral("cannot be written"));

@@ -77,13 +77,7 @@ TEST(StandardErrorSecrets, NoProgramWritesARegisteredPasswordToStandardError)
             p.waitForReadyRead(100);
             err += QString::fromUtf8(p.readAllStandardError());
         }
-        if (p.state() == QProcess::Running) {
-            ::kill(pid_t(p.processId()), SIGTERM);
-            if (!p.waitForFinished(20000)) {
-                p.kill();
-                p.waitForFinished(5000);
-            }
-        }
+        ProgramCopy::stop(p);
         err += QString::fromUtf8(p.readAllStandardError());
         EXPECT_TRUE(err.contains(c.shown)) << err.right(3000).toStdString();
         EXPECT_FALSE(err.contains(c.secret)) << err.right(3000).toStdString();

@@ -1,4 +1,5 @@
 #include "ProgramCopy.h"
+#include <csignal>
 #include "ProviderSim.h"
 #include "data/EmbeddedDatabase.h"
 #include "util/ProgramFolder.h"
@@ -45,4 +46,16 @@ void ProgramCopy::start(QProcess& p, const QStringList& arguments) const
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(folder());
     p.start(folder() + program, arguments);
+}
+
+bool ProgramCopy::stop(QProcess& p)
+{
+    if (p.state() != QProcess::Running)
+        return true;
+    ::kill(pid_t(p.processId()), SIGTERM);
+    if (p.waitForFinished(20000))
+        return true;
+    p.kill();
+    p.waitForFinished(5000);
+    return false;
 }

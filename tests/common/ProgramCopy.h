@@ -24,6 +24,10 @@ public:
     // Starts the program on Qt's offscreen platform with its operator lines on standard error.
     void start(QProcess& p, const QStringList& arguments = {}) const;
 
+    // Ends a started program as its service manager does: SIGTERM, then SIGKILL when it has not
+    // ended within 20 s. True when it ended on the SIGTERM.
+    static bool stop(QProcess& p);
+
     const QString program;
     QTemporaryDir dir;
 };
