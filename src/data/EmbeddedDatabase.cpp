@@ -11,6 +11,32 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// Makes the new, empty database file; SQLite keeps its mode and gives the same to the journal
+// and WAL files it makes beside it. In a packaged install the file is the group's to read and
+// write whatever the umask of who made it (an administrator's sudo, or the service's 0007): the
+// service and the operators of group tessaly share it, the folder keeps others out. A build
+// makes it as any new file, by the umask.
+void createEmptyFile(const QString& path)
+{
+    const mode_t mode = Paths::IsPackaged() ? 0660 : 0666;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0)
+        throw DatabaseError(QStringLiteral("cannot create file %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    const bool modeSet = !Paths::IsPackaged() || ::fchmod(fd, mode) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!modeSet)
+        throw DatabaseError(QStringLiteral("cannot set mode %1 on %2: %3")
+                                .arg(QString::number(mode, 8), path, QString::fromLocal8Bit(std::strerror(error))));
+}
+}
 
 void RunSqlScript(QSqlDatabase& db, const QString& scriptFile)
 {
@@ -39,10 +65,13 @@ bool CreateEmbeddedDatabase(const QString& file, bool withDemo, QString* error)
         return false;
     }
     bool ok = false;
+    bool created = false;  // only a file this call made is removed on failure
     {
         QSqlDatabase db;
         try {
             QDir().mkpath(QFileInfo(path).absolutePath());
+            createEmptyFile(path);
+            created = true;
             OpenEmbeddedFile(db, connectionName, path, true);
             RunSqlScript(db, scripts + QStringLiteral("schema.sql"));
             if (withDemo)
@@ -55,7 +84,7 @@ bool CreateEmbeddedDatabase(const QString& file, bool withDemo, QString* error)
         db.close();
     }
     QSqlDatabase::removeDatabase(connectionName);
-    if (!ok) {
+    if (!ok && created) {
         for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
             QFile::remove(path + suffix);
     }

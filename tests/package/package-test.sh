@@ -64,12 +64,12 @@ done
 needs() { for dep in "${@:2}"; do relations "${DEB[$1]}" Depends | grep -x "$dep" >/dev/null || fail "$1 does not depend on $dep: $(dpkg-deb -f "${DEB[$1]}" Depends)"; done; }
 avoids() { for dep in "${@:2}"; do if relations "${DEB[$1]}" Depends | grep -x "$dep" >/dev/null; then fail "$1 depends on $dep"; fi; done; }
 needs tessaly-common adduser
-needs tessaly-service tessaly-common libqt6core6 libqt6network6 libqt6sql6 libqt6sql6-sqlite libqt6sql6-odbc \
+needs tessaly-service tessaly-common libqt6core6 libqt6sql6 libqt6sql6-sqlite libqt6sql6-odbc \
     tdsodbc libodbc2 libsqlite3-0 libcurl4 libc6
-avoids tessaly-service libqt6gui6 libqt6widgets6 libcups2 qt6-qpa-plugins tessaly-receipt
+avoids tessaly-service libqt6gui6 libqt6widgets6 libcups2 qt6-qpa-plugins tessaly-receipt libqt6network6 libasound2
 needs tessaly-receipt libqt6gui6 libcups2 libqt6core6
 avoids tessaly-receipt libqt6widgets6 libqt6sql6 libcurl4
-needs tessaly tessaly-common libqt6widgets6 libqt6gui6 libqt6sql6-sqlite qt6-qpa-plugins
+needs tessaly tessaly-common libqt6widgets6 libqt6gui6 libqt6sql6-sqlite qt6-qpa-plugins libasound2
 needs tessaly-sim libqt6core6
 avoids tessaly-sim libqt6gui6 libqt6sql6
 has_relation "${DEB[tessaly-service]}" Depends "tessaly-common (= $FULL)" || fail "tessaly-service: no tessaly-common (= $FULL)"

@@ -1,5 +1,5 @@
 #include "UtilTestSupport.h"
-#include "platform/linux/AlsaSoundOutput.h"
+#include "platform/linux/desktop/AlsaSoundOutput.h"
 #include "util/StopRequest.h"
 #include <gtest/gtest.h>
 

@@ -5,19 +5,25 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QUuid>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
 const QByteArray kActivateRequest = "activate\n";
 const QByteArray kQuitRequest = "quit\n";
 const int kConnectTimeoutMs = 2000;
+const int kListenBacklog = 8;
+// A request is one short line; a peer that sends more is cut off.
+const qsizetype kMaxRequest = 64;
 const QString kCopySuffix = QStringLiteral(".copy");
 
 QString systemError()
@@ -47,6 +53,31 @@ QString semaphoreName(const QString& applicationTitle)
 int openFile(const QString& path, int flags)
 {
     return ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0600);
+}
+
+// The address of the socket at `path`; false when the path is too long for one.
+bool socketAddress(const QString& path, sockaddr_un* address)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    std::memset(address, 0, sizeof *address);
+    address->sun_family = AF_UNIX;
+    if (encoded.size() >= qsizetype(sizeof address->sun_path)) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    std::memcpy(address->sun_path, encoded.constData(), size_t(encoded.size()));
+    return true;
+}
+
+// Waits until `fd` is ready for `events` or the time runs out.
+bool waitFor(int fd, short events, int timeoutMs)
+{
+    pollfd p {fd, events, 0};
+    int r;
+    do
+        r = ::poll(&p, 1, timeoutMs);
+    while (r < 0 && errno == EINTR);
+    return r > 0;
 }
 
 // True when another open file holds the lock of `path` (its copy runs); a file whose lock is
@@ -79,6 +110,20 @@ QString LocalSocketSingleInstance::CountFolderFor(const QString& applicationTitl
     return basePathFor(semaphoreName(applicationTitle)) + QStringLiteral(".count");
 }
 
+// A peer of the first copy: a later copy that connected to ask something.
+struct LocalSocketSingleInstance::Peer {
+    int fd = -1;
+    QByteArray received;
+    std::unique_ptr<QSocketNotifier> notifier;
+    ~Peer()
+    {
+        // Possibly inside the notifier's own signal: it goes once that has returned.
+        notifier->setEnabled(false);
+        notifier.release()->deleteLater();
+        ::close(fd);
+    }
+};
+
 LocalSocketSingleInstance::LocalSocketSingleInstance() = default;
 
 LocalSocketSingleInstance::~LocalSocketSingleInstance()
@@ -108,23 +153,13 @@ bool LocalSocketSingleInstance::Claim(const QString& applicationTitle, RequestHa
     m_lockFd = fd;
     m_onRequest = std::move(onRequest);
 
-    const QString name = ServerNameFor(applicationTitle);
-    m_server = std::make_unique<QLocalServer>();
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    // A socket file left by a copy that died: safe to remove, since we hold the lock.
-    QLocalServer::removeServer(name);
-    if (!m_server->listen(name))
-        Log::Warning(QStringLiteral("single instance: cannot listen on %1: %2").arg(name, m_server->errorString()));
-    QObject::connect(m_server.get(), &QLocalServer::newConnection, m_server.get(), [this] { onNewConnection(); });
+    listen(ServerNameFor(applicationTitle));
     return true;
 }
 
 void LocalSocketSingleInstance::Release()
 {
-    if (m_server) {
-        m_server->close();
-        m_server.reset();
-    }
+    stopListening();
     if (m_lockFd >= 0) {
         ::close(m_lockFd);  // lets go of the lock
         m_lockFd = -1;
@@ -147,33 +182,117 @@ bool LocalSocketSingleInstance::ask(const QByteArray& request)
 {
     if (!m_claimed || m_lockFd >= 0)
         return false;
-    QLocalSocket socket;
-    socket.connectToServer(ServerNameFor(m_title));
-    if (!socket.waitForConnected(kConnectTimeoutMs))
+    sockaddr_un address;
+    if (!socketAddress(ServerNameFor(m_title), &address))
         return false;
-    socket.write(request);
-    const bool written = socket.waitForBytesWritten(kConnectTimeoutMs) || socket.bytesToWrite() == 0;
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(kConnectTimeoutMs);
-    return written;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (!connected && (errno == EINPROGRESS || errno == EAGAIN) && waitFor(fd, POLLOUT, kConnectTimeoutMs)) {
+        int error = 0;
+        socklen_t length = sizeof error;
+        connected = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+    }
+    qsizetype written = 0;
+    while (connected && written < request.size()) {
+        const ssize_t n = ::send(fd, request.constData() + written, size_t(request.size() - written), MSG_NOSIGNAL);
+        if (n > 0)
+            written += n;
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else if (n < 0 && errno == EAGAIN && waitFor(fd, POLLOUT, kConnectTimeoutMs))
+            continue;
+        else
+            break;
+    }
+    ::close(fd);
+    return connected && written == request.size();
+}
+
+void LocalSocketSingleInstance::listen(const QString& path)
+{
+    sockaddr_un address;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0 || !socketAddress(path, &address)) {
+        Log::Warning(QStringLiteral("single instance: cannot listen on %1: %2").arg(path, systemError()));
+        if (fd >= 0)
+            ::close(fd);
+        return;
+    }
+    // A socket file left by a copy that died: safe to remove, since we hold the lock. The
+    // socket is made with no access for others, as the runtime folder it lives in.
+    ::unlink(address.sun_path);
+    const mode_t oldMask = ::umask(0077);
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::umask(oldMask);
+    if (!bound || ::listen(fd, kListenBacklog) != 0) {
+        Log::Warning(QStringLiteral("single instance: cannot listen on %1: %2").arg(path, systemError()));
+        ::close(fd);
+        return;
+    }
+    m_listenFd = fd;
+    m_socketPath = path;
+    m_listener = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(m_listener.get(), &QSocketNotifier::activated, m_listener.get(), [this] { onNewConnection(); });
+}
+
+void LocalSocketSingleInstance::stopListening()
+{
+    m_peers.clear();
+    if (m_listener) {
+        // Possibly inside its own signal (a request that ends the program): it goes once that
+        // has returned.
+        m_listener->setEnabled(false);
+        m_listener.release()->deleteLater();
+    }
+    if (m_listenFd >= 0) {
+        ::close(m_listenFd);
+        ::unlink(QFile::encodeName(m_socketPath).constData());
+        m_listenFd = -1;
+        m_socketPath.clear();
+    }
 }
 
 void LocalSocketSingleInstance::onNewConnection()
 {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { handleRequest(socket); });
-        handleRequest(socket);  // the request may have arrived with the connection
+    for (;;) {
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0)
+            return;
+        auto peer = std::make_unique<Peer>();
+        peer->fd = fd;
+        peer->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        Peer* p = peer.get();
+        QObject::connect(p->notifier.get(), &QSocketNotifier::activated, p->notifier.get(), [this, p] { readFrom(p); });
+        m_peers.push_back(std::move(peer));
+        readFrom(p);  // the request may have arrived with the connection
     }
 }
 
-void LocalSocketSingleInstance::handleRequest(QLocalSocket* socket)
+void LocalSocketSingleInstance::readFrom(Peer* peer)
 {
-    if (!socket->canReadLine())
-        return;
-    const QByteArray request = socket->readLine();
-    socket->disconnectFromServer();
+    char buffer[kMaxRequest];
+    bool ended = false;
+    for (;;) {
+        const ssize_t n = ::recv(peer->fd, buffer, sizeof buffer, 0);
+        if (n > 0) {
+            peer->received.append(buffer, n);
+            if (peer->received.size() > kMaxRequest || peer->received.contains('\n'))
+                break;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            ended = n == 0 || errno != EAGAIN;
+            break;
+        }
+    }
+    const qsizetype lineEnd = peer->received.indexOf('\n');
+    if (lineEnd < 0 && !ended && peer->received.size() <= kMaxRequest)
+        return;  // more to come
+    const QByteArray request = lineEnd < 0 ? QByteArray() : peer->received.left(lineEnd + 1);
+    // The peer is done with: closed before the handler runs, which may end the program.
+    std::erase_if(m_peers, [peer](const std::unique_ptr<Peer>& p) { return p.get() == peer; });
     if (!m_onRequest)
         return;
     if (request == kActivateRequest)

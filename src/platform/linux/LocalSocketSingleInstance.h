@@ -9,9 +9,9 @@
 //   lock is still held (and removes those of copies that died).
 #include "platform/SingleInstance.h"
 #include <memory>
+#include <vector>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 class LocalSocketSingleInstance : public SingleInstance {
 public:
@@ -33,14 +33,20 @@ public:
     static QString CountFolderFor(const QString& applicationTitle);
 
 private:
+    struct Peer;
     bool ask(const QByteArray& request);
+    void listen(const QString& path);
+    void stopListening();
     void onNewConnection();
-    void handleRequest(QLocalSocket* socket);
+    void readFrom(Peer* peer);
     QString m_title;
     bool m_claimed = false;
     int m_lockFd = -1;  // held by the first copy only
     RequestHandler m_onRequest;
-    std::unique_ptr<QLocalServer> m_server;
+    int m_listenFd = -1;  // the first copy's socket, while it listens
+    QString m_socketPath;
+    std::unique_ptr<QSocketNotifier> m_listener;
+    std::vector<std::unique_ptr<Peer>> m_peers;
     QString m_countFile;  // this copy's file in the count folder, while joined
     int m_countFd = -1;
 };

@@ -1,4 +1,4 @@
-#include "platform/linux/AlsaSoundOutput.h"
+#include "platform/linux/desktop/AlsaSoundOutput.h"
 #include "util/StopRequest.h"
 #include <QFile>
 #include <QtEndian>
