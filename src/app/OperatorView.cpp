@@ -29,11 +29,6 @@ void TFrmMain::SetProgress(int position)
     Gauge1->SetPosition(position);
 }
 
-int TFrmMain::Progress() const
-{
-    return Gauge1->Position();
-}
-
 void TFrmMain::ShowPendingCount(int count)
 {
     LbSmsSafSend->setText(QStringLiteral("(%1)").arg(count));
@@ -105,11 +100,6 @@ void TFrmMain::ShowSendPaused(bool paused)
     if (cbSend->isChecked() != paused)
         EchoOperatorText(QStringLiteral("sending"), paused ? QStringLiteral("paused") : QStringLiteral("resumed"));
     cbSend->setChecked(paused);
-}
-
-QString TFrmMain::InboxIntervalText() const
-{
-    return EdtReadSec->GetText();
 }
 
 void TFrmMain::SetInboxIntervalText(const QString& text)

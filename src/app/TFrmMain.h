@@ -122,7 +122,6 @@ public:
     void SetStatusText(const QString& text) override;
     void SetProgressMax(int max) override;
     void SetProgress(int position) override;
-    int Progress() const override;
     void ShowPendingCount(int count) override;
     void ShowBalloon(const QString& title, const QString& text, TBalloonHintIcon icon, int seconds) override;
     void SetTrayLook(TrayLook look, bool cycling) override;
@@ -134,7 +133,6 @@ public:
     void ShowConnected(bool connected) override;
     bool ConnectOffered() const override;
     void ShowSendPaused(bool paused) override;
-    QString InboxIntervalText() const override;
     void SetInboxIntervalText(const QString& text) override;
 
     // Whether the operator's connect (or disconnect) button is the one shown.

@@ -1,38 +1,40 @@
 #include "credit/CreditPass.h"
 #include "data/SmsStore.h"
 #include "dispatch/TranslateSendResult.h"
+#include "gateway/NestedEvents.h"
 #include "provider/ProviderSession.h"
 #include "util/Errors.h"
 #include "util/Log.h"
 #include "util/NumberWords.h"
-#include <QCoreApplication>
 
 QString CreditPass::QueryCredit(const QString& UserName, const QString& Password)
 {
     try {
         SmsService2Soap service = c.session.Credit();
-        return TranslateSendResult(c.state, service.GetRemainingCredit(UserName, Password));
+        return TranslateAndReport(c.cycle, service.GetRemainingCredit(UserName, Password));
     } catch (const TessalyError& e) {
         Log::Error(QStringLiteral("credit query of user '%1' failed: %2").arg(UserName, e.text()));
         return QStringLiteral("خطا");
     }
 }
 
-void CreditPass::UpdateChargeRecord()
+PassEnd CreditPass::UpdateChargeRecord()
 {
     c.op.SetTrayLook(TrayLook::Normal, true);
     try {
         for (const DedicatedLine& line : c.store.DedicatedLines())
             c.store.WriteCharge(QueryCredit(line.UserName, line.Password));
+        return PassEnd::Done;
     } catch (const TessalyError& e) {
         // A database failure ends the record; the lines before it are written.
         Log::Error(QStringLiteral("credit record: %1").arg(e.text()));
+        return PassEnd::Failed;
     }
 }
 
 void CreditPass::ReportCredit()
 {
-    QCoreApplication::processEvents();
+    LetNestedEventsRun();
     try {
         SmsService2Soap service = c.session.Credit();
         const QList<DedicatedLine> lines = c.store.DedicatedLines();
@@ -44,7 +46,7 @@ void CreditPass::ReportCredit()
         QString report;
         for (const DedicatedLine& line : lines) {
             const QString answer =
-                TranslateSendResult(c.state, service.GetRemainingCredit(line.UserName, line.Password));
+                TranslateAndReport(c.cycle, service.GetRemainingCredit(line.UserName, line.Password));
             report +=
                 line.SMSNumber + QStringLiteral("=>") + answer + QStringLiteral(" ريال ") + QStringLiteral("\r\n");
             if (IsAllDigits(answer)) {

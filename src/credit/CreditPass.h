@@ -10,7 +10,7 @@ public:
     // The translated credit answer of one account, or "خطا" when the provider cannot be asked.
     QString QueryCredit(const QString& UserName, const QString& Password);
     // Puts the tray back to its normal cycling look and stores every line's credit answer.
-    void UpdateChargeRecord();
+    [[nodiscard]] PassEnd UpdateChargeRecord();
     // The tray menu's credit query: every line's credit in a balloon, in digits and words.
     void ReportCredit();
 

@@ -119,11 +119,17 @@ void SmsStore::AssignLines()
     execute(m_statements->cm_SetNumber);
 }
 
-QList<QueuedMessage> SmsStore::DueMessages()
+void SmsStore::RefreshPendingCount()
 {
     TStatement* list = m_statements->qrSmsList;
     list->Close();
     list->Open();
+}
+
+QList<QueuedMessage> SmsStore::DueMessages()
+{
+    RefreshPendingCount();
+    TStatement* list = m_statements->qrSmsList;
     QList<QueuedMessage> due;
     for (list->First(); !list->Eof(); list->Next()) {
         QueuedMessage m;

@@ -25,20 +25,22 @@ public:
     std::function<void(int)> OnPendingCount;
 
     // ---- server
-    QDateTime ServerNow();  // QrDate
+    [[nodiscard]] QDateTime ServerNow();  // QrDate
     void SetServerStatus(int value);  // cmServer
     void RunGenerator();  // spIOSMS
-    ProxySetup ReadProxySetup();  // tSmsSetup
-    QList<DedicatedLine> DedicatedLines();  // qrSMSNumber, in the server's order
+    [[nodiscard]] ProxySetup ReadProxySetup();  // tSmsSetup
+    [[nodiscard]] QList<DedicatedLine> DedicatedLines();  // qrSMSNumber, in the server's order
 
     // ---- outgoing queue
     void AssignLines();  // cm_SetNumber
-    QList<QueuedMessage> DueMessages();  // qrSmsList reread; it stays open
+    [[nodiscard]] QList<QueuedMessage> DueMessages();  // qrSmsList reread; it stays open
+    // qrSmsList reread and left open, its rows not taken: the pending count told again.
+    void RefreshPendingCount();
     void CountDueMessages();  // qrSmsList opened and closed again
-    MessageTries LocateMessage(qint64 smsId);  // qrLocateSMS
+    [[nodiscard]] MessageTries LocateMessage(qint64 smsId);  // qrLocateSMS
     // The tries of each message, in the order given, as LocateMessage reads them (a missing
     // row reads as its empty result), in one read per 89 messages.
-    QList<MessageTries> LocateMessages(const QList<qint64>& smsIds);  // qrLocateSMSBatch
+    [[nodiscard]] QList<MessageTries> LocateMessages(const QList<qint64>& smsIds);  // qrLocateSMSBatch
     // The IDs one qrLocateSMSBatch or cmMarkSmsBatch takes (a dispatch batch's size).
     static constexpr int BatchIdWidth = 89;
     void WriteSendOutcome(const SendOutcome& outcome);  // cmUpdSms
@@ -50,19 +52,19 @@ public:
     void MarkSendOutcomes(const QList<qint64>& smsIds, const SendOutcome& mark);
 
     // ---- delivery
-    QList<DeliveryCandidate> MessagesForDelivery();  // qrListForDelivery
+    [[nodiscard]] QList<DeliveryCandidate> MessagesForDelivery();  // qrListForDelivery
     void WriteDelivery(const DeliveryUpdate& update);  // cmUpdateDelivery
     void EndDeliveryFollowUp(qint64 smsId, const QString& description);  // updDelivery, flag 0
     // Up to 20 messages in state 10 for the re-check: with their retry state where the retry
     // table is kept (qrListTimeOutRested), else those marked at least `settleSec` ago
     // (qrListTimeOut).
-    QList<TimedOutMessage> TimedOutMessages(int settleSec);
+    [[nodiscard]] QList<TimedOutMessage> TimedOutMessages(int settleSec);
     // What the re-check settled for one message: its row (cmUpdSms) and its retry state
     // (cmSaveSmsRetry, cmDropSmsRetry), in one transaction.
     void SettleTimedOut(qint64 smsId, const std::optional<SendOutcome>& row, const std::optional<RetryState>& save,
         bool dropRetry);
     // Message rows in a working state with a date-time the listings cannot read (and so leave out).
-    QList<UnreadableDate> UnreadableDates();  // qrUnreadableDates
+    [[nodiscard]] QList<UnreadableDate> UnreadableDates();  // qrUnreadableDates
 
     // ---- the gateway's own tables
     // Whether the retry table is there: created when missing (cmCreateSmsRetry), once per
@@ -71,7 +73,7 @@ public:
     bool RetryTableReady();
 
     // ---- inbox
-    std::optional<QString> LastInboxId(const QString& line);  // qrMaxWebID; nullopt without a row
+    [[nodiscard]] std::optional<QString> LastInboxId(const QString& line);  // qrMaxWebID; nullopt without a row
     void WriteLastInboxId(const QString& line, const QString& id);  // cmUpdateMaxWebID
     void AnalyzeReceived(const InboxMessage& message);  // Sp_Sms_AnalyzSMS
 
@@ -79,7 +81,7 @@ public:
     void WriteCharge(const QString& credit);  // cmUpdateCharj
 
     // ---- receipts
-    QList<ReceiptRow> PendingReceipts();  // qrFishBoofe
+    [[nodiscard]] QList<ReceiptRow> PendingReceipts();  // qrFishBoofe
     void CountReceiptPrinted(int fishId);  // updateFish
 
 private:

@@ -1,8 +1,8 @@
 #include "delivery/DeliveryPoll.h"
 #include "data/SmsStore.h"
 #include "provider/ProviderSession.h"
+#include "gateway/NestedEvents.h"
 #include "util/Errors.h"
-#include <QCoreApplication>
 
 namespace {
 const int kPollBatch = 10;
@@ -29,7 +29,7 @@ int DeliveryStateCode(const QString& answer)
 }
 }
 
-void DeliveryPoll::CheckDeliveryStatus()
+PassEnd DeliveryPoll::CheckDeliveryStatus()
 {
     SmsStore& store = c.store;
     try {
@@ -43,7 +43,7 @@ void DeliveryPoll::CheckDeliveryStatus()
 
         const QList<DeliveryCandidate> open = store.MessagesForDelivery();
         if (open.isEmpty())
-            return;
+            return PassEnd::Done;
         c.op.SetStatusText(QStringLiteral("کنترل وضعيت ارسال..."));
         BoxServiceSoap box = c.session.Box();
 
@@ -51,7 +51,7 @@ void DeliveryPoll::CheckDeliveryStatus()
         const QString password = open.first().Password;
         for (qsizetype start = 0; start < open.size(); start += kPollBatch) {
             const QList<DeliveryCandidate> batch = open.mid(start, kPollBatch);
-            QCoreApplication::processEvents();
+            LetNestedEventsRun();
             QStringList ids;
             for (const DeliveryCandidate& m : batch)
                 ids << m.RefCodeText;
@@ -69,8 +69,10 @@ void DeliveryPoll::CheckDeliveryStatus()
                 store.WriteDelivery({m.Sms_Id, m.Send_RefCode, code, m.SendDate, blackList, blackListFlag});
             }
         }
+        return PassEnd::Done;
     } catch (const TessalyError& e) {
         c.op.LogError(QStringLiteral("delivery poll: %1").arg(e.text()));
         c.op.SetStatusText(QStringLiteral("خطادرکنترل وضعيت ارسال"));
+        return PassEnd::Failed;
     }
 }

@@ -6,7 +6,7 @@
 class DeliveryPoll {
 public:
     explicit DeliveryPoll(PassContext& context) : c(context) { }
-    void CheckDeliveryStatus();
+    [[nodiscard]] PassEnd CheckDeliveryStatus();
 
 private:
     PassContext& c;

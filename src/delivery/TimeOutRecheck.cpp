@@ -7,7 +7,7 @@
 
 TimeOutRecheck::TimeOutRecheck(PassContext& context) : c(context), m_policy(RetryPolicy::FromSettings()) { }
 
-void TimeOutRecheck::CheckTimedOutMessages()
+PassEnd TimeOutRecheck::CheckTimedOutMessages()
 {
     SmsStore& store = c.store;
     BoxServiceSoap box = c.session.Box();
@@ -39,7 +39,8 @@ void TimeOutRecheck::CheckTimedOutMessages()
         } catch (const TessalyError& e) {
             c.op.LogError(e.text());
             c.op.SetStatusText(QStringLiteral("Error In TimeOut Server Check."));
-            return;
+            return PassEnd::Failed;
         }
     }
+    return PassEnd::Done;
 }

@@ -8,7 +8,7 @@
 class TimeOutRecheck {
 public:
     explicit TimeOutRecheck(PassContext& context);
-    void CheckTimedOutMessages();
+    [[nodiscard]] PassEnd CheckTimedOutMessages();
 
     // The waits and limits in use ([Retry] of InitPrg.ini when constructed).
     RetryPolicy& Policy() { return m_policy; }

@@ -2,13 +2,12 @@
 #include "data/SmsStore.h"
 #include "dispatch/SendResultDecision.h"
 #include "dispatch/TranslateSendResult.h"
-#include "gateway/SendPause.h"
+#include "gateway/NestedEvents.h"
 #include "provider/ProviderSession.h"
 #include "provider/soap/SoapCodec.h"
 #include "util/Errors.h"
 #include "util/Log.h"
 #include "util/StopRequest.h"
-#include <QCoreApplication>
 
 namespace {
 const int kBatchLimit = 89;
@@ -56,16 +55,12 @@ bool publishStatus(SmsStore& store, int value)
 const char* const kUnexpected = "بروز خطاي نامشخص در سيستم ...";
 }
 
-bool DispatchPass::endUnrecorded(const QString& what)
+PassEnd DispatchPass::endUnrecorded(const QString& what)
 {
     c.op.LogError(what);
     c.op.SetStatusText(QString::fromUtf8(kUnexpected));
     c.op.ShowBalloon(QString(), QString::fromUtf8(kUnexpected), bitWarning, 10);
-    c.op.SetProgress(0);
-    c.timers.TimerCheckWeb.SetEnabled(true);
-    c.timers.TimerRecSms.SetEnabled(true);
-    c.state.SendBusy = 0;
-    return false;
+    return PassEnd::Unrecorded;
 }
 
 bool DispatchPass::RecordUnrecorded()
@@ -84,25 +79,19 @@ bool DispatchPass::RecordUnrecorded()
     }
 }
 
-bool DispatchPass::SendPendingMessages()
+PassEnd DispatchPass::SendPendingMessages()
 {
     SmsStore& store = c.store;
-    GatewayState& s = c.state;
-    WorkTimers& t = c.timers;
+    const GatewayState& s = c.state;
     store.AssignLines();
 
     if (s.SendPaused)
-        return false;
+        return PassEnd::Paused;
 
-    t.TimerCheckWeb.SetEnabled(false);
-    s.SendBusy = 1;
-    c.op.SetProgress(0);
+    c.cycle.Reached(PassEvent::DispatchStarts);
 
-    if (s.ServiceDown || s.OfflineMode || s.UserDisconnected) {
-        s.SendBusy = 0;
-        t.TimerRecSms.SetEnabled(true);
-        return false;
-    }
+    if (s.ServiceDown || s.OfflineMode || s.UserDisconnected)
+        return PassEnd::Gated;
 
     // Nothing is sent before the outcomes of the last batch are in the database.
     if (!m_unrecorded.isEmpty()) {
@@ -117,30 +106,20 @@ bool DispatchPass::SendPendingMessages()
     }
 
     auto endByDisconnect = [&] {
-        store.DueMessages();
-        t.TimerRecSms.SetEnabled(true);
-        return false;
-    };
-    // "No Credit" ends the pass with the connection check and the inbox running.
-    auto endCreditExhausted = [&] {
-        t.TimerCheckWeb.SetEnabled(true);
-        t.TimerRecSms.SetEnabled(true);
-        return false;
+        store.RefreshPendingCount();
+        return PassEnd::Disconnected;
     };
 
     try {
         BoxServiceSoap box = c.session.Box();
         const QList<QueuedMessage> due = store.DueMessages();
         const int limit = s.NoCredit ? 1 : kBatchLimit;
-        c.op.SetProgressMax(int(due.size()));
+        c.progress.SetMax(int(due.size()));
 
         if (!due.isEmpty()) {
-            if (!c.op.ConfirmSend(int(due.size()))) {
-                SetSendPaused(s, t, c.op, true);
-                t.TimerCheckWeb.SetEnabled(true);
-                return false;
-            }
-            SetSendPaused(s, t, c.op, false);
+            if (!c.op.ConfirmSend(int(due.size())))
+                return PassEnd::HeldBack;
+            c.cycle.Reached(PassEvent::SendConfirmed);
         }
 
         qsizetype next = 0;
@@ -151,10 +130,10 @@ bool DispatchPass::SendPendingMessages()
             const QList<QueuedMessage> batch = takeBatch(due, next, limit);
             for (qsizetype i = first; i < next; ++i) {
                 c.op.SetStatusText(QStringLiteral("ارسال به ") + due[i].Phone);
-                c.op.SetProgress(c.op.Progress() + 1);
+                c.progress.Step();
             }
 
-            QCoreApplication::processEvents();
+            LetNestedEventsRun();
             // A stop (exit, SIGTERM) sends no further batch: a batch is marked only when it goes out.
             if (s.UserDisconnected || StopRequested())
                 return endByDisconnect();
@@ -230,7 +209,7 @@ bool DispatchPass::SendPendingMessages()
                     effect.startsCreditExhausted = true;
                 }
                 const QString translation = kind == SendResultKind::NoCredit || kind == SendResultKind::Rejected
-                    ? TranslateSendResult(s, r)
+                    ? TranslateAndReport(c.cycle, r)
                     : QString();
                 outcomes << SendOutcomeFor(kind, batch[i].Sms_Id, r, tries[i], now, translation);
                 effects << effect;
@@ -249,7 +228,7 @@ bool DispatchPass::SendPendingMessages()
             bool workingPublished = false;
             for (const ResultEffect& e : effects) {
                 if (e.startsCreditExhausted) {
-                    s.NoCredit = true;
+                    c.cycle.Reached(PassEvent::CreditExhausted);
                     c.op.SetTrayLook(TrayLook::Yellow, true);
                     publishStatus(store, 2);
                     c.op.ShowBalloon(QStringLiteral("Qalix SMS"),
@@ -263,36 +242,23 @@ bool DispatchPass::SendPendingMessages()
                 if (sound != SendSound::None)
                     c.op.PlayNotification(sound == SendSound::Ok ? s.SoundSendOk : s.SoundSendFail);
                 if (e.kind == SendResultKind::Accepted && !e.afterNoCredit) {
-                    s.NoCredit = false;
+                    c.cycle.Reached(PassEvent::CreditAvailable);
                     if (!workingPublished)
                         workingPublished = publishStatus(store, 1);
                 }
             }
-            if (retryLimit) {
-                // The retry limit ends the pass; SendBusy stays 1.
-                if (noCreditSeen)
-                    endCreditExhausted();
-                return false;
-            }
+            if (retryLimit)
+                return noCreditSeen ? PassEnd::RetryLimitAfterNoCredit : PassEnd::RetryLimit;
             if (noCreditSeen)
-                return endCreditExhausted();
+                return PassEnd::NoCredit;
         }
 
-        t.TimerCheckWeb.SetEnabled(true);
-        t.TimerRecSms.SetEnabled(true);
-        c.op.SetProgress(0);
-        store.DueMessages();
-        s.SendBusy = 0;
-        return true;
+        store.RefreshPendingCount();
+        return PassEnd::Done;
     } catch (const std::exception&) {
         c.op.LogError(QStringLiteral("dispatch pass ended by an unexpected failure: %1").arg(CurrentErrorText()));
-        c.op.SetProgress(0);
-        store.DueMessages();
+        store.RefreshPendingCount();
         c.op.ShowBalloon(QString(), QString::fromUtf8(kUnexpected), bitWarning, 10);
-        s.SendBusy = 0;
-        t.TimerMain.SetEnabled(true);
-        t.TimerCheckWeb.SetEnabled(true);
-        t.TimerRecSms.SetEnabled(true);
-        return false;
+        return PassEnd::Failed;
     }
 }

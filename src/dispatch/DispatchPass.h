@@ -15,8 +15,8 @@ class DispatchPass {
 public:
     explicit DispatchPass(PassContext& context) : c(context) { }
 
-    // True when the pass ran through the whole list.
-    bool SendPendingMessages();
+    // How the pass ended (Done when it ran through the whole list).
+    [[nodiscard]] PassEnd SendPendingMessages();
 
     // Outcomes of the last batch that could not be written yet.
     const QList<SendOutcome>& UnrecordedOutcomes() const { return m_unrecorded; }
@@ -26,7 +26,7 @@ public:
 
 private:
     // Ends the pass because the database did not take a batch's marks or outcomes.
-    bool endUnrecorded(const QString& what);
+    PassEnd endUnrecorded(const QString& what);
     PassContext& c;
     QList<SendOutcome> m_unrecorded;
 };

@@ -29,12 +29,16 @@ std::optional<QString> KnownProviderText(const QString& providerText)
     return std::nullopt;
 }
 
-QString TranslateSendResult(GatewayState& state, const QString& providerText)
+TranslatedResult TranslateSendResult(const QString& providerText)
 {
-    state.ServiceDown = true;
     if (const std::optional<QString> persian = KnownProviderText(providerText))
-        return *persian;
-    state.OfflineMode = false;
-    state.ServiceDown = false;
-    return providerText;
+        return {*persian, PassEvent::KnownProviderText};
+    return {providerText, PassEvent::OtherProviderText};
+}
+
+QString TranslateAndReport(CycleControl& cycle, const QString& providerText)
+{
+    const TranslatedResult result = TranslateSendResult(providerText);
+    cycle.Reached(result.event);
+    return result.text;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Provider result texts and the Persian texts the system stores or shows for them.
-#include "gateway/GatewayState.h"
+#include "gateway/PassReport.h"
 #include <QString>
 #include <optional>
 
@@ -8,6 +8,15 @@
 // significant); nullopt for any other text.
 std::optional<QString> KnownProviderText(const QString& providerText);
 
-// The Persian text for a known provider text, which marks the provider as down; any other
-// text comes back unchanged and clears ServiceDown and OfflineMode.
-QString TranslateSendResult(GatewayState& state, const QString& providerText);
+// A provider's answer as the system shows or stores it, and what it tells the cycle: a known
+// text comes back in Persian and takes the provider as down (KnownProviderText); any other
+// text comes back unchanged and takes it as up and no longer offline (OtherProviderText).
+struct TranslatedResult {
+    QString text;
+    PassEvent event;
+};
+TranslatedResult TranslateSendResult(const QString& providerText);
+
+// Translates as above and reports the answer's event to the cycle at once (a handler that runs
+// nested after the call sees the provider as the answer left it); returns the text.
+QString TranslateAndReport(CycleControl& cycle, const QString& providerText);

@@ -1,9 +1,8 @@
 // The proxy settings of the provider channels, the connection check, connect and disconnect.
 #include "engine/GatewayEngine.h"
-#include "gateway/SendPause.h"
+#include "gateway/NestedEvents.h"
 #include "util/Errors.h"
 #include "util/Log.h"
-#include <QCoreApplication>
 #include <limits>
 
 void GatewayEngine::LoadProxySettings()
@@ -29,7 +28,7 @@ bool GatewayEngine::ConnectToService()
 {
     if (UserDisconnected)
         return false;
-    QCoreApplication::processEvents();
+    LetNestedEventsRun();
     TimerCheckWeb.SetEnabled(false);
 
     if (OfflineMode) {
@@ -58,15 +57,18 @@ bool GatewayEngine::ConnectToService()
         if (SendBusy == 0)
             TimerMain.SetEnabled(true);
         try {
-            if (const std::optional<int> ms = InboxIntervalMs(m_op.InboxIntervalText()))
+            if (const std::optional<int> ms = InboxIntervalMs(m_inboxIntervalText)) {
                 TimerRecSms.SetInterval(*ms);
-            else
-                m_op.SetInboxIntervalText(QStringLiteral("20"));
+            } else {
+                m_inboxIntervalText = QStringLiteral("20");
+                m_op.SetInboxIntervalText(m_inboxIntervalText);
+            }
         } catch (...) {
             Log::Warning(QStringLiteral("connection check: the inbox interval '%1' could not be applied (%2); "
                                         "reset to 20 s")
-                             .arg(m_op.InboxIntervalText().left(40), CurrentErrorText()));
-            m_op.SetInboxIntervalText(QStringLiteral("20"));
+                             .arg(m_inboxIntervalText.left(40), CurrentErrorText()));
+            m_inboxIntervalText = QStringLiteral("20");
+            m_op.SetInboxIntervalText(m_inboxIntervalText);
         }
         TimerRecSms.SetEnabled(true);
         SetServerStatus(1);
@@ -100,7 +102,7 @@ void GatewayEngine::btnDisconnectClick()
     LoadProxySettings();
     UserDisconnected = true;
     SendBusy = 0;
-    SetSendPaused(*this, *this, m_op, false);
+    setSendPaused(false);
     TimerCheckWeb.SetEnabled(false);
     TimerMain.SetEnabled(false);
     TimerRecSms.SetEnabled(false);

@@ -8,9 +8,10 @@
 
 GatewayEngine::GatewayEngine(Operator& op, ReceiptOutput& receipts)
     : m_op(op),
+      m_progress(op),
       m_store(m_dmMain),
       m_session(ProviderConfig::Load()),
-      m_context {m_store, m_session, m_op, *this, *this},
+      m_context {m_store, m_session, m_op, m_progress, *this, *this},
       m_dispatch(m_context),
       m_recheck(m_context),
       m_delivery(m_context),
@@ -101,5 +102,49 @@ void GatewayEngine::HandlerFailed(TTimer& timer, const QString& text)
 
 QString GatewayEngine::TranslateSendResult(const QString& providerText)
 {
-    return ::TranslateSendResult(*this, providerText);
+    return TranslateAndReport(*this, providerText);
+}
+
+PassEnd GatewayEngine::ended(Pass pass, PassEnd end)
+{
+    apply(ChangeAtEnd(pass, end));
+    return end;
+}
+
+void GatewayEngine::Reached(PassEvent event)
+{
+    apply(ChangeAt(event));
+}
+
+void GatewayEngine::apply(const CycleChange& change)
+{
+    if (change.serviceDown)
+        ServiceDown = *change.serviceDown;
+    if (change.offlineMode)
+        OfflineMode = *change.offlineMode;
+    if (change.noCredit)
+        NoCredit = *change.noCredit;
+    if (change.sendBusy)
+        SendBusy = *change.sendBusy;
+    if (change.sendPaused)
+        setSendPaused(*change.sendPaused);
+    const auto set = [](TTimer& timer, CycleChange::Timer to) {
+        if (to != CycleChange::Timer::Keep)
+            timer.SetEnabled(to == CycleChange::Timer::On);
+    };
+    set(TimerMain, change.main);
+    set(TimerCheckWeb, change.checkWeb);
+    set(TimerRecSms, change.recSms);
+    if (change.progressToZero)
+        m_progress.Set(0);
+}
+
+void GatewayEngine::setSendPaused(bool paused)
+{
+    if (SendPaused == paused)
+        return;
+    SendPaused = paused;
+    m_op.ShowSendPaused(paused);
+    if (paused)
+        Timer_cbSend.SetEnabled(true);
 }

@@ -1,17 +1,22 @@
 #pragma once
 // The gateway without its window: the connection module, the SMS store, the provider session,
 // the flags and the four timers, the work cycle that the timers drive, the connection check
-// and the passes. Everything it tells the operator goes through the Operator it is given.
+// and the passes. The passes report how they ended and the few events that must hold at once;
+// what each changes of the timers and flags is decided here, from one table
+// (engine/CycleTable.h). Everything it tells the operator goes through the Operator it is
+// given; the values the window shows (progress, inbox interval) are kept here, never read back.
 #include "credit/CreditPass.h"
 #include "data/SmsStore.h"
 #include "data/TDMMain.h"
 #include "delivery/DeliveryPoll.h"
 #include "delivery/TimeOutRecheck.h"
 #include "dispatch/DispatchPass.h"
+#include "engine/CycleTable.h"
 #include "engine/UnreadableDateReport.h"
 #include "gateway/GatewayState.h"
 #include "gateway/Operator.h"
 #include "gateway/PassContext.h"
+#include "gateway/ProgressShown.h"
 #include "gateway/WorkTimers.h"
 #include "inbox/InboxPass.h"
 #include "printing/ReceiptPass.h"
@@ -22,7 +27,7 @@
 // is no such number or does not fit a timer.
 std::optional<int> InboxIntervalMs(const QString& secondsText);
 
-class GatewayEngine : public GatewayState, public WorkTimers {
+class GatewayEngine : public GatewayState, public WorkTimers, private CycleControl {
 public:
     // The provider session is configured from the settings file of the program folder.
     GatewayEngine(Operator& op, ReceiptOutput& receipts);
@@ -51,6 +56,8 @@ public:
     void SetServerStatus(int value);
     // The inbox interval in seconds as entered; a text that is no usable number is reset to "20".
     void EdtReadSecChange(const QString& secondsText);
+    // The inbox interval's text as last entered (or reset).
+    const QString& InboxIntervalText() const { return m_inboxIntervalText; }
 
     // ---- connection
     void LoadProxySettings();
@@ -64,18 +71,20 @@ public:
 
     // ---- passes
     void PrintPendingReceipts() { m_receipts.PrintPendingReceipts(); }
-    bool SendPendingMessages() { return m_dispatch.SendPendingMessages(); }
+    // True when the dispatch ran through the whole list.
+    bool SendPendingMessages() { return ended(Pass::Dispatch, m_dispatch.SendPendingMessages()) == PassEnd::Done; }
+    // The translated text; the answer's change to the flags holds at once.
     QString TranslateSendResult(const QString& providerText);
-    void CheckTimedOutMessages() { m_recheck.CheckTimedOutMessages(); }
+    void CheckTimedOutMessages() { ended(Pass::Recheck, m_recheck.CheckTimedOutMessages()); }
     RetryPolicy& RecheckPolicy() { return m_recheck.Policy(); }
-    void CheckDeliveryStatus() { m_delivery.CheckDeliveryStatus(); }
+    void CheckDeliveryStatus() { ended(Pass::Delivery, m_delivery.CheckDeliveryStatus()); }
     QString QueryCredit(const QString& UserName, const QString& Password)
     {
         return m_credit.QueryCredit(UserName, Password);
     }
-    void UpdateChargeRecord() { m_credit.UpdateChargeRecord(); }
+    void UpdateChargeRecord() { ended(Pass::Credit, m_credit.UpdateChargeRecord()); }
     void N4Click() { m_credit.ReportCredit(); }
-    void ReceiveInbox() { m_inbox.ReceiveInbox(); }
+    void ReceiveInbox() { ended(Pass::Inbox, m_inbox.ReceiveInbox()); }
 
     // An error escaped a timer's handler: shown and logged; the gateway stays able to go on.
     void HandlerFailed(TTimer& timer, const QString& text);
@@ -85,8 +94,18 @@ public:
     void WatchDatabaseFile();
 
 private:
+    // Applies the cycle's change for a pass's end, then gives the end back.
+    PassEnd ended(Pass pass, PassEnd end);
+    void Reached(PassEvent event) override;
+    void apply(const CycleChange& change);
+    // The pause switch cbSend: ticking it starts Timer_cbSend, whose tick unticks it again.
+    // Nothing happens when it already stands so.
+    void setSendPaused(bool paused);
+
     bool m_failureShown = false;  // an error box is up for a failure that has not passed yet
+    QString m_inboxIntervalText = QStringLiteral("20");
     Operator& m_op;
+    ProgressShown m_progress;
     TDMMain m_dmMain;
     SmsStore m_store;
     ProviderSession m_session;

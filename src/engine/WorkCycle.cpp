@@ -1,14 +1,13 @@
 // The timers of the work cycle, their gates, the pause switch and the published server status.
 #include "engine/GatewayEngine.h"
-#include "gateway/SendPause.h"
+#include "gateway/NestedEvents.h"
 #include "util/Errors.h"
 #include "util/Log.h"
-#include <QCoreApplication>
 #include <limits>
 
 void GatewayEngine::TimerMainTimer()
 {
-    QCoreApplication::processEvents();
+    LetNestedEventsRun();
     const Log::Pass trace("main tick");
     TimerMain.SetEnabled(false);
     WatchDatabaseFile();
@@ -74,14 +73,14 @@ void GatewayEngine::TimerRecSmsTimer()
 
 void GatewayEngine::cbSendClick(bool ticked)
 {
-    SetSendPaused(*this, *this, m_op, ticked);
+    setSendPaused(ticked);
 }
 
 void GatewayEngine::Timer_cbSendTimer()
 {
     if (SendPaused) {
         Timer_cbSend.SetEnabled(false);
-        SetSendPaused(*this, *this, m_op, false);
+        setSendPaused(false);
     }
 }
 
@@ -104,9 +103,12 @@ void GatewayEngine::EdtReadSecChange(const QString& secondsText)
 {
     if (TimerRecSms.Enabled())
         TimerRecSms.SetEnabled(false);
-    if (const std::optional<int> ms = InboxIntervalMs(secondsText))
+    m_inboxIntervalText = secondsText;
+    if (const std::optional<int> ms = InboxIntervalMs(secondsText)) {
         TimerRecSms.SetInterval(*ms);
-    else
-        m_op.SetInboxIntervalText(QStringLiteral("20"));
+    } else {
+        m_inboxIntervalText = QStringLiteral("20");
+        m_op.SetInboxIntervalText(m_inboxIntervalText);
+    }
     TimerRecSms.SetEnabled(true);
 }

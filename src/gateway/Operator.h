@@ -18,7 +18,6 @@ public:
     // The progress bar Gauge1.
     virtual void SetProgressMax(int max) = 0;
     virtual void SetProgress(int position) = 0;
-    virtual int Progress() const = 0;
     // The pending-count label, "(n)".
     virtual void ShowPendingCount(int count) = 0;
     // A tray balloon (seconds: how long it shows).
@@ -42,7 +41,6 @@ public:
     virtual bool ConnectOffered() const = 0;
     // The pause switch (cbSend) as the cycle set it.
     virtual void ShowSendPaused(bool paused) = 0;
-    // The inbox interval in seconds as the operator set it (text as entered), and its reset.
-    virtual QString InboxIntervalText() const = 0;
+    // The inbox interval in seconds as shown to the operator, reset by the cycle.
     virtual void SetInboxIntervalText(const QString& text) = 0;
 };

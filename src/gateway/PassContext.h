@@ -1,9 +1,11 @@
 #pragma once
 // What every pass of the work cycle is handed: the store, the provider session, the operator,
-// the gateway's flags and its timers.
+// the progress bar, the gateway's flags to read, and the cycle to report its events to. A pass
+// moves no timer and writes no flag: it reports, and the cycle decides.
 #include "gateway/GatewayState.h"
 #include "gateway/Operator.h"
-#include "gateway/WorkTimers.h"
+#include "gateway/PassReport.h"
+#include "gateway/ProgressShown.h"
 
 class SmsStore;
 class ProviderSession;
@@ -12,6 +14,7 @@ struct PassContext {
     SmsStore& store;
     ProviderSession& session;
     Operator& op;
-    GatewayState& state;
-    WorkTimers& timers;
+    ProgressShown& progress;
+    const GatewayState& state;
+    CycleControl& cycle;
 };

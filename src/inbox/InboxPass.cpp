@@ -1,9 +1,9 @@
 #include "inbox/InboxPass.h"
 #include "data/SmsStore.h"
+#include "gateway/NestedEvents.h"
 #include "provider/ProviderSession.h"
 #include "util/Errors.h"
 #include "util/Log.h"
-#include <QCoreApplication>
 
 namespace {
 const int kInboxBatch = 100;
@@ -33,9 +33,9 @@ void InboxPass::reportUnreadable(const QString& line, const MessageReceived& m, 
     c.op.SetStatusText(QStringLiteral("پيام دريافتي نامعتبر (خط %1)").arg(line));
 }
 
-void InboxPass::ReceiveInbox()
+PassEnd InboxPass::ReceiveInbox()
 {
-    c.timers.TimerCheckWeb.SetEnabled(false);
+    c.cycle.Reached(PassEvent::InboxStarts);
     try {
         InboxServiceSoap inbox = c.session.Inbox();
         const QList<DedicatedLine> lines = c.store.DedicatedLines();
@@ -48,21 +48,21 @@ void InboxPass::ReceiveInbox()
         for (const DedicatedLine& line : lines) {
             const int lastId = lastReceivedId(line.SMSNumber);
             c.op.SetStatusText(QStringLiteral("دريافت پيام "));
-            QCoreApplication::processEvents();
+            LetNestedEventsRun();
             const QList<MessageReceived> received =
                 inbox.List(line.UserName, line.Password, line.SMSNumber, lastId, kInboxBatch);
-            c.op.SetProgressMax(int(received.size()));
-            c.op.SetProgress(0);
+            c.progress.SetMax(int(received.size()));
+            c.progress.Set(0);
             const MessageReceived* lastTaken = nullptr;
             for (const MessageReceived& m : received) {
                 if (!m.Unreadable.isEmpty()) {
                     reportUnreadable(line.SMSNumber, m, unreadable);
-                    c.op.SetProgress(c.op.Progress() + 1);
+                    c.progress.Step();
                     continue;
                 }
                 c.op.SetStatusText(QStringLiteral("دريافت پيام ") + m.From);
                 c.store.AnalyzeReceived({m.Body, m.Date, m.From, m.To_, m.ID, m.CharCount, m.IsUnicode});
-                c.op.SetProgress(c.op.Progress() + 1);
+                c.progress.Step();
                 lastTaken = &m;
             }
             if (lastTaken) {
@@ -71,11 +71,11 @@ void InboxPass::ReceiveInbox()
             }
         }
         m_unreadableReported = unreadable;
-        c.timers.TimerCheckWeb.SetEnabled(true);
+        return PassEnd::Done;
     } catch (const TessalyError& e) {
         c.op.LogError(QStringLiteral("inbox poll: %1").arg(e.text()));
-        c.timers.TimerCheckWeb.SetEnabled(true);
         c.op.ShowBalloon(QStringLiteral("Qalix SMS"), QStringLiteral("خطا در سرويس دريافت پيام كوتاه "), bitError, 10);
         c.op.SetStatusText(QStringLiteral("خطا در دريافت"));
+        return PassEnd::Failed;
     }
 }

@@ -8,7 +8,7 @@
 class InboxPass {
 public:
     explicit InboxPass(PassContext& context) : c(context) { }
-    void ReceiveInbox();
+    [[nodiscard]] PassEnd ReceiveInbox();
 
 private:
     // The line's resume point: the ID of the last message taken, 0 before the first.

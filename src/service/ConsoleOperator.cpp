@@ -84,7 +84,6 @@ void ConsoleOperator::ShowSendPaused(bool paused)
 
 void ConsoleOperator::SetInboxIntervalText(const QString& text)
 {
-    m_inboxInterval = text;
     if (OnInboxIntervalChanged)
         OnInboxIntervalChanged(text);
 }

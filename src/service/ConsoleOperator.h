@@ -7,13 +7,13 @@
 
 class ConsoleOperator : public Operator {
 public:
-    // Told when the inbox interval text was reset (the engine applies it).
+    // Told the inbox interval text as set (from the settings) or reset (the engine applies it).
     std::function<void(const QString&)> OnInboxIntervalChanged;
 
     void SetStatusText(const QString& text) override;
-    void SetProgressMax(int max) override { m_progressMax = max; }
-    void SetProgress(int position) override { m_progress = position; }
-    int Progress() const override { return m_progress; }
+    // Nobody watches a progress bar.
+    void SetProgressMax(int) override { }
+    void SetProgress(int) override { }
     void ShowPendingCount(int count) override;
     void ShowBalloon(const QString& title, const QString& text, TBalloonHintIcon icon, int seconds) override;
     void SetTrayLook(TrayLook look, bool cycling) override;
@@ -25,14 +25,10 @@ public:
     void ShowConnected(bool connected) override;
     bool ConnectOffered() const override { return !m_connected; }
     void ShowSendPaused(bool paused) override;
-    QString InboxIntervalText() const override { return m_inboxInterval; }
     void SetInboxIntervalText(const QString& text) override;
 
 private:
-    int m_progress = 0;
-    int m_progressMax = 0;
     int m_pending = -1;
     bool m_connected = false;
     TrayLook m_look = TrayLook::Normal;
-    QString m_inboxInterval = QStringLiteral("20");
 };

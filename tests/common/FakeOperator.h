@@ -37,7 +37,6 @@ public:
     void SetStatusText(const QString& text) override { statusTexts << text; }
     void SetProgressMax(int max) override { progressMax = max; }
     void SetProgress(int position) override { progress = position; }
-    int Progress() const override { return progress; }
     void ShowPendingCount(int count) override { pendingCounts << count; }
     void ShowBalloon(const QString& title, const QString& text, TBalloonHintIcon icon, int seconds) override
     {
@@ -60,7 +59,6 @@ public:
     void ShowConnected(bool on) override { connected = on; }
     bool ConnectOffered() const override { return !connected; }
     void ShowSendPaused(bool paused) override { sendPaused = paused; }
-    QString InboxIntervalText() const override { return inboxInterval; }
     void SetInboxIntervalText(const QString& text) override
     {
         inboxInterval = text;

@@ -16,9 +16,9 @@ TEST_F(SmsStoreTest, PasswordsAreSecretsOnceRead)
     addLine("30001234", "school", "unused");
     addSms({});
     const std::vector<Case> cases = {
-        {"the lines", "Line-Pw-7c1", [&](SmsStore& s) { s.DedicatedLines(); }},
-        {"the due messages", "Due-Pw-3b9", [&](SmsStore& s) { s.DueMessages(); }},
-        {"the proxy setup", "Proxy-Pw-5e2", [&](SmsStore& s) { s.ReadProxySetup(); }},
+        {"the lines", "Line-Pw-7c1", [&](SmsStore& s) { (void)s.DedicatedLines(); }},
+        {"the due messages", "Due-Pw-3b9", [&](SmsStore& s) { (void)s.DueMessages(); }},
+        {"the proxy setup", "Proxy-Pw-5e2", [&](SmsStore& s) { (void)s.ReadProxySetup(); }},
     };
     SmsStore store(dm);
     for (const Case& c : cases) {

@@ -69,8 +69,7 @@ TEST_P(SendResultDecision, RowStatusAndSound)
     const SendResultKind kind = ClassifySendResult(c.result);
     EXPECT_EQ(kind, c.kind);
 
-    GatewayState state;
-    const QString translation = c.result ? TranslateSendResult(state, *c.result) : QString();
+    const QString translation = c.result ? TranslateSendResult(*c.result).text : QString();
     MessageTries tries;
     tries.StoredTryNo = 1;
     tries.TryNo = 1;

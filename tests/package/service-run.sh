@@ -34,7 +34,9 @@ EOF
     ln -s "$settings" "$dir/InitPrg.ini"
     ln -s "$root/etc/tessaly/pRep" "$dir/pRep"
 
-    "$dir/tessaly-dbinit" "$dbfile" --demo >/dev/null || fail "tessaly-dbinit"
+    # As an administrator makes it (sudo keeps a 022 umask): the group's to write all the same.
+    (umask 022 && "$dir/tessaly-dbinit" "$dbfile" --demo >/dev/null) || fail "tessaly-dbinit"
+    [ "$(stat -c %a "$dbfile")" = 660 ] || fail "a new embedded database is $(stat -c %a "$dbfile"), not 660"
     "$dir/tessaly-provider-sim" --port 0 --scenario "$dir/provider-scenario.sample.json" >"$SCRATCH/sim.out" 2>&1 &
     SIM_PID=$!
     for _ in $(seq 100); do

@@ -50,13 +50,18 @@ std::ostream& operator<<(std::ostream& os, const PassOutcome& o)
               << "\nPDFs: " << o.pdfTexts.join(QStringLiteral(" | ")).toStdString();
 }
 
+// A receipt pass reports nothing to the cycle.
+struct NoCycle : CycleControl {
+    void Reached(PassEvent) override { }
+};
+
 class ServiceReceiptPass : public ReceiptFixture {
 public:
     void SetUp() override
     {
         ReceiptFixture::SetUp();
         GatewayEngine& e = g.form->Engine();
-        context = std::make_unique<PassContext>(PassContext {e.Store(), e.Session(), op, e, e});
+        context = std::make_unique<PassContext>(PassContext {e.Store(), e.Session(), op, progress, e, cycle});
         pass = std::make_unique<ReceiptPass>(*context, output);
     }
 
@@ -100,6 +105,8 @@ public:
     QTemporaryDir scratch;
     FakeOperator op;
     HelperReceiptOutput output {kReceiptProgram};
+    ProgressShown progress {op};
+    NoCycle cycle;
     std::unique_ptr<PassContext> context;
     std::unique_ptr<ReceiptPass> pass;
 };

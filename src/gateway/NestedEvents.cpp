@@ -1,0 +1,7 @@
+#include "gateway/NestedEvents.h"
+#include <QCoreApplication>
+
+void LetNestedEventsRun()
+{
+    QCoreApplication::processEvents();
+}
