@@ -19,9 +19,11 @@ debootstrap --variant=minbase bookworm "$WORK/root" "$MIRROR" >"$WORK/debootstra
 mkdir -p "$WORK/root/tmp/debs"
 cp "$WORK"/dist/tessaly-service_*.deb "$WORK"/dist/tessaly-common_*.deb "$WORK/root/tmp/debs/"
 echo "base: $(chroot "$WORK/root" dpkg-query -f '${db:Status-Abbrev}\n' -W | grep -c '^ii') packages (debootstrap --variant=minbase bookworm)"
+cp /etc/resolv.conf "$WORK/root/etc/resolv.conf"
 chroot "$WORK/root" apt-get update -qq
-chroot "$WORK/root" sh -c 'apt-get -s --no-install-recommends install /tmp/debs/*.deb' >"$WORK/plan.txt"
-NEW="$(grep '^Inst ' "$WORK/plan.txt" | grep -v '\[' | awk '{print $2}' | sort)"
+chroot "$WORK/root" sh -c 'apt-get -s --no-install-recommends install /tmp/debs/*.deb' >"$WORK/plan.txt" 2>&1 ||
+    { cat "$WORK/plan.txt" >&2; exit 1; }
+NEW="$(grep '^Inst ' "$WORK/plan.txt" | grep -v '^Inst [^ ]* \[' | awk '{print $2}' | sort || true)"
 echo "new packages:"
 echo "$NEW" | sed 's/^/  /'
 echo "added: $(echo "$NEW" | grep -c .) packages, tessaly-service and tessaly-common among them"

@@ -198,3 +198,13 @@ INSERT INTO Sys_Procedure (Name, Body) VALUES ('Sms_AnalyzSMS',
 
 -- The school's message generator: nothing to generate in the embedded database.
 INSERT INTO Sys_Procedure (Name, Body) VALUES ('IO_SMSGenerate', '');
+
+-- The lease of the database: which gateway sends (one row).
+CREATE TABLE IF NOT EXISTS Tessaly_Lease (
+    Id INTEGER NOT NULL PRIMARY KEY CHECK (Id = 1),
+    Holder TEXT,
+    Since TEXT,
+    Expiry TEXT,
+    Epoch INTEGER NOT NULL DEFAULT 0
+);
+INSERT OR IGNORE INTO Tessaly_Lease (Id, Epoch) VALUES (1, 0);

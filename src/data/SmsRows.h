@@ -121,3 +121,19 @@ struct ReceiptRow {
     int fish_id = 0;
     QList<std::pair<QString, QString>> Fields;
 };
+
+// The lease row as read (qrLease): who holds or last held it, since when, under which epoch,
+// and whether it is live (not expired, not released).
+struct LeaseRow {
+    QString Holder;
+    QDateTime Since;
+    int Epoch = 0;
+    bool Live = false;
+};
+
+// What a batch's marks are written under: this gateway's name and the epoch it holds.
+struct LeaseFence {
+    QString holder;
+    int epoch = 0;
+    int leaseSec = 0;
+};

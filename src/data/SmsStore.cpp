@@ -239,21 +239,38 @@ void SmsStore::WriteSendOutcomes(const QList<SendOutcome>& outcomes)
     });
 }
 
-void SmsStore::MarkSendOutcomes(const QList<qint64>& smsIds, const SendOutcome& mark)
+bool SmsStore::MarkSendOutcomes(
+    const QList<qint64>& smsIds, const SendOutcome& mark, const std::optional<LeaseFence>& fence)
 {
     if (smsIds.isEmpty())
-        return;
+        return true;
     TStatement* cm = m_statements->cmMarkSmsBatch;
     cm->ParamByName(QStringLiteral("Ar_SendDate")).setValue(mark.SendDate);
     cm->ParamByName(QStringLiteral("Ar_Send_FeedBack")).setValue(mark.Send_FeedBack);
     cm->ParamByName(QStringLiteral("Ar_Send_RefCode")).setValue(mark.Send_RefCode);
     cm->ParamByName(QStringLiteral("Ar_Comment")).setValue(mark.Comment);
-    inOneTransaction(smsIds.size(), [&] {
-        for (qsizetype first = 0; first < smsIds.size(); first += BatchIdWidth) {
-            bindIdChunk(cm, 4, smsIds, first);  // the IDs follow the four values
-            execute(cm);
-        }
-    });
+    struct LeaseLost { };
+    try {
+        inOneTransaction(smsIds.size(), [&] {
+            if (fence) {
+                TStatement* renew = m_statements->cmFenceLease;
+                renew->ParamByName(QStringLiteral("Ar_Holder")).setValue(fence->holder);
+                renew->ParamByName(QStringLiteral("Ar_Epoch")).setValue(fence->epoch);
+                renew->ParamByName(QStringLiteral("Ar_LeaseSec")).setValue(fence->leaseSec);
+                execute(renew);
+                const LeaseRow now = ReadLease();
+                if (!now.Live || now.Holder != fence->holder || now.Epoch != fence->epoch)
+                    throw LeaseLost {};
+            }
+            for (qsizetype first = 0; first < smsIds.size(); first += BatchIdWidth) {
+                bindIdChunk(cm, 4, smsIds, first);  // the IDs follow the four values
+                execute(cm);
+            }
+        });
+    } catch (const LeaseLost&) {
+        return false;
+    }
+    return true;
 }
 
 QList<DeliveryCandidate> SmsStore::MessagesForDelivery()
@@ -383,6 +400,74 @@ bool SmsStore::RetryTableReady()
         }
     }
     return m_retryTable;
+}
+
+bool SmsStore::LeaseTableReady()
+{
+    m_connection.EnsureConnected();
+    if (m_leaseTableCheckedAt == m_connection.OpenCount() && (m_leaseTable || !m_leaseTableAgain.hasExpired()))
+        return m_leaseTable;
+    m_leaseTableCheckedAt = m_connection.OpenCount();
+    try {
+        execute(m_statements->cmCreateLease);
+        m_leaseTable = true;
+    } catch (const TessalyError& e) {
+        // Another gateway may have made it between our test and our creation, or this login
+        // may read what it cannot create.
+        try {
+            (void)ReadLease();
+            m_leaseTable = true;
+        } catch (const TessalyError&) {
+            m_leaseTable = false;
+            m_leaseTableAgain = QDeadlineTimer(60 * 1000);
+            if (!m_leaseTableRefusalLogged) {
+                m_leaseTableRefusalLogged = true;
+                const StatementDef& def = FindStatementDef(QStringLiteral("cmCreateLease"));
+                Log::Warning(QStringLiteral(
+                    "the lease table Tessaly_Lease could not be created (%1): this gateway runs as the only one "
+                    "on the database, and a second gateway on it would send every message again. An "
+                    "administrator can create it with: %2")
+                                 .arg(e.text(),
+                                     QString::fromUtf8(m_connection.Backend() == DatabaseBackend::Embedded && def.sqlite
+                                             ? def.sqlite
+                                             : def.tsql)
+                                         .simplified()));
+            }
+        }
+    }
+    return m_leaseTable;
+}
+
+LeaseRow SmsStore::TakeLease(const QString& holder, int leaseSec)
+{
+    TStatement* take = m_statements->cmTakeLease;
+    take->ParamByName(QStringLiteral("Ar_Holder")).setValue(holder);
+    take->ParamByName(QStringLiteral("Ar_LeaseSec")).setValue(leaseSec);
+    execute(take);
+    return ReadLease();
+}
+
+LeaseRow SmsStore::ReadLease()
+{
+    TStatement* q = m_statements->qrLease;
+    q->Close();
+    q->Open();
+    LeaseRow row;
+    if (!q->Eof()) {
+        row.Holder = text(q, "Holder");
+        row.Since = q->FieldByName(QStringLiteral("Since")).AsDateTime();
+        row.Epoch = q->FieldByName(QStringLiteral("Epoch")).AsInteger();
+        row.Live = q->FieldByName(QStringLiteral("Live")).AsInteger() == 1;
+    }
+    q->Close();
+    return row;
+}
+
+void SmsStore::ReleaseLease(const QString& holder)
+{
+    TStatement* release = m_statements->cmReleaseLease;
+    release->ParamByName(QStringLiteral("Ar_Holder")).setValue(holder);
+    execute(release);
 }
 
 QList<UnreadableDate> SmsStore::UnreadableDates()

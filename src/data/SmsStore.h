@@ -48,8 +48,11 @@ public:
     // leave the retry table (cmClearSmsRetryBatch) in the same transaction.
     void WriteSendOutcomes(const QList<SendOutcome>& outcomes);
     // The same mark on every message given: the mark's date, code, reference and comment, the
-    // tries left as they are; one cmMarkSmsBatch per 89 messages, in one transaction.
-    void MarkSendOutcomes(const QList<qint64>& smsIds, const SendOutcome& mark);
+    // tries left as they are; one cmMarkSmsBatch per 89 messages, in one transaction. With a
+    // fence, the transaction first renews the lease under the fence's epoch (cmFenceLease) and
+    // marks nothing when the lease is no longer this gateway's: false then.
+    [[nodiscard]] bool MarkSendOutcomes(const QList<qint64>& smsIds, const SendOutcome& mark,
+        const std::optional<LeaseFence>& fence = std::nullopt);
 
     // ---- delivery
     [[nodiscard]] QList<DeliveryCandidate> MessagesForDelivery();  // qrListForDelivery
@@ -71,6 +74,16 @@ public:
     // opening of the connection. Where the database refuses, the statement that would create it
     // is logged once and the gateway goes on without it.
     bool RetryTableReady();
+    // Whether the lease table is there: created when missing (cmCreateLease), once per opening
+    // of the connection; a table that could not be created but can be read counts (another
+    // gateway made it). Where the database refuses both, the statement is logged once and the
+    // gateway goes on as the only one.
+    bool LeaseTableReady();
+    // Takes the lease when free or expired, or renews it for `holder` (cmTakeLease); the row as
+    // it stands after.
+    LeaseRow TakeLease(const QString& holder, int leaseSec);
+    [[nodiscard]] LeaseRow ReadLease();  // qrLease
+    void ReleaseLease(const QString& holder);  // cmReleaseLease
 
     // ---- inbox
     [[nodiscard]] std::optional<QString> LastInboxId(const QString& line);  // qrMaxWebID; nullopt without a row
@@ -94,4 +107,8 @@ private:
     bool m_retryTable = false;
     QDeadlineTimer m_retryTableAgain;  // when a refused creation is tried again
     bool m_retryTableRefusalLogged = false;
+    int m_leaseTableCheckedAt = -1;  // as above, for the lease table
+    bool m_leaseTable = false;
+    QDeadlineTimer m_leaseTableAgain;
+    bool m_leaseTableRefusalLogged = false;
 };

@@ -342,6 +342,73 @@ ON CONFLICT (Sms_Id) DO UPDATE SET FirstMark = excluded.FirstMark, Calls = exclu
  "DELETE FROM Tessaly_SmsRetry WHERE Sms_Id IN (" LOCATE_BATCH_IDS ")",
  SameText},
 
+// The lease of the database: which gateway sends (one row, Id 1, that a CHECK keeps alone).
+// Holder names the process in words a person reads (host, process, program, start); Since is
+// when it took the lease, Expiry when the lease ends unless renewed (the server's time), and
+// Epoch grows at every change of holder: a batch is marked only under the epoch its gateway
+// holds. The row is made with the table; two gateways making it at once make one.
+{"cmCreateLease", K::Command, "", "",
+ R"sql(IF OBJECT_ID(N'Tessaly_Lease', N'U') IS NULL
+CREATE TABLE Tessaly_Lease (
+    Id int NOT NULL PRIMARY KEY CHECK (Id = 1),
+    Holder nvarchar(200) NULL,
+    Since datetime NULL,
+    Expiry datetime NULL,
+    Epoch int NOT NULL DEFAULT 0
+);
+IF NOT EXISTS (SELECT 1 FROM Tessaly_Lease WHERE Id = 1)
+INSERT INTO Tessaly_Lease (Id, Epoch) VALUES (1, 0))sql",
+ R"sql(CREATE TABLE IF NOT EXISTS Tessaly_Lease (
+    Id INTEGER NOT NULL PRIMARY KEY CHECK (Id = 1),
+    Holder TEXT,
+    Since TEXT,
+    Expiry TEXT,
+    Epoch INTEGER NOT NULL DEFAULT 0
+);
+INSERT OR IGNORE INTO Tessaly_Lease (Id, Epoch) VALUES (1, 0))sql"},
+
+// Takes the lease when it is free or has expired, or renews it for its holder: one statement
+// under the row's own lock, so two gateways cannot both take it. A new holder starts a new
+// epoch; its holder renewing keeps it.
+{"cmTakeLease", K::Command, "Ar_Holder text, Ar_LeaseSec int", "",
+ R"sql(UPDATE Tessaly_Lease
+SET Epoch = CASE WHEN Holder = :Ar_Holder THEN Epoch ELSE Epoch + 1 END,
+    Since = CASE WHEN Holder = :Ar_Holder THEN Since ELSE GETDATE() END,
+    Holder = :Ar_Holder,
+    Expiry = DATEADD(second, :Ar_LeaseSec, GETDATE())
+WHERE Id = 1 AND (Holder IS NULL OR Expiry IS NULL OR Expiry < GETDATE() OR Holder = :Ar_Holder))sql",
+ R"sql(UPDATE Tessaly_Lease
+SET Epoch = CASE WHEN Holder = :Ar_Holder THEN Epoch ELSE Epoch + 1 END,
+    Since = CASE WHEN Holder = :Ar_Holder THEN Since ELSE GETDATE() END,
+    Holder = :Ar_Holder,
+    Expiry = DATEADD('second', :Ar_LeaseSec, GETDATE())
+WHERE Id = 1 AND (Holder IS NULL OR Expiry IS NULL OR julianday(Expiry) < julianday(GETDATE())
+                  OR Holder = :Ar_Holder))sql"},
+
+// Renews the lease only for its holder under the epoch it took: the first statement of the
+// transaction that marks a batch, so the marks are written only while the lease still holds
+// (and a gateway taking it over waits for that transaction).
+{"cmFenceLease", K::Command, "Ar_Holder text, Ar_Epoch int, Ar_LeaseSec int", "",
+ R"sql(UPDATE Tessaly_Lease
+SET Expiry = DATEADD(second, :Ar_LeaseSec, GETDATE())
+WHERE Id = 1 AND Holder = :Ar_Holder AND Epoch = :Ar_Epoch AND Expiry >= GETDATE())sql",
+ R"sql(UPDATE Tessaly_Lease
+SET Expiry = DATEADD('second', :Ar_LeaseSec, GETDATE())
+WHERE Id = 1 AND Holder = :Ar_Holder AND Epoch = :Ar_Epoch AND julianday(Expiry) >= julianday(GETDATE()))sql"},
+
+// A clean stop frees the lease at once; the holder's name stays to tell who had it.
+{"cmReleaseLease", K::Command, "Ar_Holder text", "",
+ R"sql(UPDATE Tessaly_Lease SET Expiry = NULL WHERE Id = 1 AND Holder = :Ar_Holder)sql",
+ SameText},
+
+{"qrLease", K::Query, "", "Holder text(200), Since datetime, Epoch int, Live int",
+ R"sql(SELECT Holder, Since, Epoch,
+       CASE WHEN Expiry IS NOT NULL AND Expiry >= GETDATE() THEN 1 ELSE 0 END AS Live
+FROM Tessaly_Lease WHERE Id = 1)sql",
+ R"sql(SELECT Holder, Since, Epoch,
+       CASE WHEN Expiry IS NOT NULL AND julianday(Expiry) >= julianday(GETDATE()) THEN 1 ELSE 0 END AS Live
+FROM Tessaly_Lease WHERE Id = 1)sql"},
+
 // Message rows of the working states whose date-time text cannot be read (only the embedded
 // database can hold one: a SQL Server date-time column always holds a date).
 {"qrUnreadableDates", K::Query, "", "Sms_Id int, ColumnName text(20), Value text(100)",

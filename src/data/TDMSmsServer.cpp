@@ -27,7 +27,12 @@ TDMSmsServer::TDMSmsServer(TDMMain* dm)
       cmCreateSmsRetry(dm->CreateStatement(QStringLiteral("cmCreateSmsRetry"))),
       cmSaveSmsRetry(dm->CreateStatement(QStringLiteral("cmSaveSmsRetry"))),
       cmDropSmsRetry(dm->CreateStatement(QStringLiteral("cmDropSmsRetry"))),
-      cmClearSmsRetryBatch(dm->CreateStatement(QStringLiteral("cmClearSmsRetryBatch")))
+      cmClearSmsRetryBatch(dm->CreateStatement(QStringLiteral("cmClearSmsRetryBatch"))),
+      cmCreateLease(dm->CreateStatement(QStringLiteral("cmCreateLease"))),
+      cmTakeLease(dm->CreateStatement(QStringLiteral("cmTakeLease"))),
+      cmFenceLease(dm->CreateStatement(QStringLiteral("cmFenceLease"))),
+      cmReleaseLease(dm->CreateStatement(QStringLiteral("cmReleaseLease"))),
+      qrLease(dm->CreateStatement(QStringLiteral("qrLease")))
 {
     qrSmsList->AfterOpen = [this] { qrSmsListAfterOpen(); };
     qrListTimeOut->AfterOpen = [this] { qrSmsListAfterOpen(); };

@@ -45,6 +45,11 @@ public:
     TStatement* cmSaveSmsRetry;
     TStatement* cmDropSmsRetry;
     TStatement* cmClearSmsRetryBatch;
+    TStatement* cmCreateLease;
+    TStatement* cmTakeLease;
+    TStatement* cmFenceLease;
+    TStatement* cmReleaseLease;
+    TStatement* qrLease;
 
     // Called with the row count of qrSmsList whenever qrSmsList or qrListTimeOut has been
     // opened (0 while qrSmsList is closed).

@@ -4,6 +4,7 @@
 #include "provider/ProviderSession.h"
 #include "util/Errors.h"
 #include "util/Log.h"
+#include <algorithm>
 
 TimeOutRecheck::TimeOutRecheck(PassContext& context) : c(context), m_policy(RetryPolicy::FromSettings()) { }
 
@@ -13,8 +14,16 @@ PassEnd TimeOutRecheck::CheckTimedOutMessages()
     BoxServiceSoap box = c.session.Box();
     const QList<TimedOutMessage> listed = store.TimedOutMessages(m_policy.neverReceivedAfterSec);
     const bool retryTable = store.RetryTableReady();
+    const QDateTime holderSince = c.lease.HolderSince();
     for (const TimedOutMessage& m : listed) {
+        // A mark of an earlier holder: its request may have been on its way until its lease
+        // ended, and reached the provider as late as the call's time-outs allow.
+        RetryPolicy policy = m_policy;
+        if (holderSince.isValid() && m.SendDate.isValid() && m.SendDate < holderSince)
+            policy.neverReceivedAfterSec = std::max(policy.neverReceivedAfterSec, c.lease.InheritedMarkSettleSec());
         try {
+            if (!c.lease.MayCall())
+                return PassEnd::LeaseLost;
             RecheckInput in {m, std::nullopt, {}, store.ServerNow(), retryTable};
             if (!SendsAgainUnasked(m, in.now)) {
                 c.op.SetStatusText(QStringLiteral("TimeOut Server Check...") + m.Phone);
@@ -22,7 +31,7 @@ PassEnd TimeOutRecheck::CheckTimedOutMessages()
                 in.now = store.ServerNow();
             }
             in.tries = store.LocateMessage(m.Sms_Id);
-            const RecheckDecision d = DecideRecheck(in, m_policy);
+            const RecheckDecision d = DecideRecheck(in, policy);
             if (d.kind == RecheckKind::SendAgain && !retryTable)
                 Log::Warning(QStringLiteral("message %1: the provider never received its send; without the retry "
                                             "table this costs it a try (%2 of %3 now)")

@@ -146,7 +146,10 @@ PassEnd DispatchPass::SendPendingMessages()
             const QList<MessageTries> tries = store.LocateMessages(ids);
             const QDateTime markTime = store.ServerNow();
             try {
-                store.MarkSendOutcomes(ids, unsettledMark(markTime));
+                // Marked only under this gateway's lease: a batch whose marks were refused
+                // does not go out.
+                if (!c.lease.MayCall() || !store.MarkSendOutcomes(ids, unsettledMark(markTime), c.lease.Fence()))
+                    return PassEnd::LeaseLost;
             } catch (const TessalyError& e) {
                 return endUnrecorded(
                     QStringLiteral("%1 messages not sent: they could not be marked before the call: %2")
@@ -166,6 +169,10 @@ PassEnd DispatchPass::SendPendingMessages()
             if (last.MsgInvalidUtf8)
                 Log::Warning(QStringLiteral("message %1: its stored text is not valid UTF-8; each invalid byte "
                                             "sequence is sent as U+FFFD").arg(last.Sms_Id));
+            // A gateway frozen past its lease (its marks stand for the new holder to settle)
+            // starts no call.
+            if (!c.lease.MayCall())
+                return PassEnd::LeaseLost;
             std::optional<QStringList> results;
             try {
                 results = box.SendMessage(

@@ -135,4 +135,6 @@ void GatewayEngine::Shutdown(const std::function<void()>& saveSettings)
                                   "failed (the exit goes on): %1")
                        .arg(CurrentErrorText()));
     }
+    // A standby takes over at once.
+    m_lease.Release();
 }

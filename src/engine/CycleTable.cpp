@@ -44,6 +44,7 @@ CycleChange dispatchEnd(PassEnd end)
     case PassEnd::RetryLimit:
         break;  // the pass stays busy: the main tick's end starts the next one
     case PassEnd::Unrecorded:
+    case PassEnd::LeaseLost:
         c = timers(T::Keep, T::On, T::On);
         c.sendBusy = 0;
         c.progressToZero = true;

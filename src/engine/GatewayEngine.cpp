@@ -1,17 +1,27 @@
 #include "engine/GatewayEngine.h"
 #include "dispatch/TranslateSendResult.h"
+#include "provider/ProviderChannels.h"
 #include "provider/ProviderConfig.h"
 #include "util/Errors.h"
 #include "util/Log.h"
 #include "util/ProgramFolder.h"
 #include "util/SettingsTable.h"
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+// How long a request may take to reach the provider: the channels' connect and send time-outs.
+constexpr int kCallSettleSec = 2 * kPassCallTimeoutMs / 1000;
+const char* const kAnotherSends = "سرور ديگري در حال ارسال است: ";
+}
 
 GatewayEngine::GatewayEngine(Operator& op, ReceiptOutput& receipts)
     : m_op(op),
       m_progress(op),
       m_store(m_dmMain),
       m_session(ProviderConfig::Load()),
-      m_context {m_store, m_session, m_op, m_progress, *this, *this},
+      m_lease(m_store, QFileInfo(QCoreApplication::applicationFilePath()).fileName(), kCallSettleSec),
+      m_context {m_store, m_session, m_op, m_progress, *this, *this, m_lease},
       m_dispatch(m_context),
       m_recheck(m_context),
       m_delivery(m_context),
@@ -29,6 +39,38 @@ GatewayEngine::GatewayEngine(Operator& op, ReceiptOutput& receipts)
     TimerCheckWeb.OnTimer = [this] { TimerCheckWebTimer(); };
     TimerRecSms.OnTimer = [this] { TimerRecSmsTimer(); };
     Timer_cbSend.OnTimer = [this] { Timer_cbSendTimer(); };
+    m_lease.OnChange = [this](DatabaseLease::State state) {
+        // The new holder publishes the gateway's state; a standby publishes nothing.
+        if (state == DatabaseLease::State::Held) {
+            try {
+                SetServerStatus(currentServerStatus());
+            } catch (const TessalyError& e) {
+                Log::Warning(QStringLiteral("publishing the server status on taking the lease failed: ") + e.text());
+            }
+        }
+    };
+}
+
+bool GatewayEngine::holdsDatabase()
+{
+    if (m_lease.Works() || m_lease.TryTake())
+        return true;
+    // The database failed: the tick fails as at any failure of the database.
+    if (m_lease.Current() == DatabaseLease::State::Unknown)
+        throw DatabaseError(m_lease.LastError());
+    const LeaseRow& holder = m_lease.Holder();
+    m_op.SetStatusText(QString::fromUtf8(kAnotherSends) + holder.Holder +
+        (holder.Since.isValid() ? QStringLiteral(" (") + holder.Since.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                    QLatin1Char(')')
+                                : QString()));
+    return false;
+}
+
+int GatewayEngine::currentServerStatus() const
+{
+    if (UserDisconnected || ServiceDown || OfflineMode)
+        return 0;
+    return NoCredit || SendPaused ? 2 : 1;
 }
 
 void GatewayEngine::PrepareStartUp()
@@ -74,6 +116,12 @@ void GatewayEngine::ConnectAtStartUp(const std::function<void()>& loadSettings)
 {
     OfflineMode = false;
     ServiceDown = false;
+    // Before the first connection check, so that the state it publishes is the holder's.
+    try {
+        holdsDatabase();
+    } catch (const TessalyError&) {
+        // Logged; the connection check and the first tick meet the database's failure.
+    }
     ConnectToService();
     if (loadSettings)
         loadSettings();

@@ -12,6 +12,7 @@
 #include "delivery/TimeOutRecheck.h"
 #include "dispatch/DispatchPass.h"
 #include "engine/CycleTable.h"
+#include "engine/DatabaseLease.h"
 #include "engine/UnreadableDateReport.h"
 #include "gateway/GatewayState.h"
 #include "gateway/Operator.h"
@@ -37,6 +38,7 @@ public:
     TDMMain& DMMain() { return m_dmMain; }
     SmsStore& Store() { return m_store; }
     ProviderSession& Session() { return m_session; }
+    DatabaseLease& Lease() { return m_lease; }
 
     // ---- start-up, in this order
     // Flags and timers as a start begins, and the sound paths of the program folder.
@@ -70,21 +72,45 @@ public:
     void Shutdown(const std::function<void()>& saveSettings);
 
     // ---- passes
-    void PrintPendingReceipts() { m_receipts.PrintPendingReceipts(); }
+    // Each pass runs only while this gateway holds the database's lease (or is the only one).
+    void PrintPendingReceipts()
+    {
+        if (mayWork())
+            m_receipts.PrintPendingReceipts();
+    }
     // True when the dispatch ran through the whole list.
-    bool SendPendingMessages() { return ended(Pass::Dispatch, m_dispatch.SendPendingMessages()) == PassEnd::Done; }
+    bool SendPendingMessages()
+    {
+        return mayWork() && ended(Pass::Dispatch, m_dispatch.SendPendingMessages()) == PassEnd::Done;
+    }
     // The translated text; the answer's change to the flags holds at once.
     QString TranslateSendResult(const QString& providerText);
-    void CheckTimedOutMessages() { ended(Pass::Recheck, m_recheck.CheckTimedOutMessages()); }
+    void CheckTimedOutMessages()
+    {
+        if (mayWork())
+            ended(Pass::Recheck, m_recheck.CheckTimedOutMessages());
+    }
     RetryPolicy& RecheckPolicy() { return m_recheck.Policy(); }
-    void CheckDeliveryStatus() { ended(Pass::Delivery, m_delivery.CheckDeliveryStatus()); }
+    void CheckDeliveryStatus()
+    {
+        if (mayWork())
+            ended(Pass::Delivery, m_delivery.CheckDeliveryStatus());
+    }
     QString QueryCredit(const QString& UserName, const QString& Password)
     {
         return m_credit.QueryCredit(UserName, Password);
     }
-    void UpdateChargeRecord() { ended(Pass::Credit, m_credit.UpdateChargeRecord()); }
+    void UpdateChargeRecord()
+    {
+        if (mayWork())
+            ended(Pass::Credit, m_credit.UpdateChargeRecord());
+    }
     void N4Click() { m_credit.ReportCredit(); }
-    void ReceiveInbox() { ended(Pass::Inbox, m_inbox.ReceiveInbox()); }
+    void ReceiveInbox()
+    {
+        if (mayWork())
+            ended(Pass::Inbox, m_inbox.ReceiveInbox());
+    }
 
     // An error escaped a timer's handler: shown and logged; the gateway stays able to go on.
     void HandlerFailed(TTimer& timer, const QString& text);
@@ -101,6 +127,12 @@ private:
     // The pause switch cbSend: ticking it starts Timer_cbSend, whose tick unticks it again.
     // Nothing happens when it already stands so.
     void setSendPaused(bool paused);
+    // True when this gateway may work this tick: it holds the database's lease (taken now if
+    // it did not), or it is the only gateway. Otherwise the operator is told who sends.
+    bool holdsDatabase();
+    bool mayWork() { return m_lease.Works() || m_lease.TryTake(); }
+    // The server status as the connection and the flags stand (published by the holder).
+    int currentServerStatus() const;
 
     bool m_failureShown = false;  // an error box is up for a failure that has not passed yet
     QString m_inboxIntervalText = QStringLiteral("20");
@@ -109,6 +141,7 @@ private:
     TDMMain m_dmMain;
     SmsStore m_store;
     ProviderSession m_session;
+    DatabaseLease m_lease;
     PassContext m_context;
     DispatchPass m_dispatch;
     TimeOutRecheck m_recheck;

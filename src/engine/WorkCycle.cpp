@@ -11,6 +11,11 @@ void GatewayEngine::TimerMainTimer()
     const Log::Pass trace("main tick");
     TimerMain.SetEnabled(false);
     WatchDatabaseFile();
+    // A standby does nothing of the tick but try to take the lease again.
+    if (!holdsDatabase()) {
+        TimerMain.SetEnabled(true);
+        return;
+    }
     m_op.SetStatusText(QStringLiteral("بررسي کيت ها ..."));
     const char* step = "receipt printing";
     try {
@@ -64,7 +69,7 @@ void GatewayEngine::TimerCheckWebTimer()
 void GatewayEngine::TimerRecSmsTimer()
 {
     TimerRecSms.SetEnabled(false);
-    if (InboxGateOpen()) {
+    if (InboxGateOpen() && m_lease.Works()) {
         const Log::Pass pass("inbox poll");
         ReceiveInbox();
     }
@@ -86,7 +91,9 @@ void GatewayEngine::Timer_cbSendTimer()
 
 void GatewayEngine::SetServerStatus(int value)
 {
-    m_store.SetServerStatus(value);
+    // SMS_Status is the sending gateway's: a standby publishes nothing.
+    if (m_lease.Current() != DatabaseLease::State::Waiting)
+        m_store.SetServerStatus(value);
 }
 
 std::optional<int> InboxIntervalMs(const QString& secondsText)

@@ -18,6 +18,7 @@ enum class PassEnd {
     RetryLimit,  // dispatch: a message of the batch had used its last try
     RetryLimitAfterNoCredit,  // dispatch: both of the above in one batch
     Unrecorded,  // dispatch: the database did not take a batch's marks or outcomes
+    LeaseLost,  // the database's lease is no longer this gateway's: no further call
     Failed,  // an unexpected failure ended the pass
 };
 

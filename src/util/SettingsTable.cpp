@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::array<SettingEntry, 18> kTable = {{
+constexpr std::array<SettingEntry, 19> kTable = {{
     {Setting::DataBaseType, "DataBase", "Type", "WIN", false},
     {Setting::DataBaseServer, "DataBase", "Server", ".", false},
     {Setting::DataBaseName, "DataBase", "DataBaseName", "", false},
@@ -32,6 +32,7 @@ constexpr std::array<SettingEntry, 18> kTable = {{
     {Setting::RetryDelaysSec, "Retry", "DelaysSec", "60,120,300,600,1800", true},
     {Setting::RetryLimitHours, "Retry", "LimitHours", "24", true},
     {Setting::RetryRestSec, "Retry", "RestSec", "180", true},
+    {Setting::LeaseSec, "Lease", "LeaseSec", "30", true},
 }};
 
 constexpr bool inEnumOrder()

@@ -27,6 +27,7 @@ enum class Setting {
     RetryDelaysSec,  // comma-separated waits before a message the provider never received goes again
     RetryLimitHours,  // how long a message goes on being sent again before it ends failed
     RetryRestSec,  // the re-check's rest after an answer that settled nothing
+    LeaseSec,  // how long the database's lease holds without a renewal
 };
 
 struct SettingEntry {

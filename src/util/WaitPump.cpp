@@ -4,7 +4,13 @@
 
 namespace {
 std::function<void()> g_pump;
+std::function<void()> g_duty;
 bool g_inside = false;
+}
+
+void SetWaitDuty(std::function<void()> duty)
+{
+    g_duty = std::move(duty);
 }
 
 void SetWaitPump(std::function<void()> pump)
@@ -14,17 +20,20 @@ void SetWaitPump(std::function<void()> pump)
 
 bool HasWaitPump()
 {
-    return bool(g_pump);
+    return g_pump || g_duty;
 }
 
 void PumpWhileWaiting()
 {
     const QCoreApplication* app = QCoreApplication::instance();
-    if (!g_pump || g_inside || !app || QThread::currentThread() != app->thread())
+    if (!HasWaitPump() || g_inside || !app || QThread::currentThread() != app->thread())
         return;
     g_inside = true;
     try {
-        g_pump();
+        if (g_duty)
+            g_duty();
+        if (g_pump)
+            g_pump();
     } catch (...) {
         g_inside = false;
         throw;

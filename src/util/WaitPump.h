@@ -6,6 +6,10 @@
 #include <functional>
 
 void SetWaitPump(std::function<void()> pump);
+// A duty run at every pump besides the pump itself, by whatever program (the renewal of the
+// database's lease); empty: none. The duty keeps its own pace.
+void SetWaitDuty(std::function<void()> duty);
+// True when a pump or a duty is set.
 bool HasWaitPump();
 // Runs the pump once. Does nothing off the main thread, without a pump, or when the pump is
 // already running further up the stack.

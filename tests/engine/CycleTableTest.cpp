@@ -55,6 +55,7 @@ const EndCase kEnds[] = {
     {"DispatchRetryLimit", Pass::Dispatch, PassEnd::RetryLimit, ""},
     {"DispatchRetryLimitAfterNoCredit", Pass::Dispatch, PassEnd::RetryLimitAfterNoCredit, "web+ rec+"},
     {"DispatchUnrecorded", Pass::Dispatch, PassEnd::Unrecorded, "web+ rec+ busy=0 progress=0"},
+    {"DispatchLeaseLost", Pass::Dispatch, PassEnd::LeaseLost, "web+ rec+ busy=0 progress=0"},
     {"DispatchFailed", Pass::Dispatch, PassEnd::Failed, "main+ web+ rec+ busy=0 progress=0"},
     // The inbox gives the connection check back however it ends.
     {"InboxDone", Pass::Inbox, PassEnd::Done, "web+"},
@@ -62,6 +63,7 @@ const EndCase kEnds[] = {
     // The passes of the main tick after the dispatch change nothing of the cycle.
     {"RecheckDone", Pass::Recheck, PassEnd::Done, ""},
     {"RecheckFailed", Pass::Recheck, PassEnd::Failed, ""},
+    {"RecheckLeaseLost", Pass::Recheck, PassEnd::LeaseLost, ""},
     {"DeliveryDone", Pass::Delivery, PassEnd::Done, ""},
     {"DeliveryFailed", Pass::Delivery, PassEnd::Failed, ""},
     {"CreditDone", Pass::Credit, PassEnd::Done, ""},

@@ -61,7 +61,7 @@ public:
     {
         ReceiptFixture::SetUp();
         GatewayEngine& e = g.form->Engine();
-        context = std::make_unique<PassContext>(PassContext {e.Store(), e.Session(), op, progress, e, cycle});
+        context = std::make_unique<PassContext>(PassContext {e.Store(), e.Session(), op, progress, e, cycle, e.Lease()});
         pass = std::make_unique<ReceiptPass>(*context, output);
     }
 
