@@ -45,6 +45,8 @@ CREATE TABLE Sms_Sms (
     User_Ref        INTEGER
 );
 CREATE INDEX Sms_Sms_FeedBack ON Sms_Sms (Send_FeedBack);
+-- The status page's counts per hour of the sent messages read this index alone.
+CREATE INDEX Sms_Sms_SendDate ON Sms_Sms (SendDate, Send_FeedBack, Send_RefCode);
 
 -- Dedicated lines: one row per provider account of the school.
 CREATE TABLE Sms_SmsNumber (

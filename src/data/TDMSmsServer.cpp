@@ -27,7 +27,8 @@ TDMSmsServer::TDMSmsServer(TDMMain* dm)
       cmCreateSmsRetry(dm->CreateStatement(QStringLiteral("cmCreateSmsRetry"))),
       cmSaveSmsRetry(dm->CreateStatement(QStringLiteral("cmSaveSmsRetry"))),
       cmDropSmsRetry(dm->CreateStatement(QStringLiteral("cmDropSmsRetry"))),
-      cmClearSmsRetryBatch(dm->CreateStatement(QStringLiteral("cmClearSmsRetryBatch")))
+      cmClearSmsRetryBatch(dm->CreateStatement(QStringLiteral("cmClearSmsRetryBatch"))),
+      cmAddCreditHistory(dm->CreateStatement(QStringLiteral("cmAddCreditHistory")))
 {
     qrSmsList->AfterOpen = [this] { qrSmsListAfterOpen(); };
     qrListTimeOut->AfterOpen = [this] { qrSmsListAfterOpen(); };

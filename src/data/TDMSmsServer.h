@@ -45,6 +45,7 @@ public:
     TStatement* cmSaveSmsRetry;
     TStatement* cmDropSmsRetry;
     TStatement* cmClearSmsRetryBatch;
+    TStatement* cmAddCreditHistory;
 
     // Called with the row count of qrSmsList whenever qrSmsList or qrListTimeOut has been
     // opened (0 while qrSmsList is closed).

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::array<SettingEntry, 18> kTable = {{
+constexpr std::array<SettingEntry, 22> kTable = {{
     {Setting::DataBaseType, "DataBase", "Type", "WIN", false},
     {Setting::DataBaseServer, "DataBase", "Server", ".", false},
     {Setting::DataBaseName, "DataBase", "DataBaseName", "", false},
@@ -32,6 +32,10 @@ constexpr std::array<SettingEntry, 18> kTable = {{
     {Setting::RetryDelaysSec, "Retry", "DelaysSec", "60,120,300,600,1800", true},
     {Setting::RetryLimitHours, "Retry", "LimitHours", "24", true},
     {Setting::RetryRestSec, "Retry", "RestSec", "180", true},
+    {Setting::StatusListen, "Status", "Listen", "", true},
+    {Setting::StatusToken, "Status", "Token", "", true},
+    {Setting::StatusCertificate, "Status", "Certificate", "", true},
+    {Setting::StatusKey, "Status", "Key", "", true},
 }};
 
 constexpr bool inEnumOrder()
