@@ -43,7 +43,7 @@ StoreFigures StatusStore::Read(int days)
         for (m_sent->First(); !m_sent->Eof(); m_sent->Next())
             f.sent.append({hourOf(m_sent->FieldByName(QStringLiteral("Hour")).AsString()),
                 m_sent->FieldByName(QStringLiteral("Send_FeedBack")).AsInteger(),
-                m_sent->FieldByName(QStringLiteral("HasRef")).AsInteger() == 1,
+                m_sent->FieldByName(QStringLiteral("NoRef")).AsInteger() == 0,
                 m_sent->FieldByName(QStringLiteral("Cnt")).AsInt64()});
         m_sent->Close();
         m_queued->Close();

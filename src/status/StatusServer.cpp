@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <sys/socket.h>
 #include <thread>
 
 namespace {
@@ -178,6 +179,12 @@ bool StatusServer::Start()
     Impl* state = impl.get();
     impl->pool = std::make_unique<BoundedPool>(kWorkers, kQueued);
     svr.new_task_queue = [state] { return new PoolHandle(*state->pool); };
+    // The library's default also sets SO_REUSEPORT, with which a second gateway would bind the same
+    // port and take half of its connections: an address in use must be refused.
+    svr.set_socket_options([](socket_t sock) {
+        const int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     svr.set_read_timeout(kTimeoutSec, 0);
     svr.set_write_timeout(kTimeoutSec, 0);
     svr.set_keep_alive_timeout(kTimeoutSec);

@@ -9,6 +9,7 @@ constexpr int kLeft = 24;  // the left margin
 constexpr int kRight = 56;  // the value axis
 constexpr int kTop = 12;
 constexpr int kBottom = 28;  // the time axis
+constexpr int kMarkedPoints = 60;
 constexpr int kPlotWidth = kWidth - kLeft - kRight;
 constexpr int kPlotHeight = kHeight - kTop - kBottom;
 
@@ -154,7 +155,8 @@ QString StepLineChart(const QString& id, const QString& title, const QList<Chart
         path += QStringLiteral(" H%1").arg(num(xOf(to)));
         out += QStringLiteral("<path class=\"line\" d=\"%1\" fill=\"none\" stroke=\"#1f6feb\" stroke-width=\"2\"/>")
                    .arg(path);
-        for (const ChartPoint& p : points)
+        // Points of their own while few enough to tell apart; the line alone for more.
+        for (const ChartPoint& p : points.size() <= kMarkedPoints ? points : QList<ChartPoint>())
             out += QStringLiteral("<circle class=\"point\" data-value=\"%1\" cx=\"%2\" cy=\"%3\" r=\"3\" "
                                   "fill=\"#1f6feb\"><title>%4: %5</title></circle>")
                        .arg(QString::number(p.value, 'f', 0), num(xOf(p.at)), num(yOf(p.value)), esc(axisText(p.at)),

@@ -3,8 +3,10 @@
 
 QString MaskPhones(const QString& text)
 {
-    // Digits of any script count (Persian and Arabic-Indic digits too).
-    static const QRegularExpression phone(QStringLiteral("(\\+?)(?<!\\d)(\\d{7,15})(?!\\d)"));
+    // Latin, Arabic-Indic and Persian digits.
+    static const QRegularExpression phone(QStringLiteral(
+        "(\\+?)(?<![0-9\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9}])([0-9\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9}]{7,15})"
+        "(?![0-9\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9}])"));
     QString out;
     qsizetype last = 0;
     for (QRegularExpressionMatchIterator it = phone.globalMatch(text); it.hasNext();) {
