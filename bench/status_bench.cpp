@@ -8,6 +8,7 @@
 #include "common/EmbeddedDb.h"
 #include "common/FreePort.h"
 #include "status/StatusServer.h"
+#include "util/LocalTimeZoneFile.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -140,6 +141,8 @@ void measure(const char* what, int port, int rounds)
 
 int main(int argc, char** argv)
 {
+    // As the gateway programs do at their start: the time zone file read once.
+    ReadLocalTimeZoneOnce();
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;

@@ -4,9 +4,15 @@
 #include "util/SettingsTable.h"
 
 namespace {
+// "YYYY-MM-DD HH" read by position (a date-time format parse costs more than the whole count).
 QDateTime hourOf(const QString& text)
 {
-    return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH"));
+    if (text.size() != 13)
+        return {};
+    const auto number = [&](qsizetype from, qsizetype length) { return QStringView(text).mid(from, length).toInt(); };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const int hour = number(11, 2);
+    return date.isValid() && hour >= 0 && hour < 24 ? QDateTime(date, QTime(hour, 0)) : QDateTime();
 }
 }
 

@@ -39,17 +39,22 @@ void add(ChartBucket& b, const SentCount& c)
     }
 }
 
-// The bucket index of `at` among `count` buckets of `step` seconds that end with the one
-// starting at `last`; -1 outside them.
-qsizetype indexOf(const QDateTime& at, const QDateTime& last, qint64 stepSeconds, int count)
+// The bucket of `at` among `count` buckets (hours or days) that end with the one of `last`;
+// -1 outside them. Counted on the date and hour fields: no time zone conversion per row.
+qsizetype hourIndex(const QDateTime& at, const QDateTime& last, int count)
 {
     if (!at.isValid())
         return -1;
-    const qint64 back = at.secsTo(last);
-    if (back < 0 && -back >= stepSeconds)
-        return -1;  // after the last bucket
-    const qint64 steps = back <= 0 ? 0 : (back + stepSeconds - 1) / stepSeconds;
-    return steps >= count ? -1 : count - 1 - steps;
+    const qint64 back = at.date().daysTo(last.date()) * 24 + last.time().hour() - at.time().hour();
+    return back < 0 || back >= count ? -1 : count - 1 - back;
+}
+
+qsizetype dayIndex(const QDateTime& at, const QDate& last, int count)
+{
+    if (!at.isValid())
+        return -1;
+    const qint64 back = at.date().daysTo(last);
+    return back < 0 || back >= count ? -1 : count - 1 - back;
 }
 }
 
@@ -71,20 +76,16 @@ StatusView BuildStatusView(const QString& version, const QDateTime& now, const F
         v.days.append({today.addDays(-i)});
     for (const SentCount& c : store.sent) {
         v.queueByCode[c.code] += c.count;
-        const qsizetype h = indexOf(c.hour, thisHour, 3600, kStatusHours);
-        if (h >= 0)
+        if (const qsizetype h = hourIndex(c.hour, thisHour, kStatusHours); h >= 0)
             add(v.hours[h], c);
-        const qsizetype d = c.hour.isValid() ? kStatusDays - 1 - c.hour.date().daysTo(base.date()) : -1;
-        if (d >= 0 && d < kStatusDays)
+        if (const qsizetype d = dayIndex(c.hour, today.date(), kStatusDays); d >= 0)
             add(v.days[d], c);
     }
     for (const QueuedCount& q : store.queued) {
         v.queueByCode[0] += q.count;
-        const qsizetype h = indexOf(q.hour, thisHour, 3600, kStatusHours);
-        if (h >= 0)
+        if (const qsizetype h = hourIndex(q.hour, thisHour, kStatusHours); h >= 0)
             v.hours[h].queued += q.count;
-        const qsizetype d = q.hour.isValid() ? kStatusDays - 1 - q.hour.date().daysTo(base.date()) : -1;
-        if (d >= 0 && d < kStatusDays)
+        if (const qsizetype d = dayIndex(q.hour, today.date(), kStatusDays); d >= 0)
             v.days[d].queued += q.count;
     }
     return v;
