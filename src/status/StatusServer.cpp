@@ -9,6 +9,8 @@
 #include <deque>
 #include <mutex>
 #include <sys/socket.h>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -132,6 +134,7 @@ public:
     std::unique_ptr<httplib::Server> server;
     std::unique_ptr<StatusSource> source;
     std::thread thread;
+    std::atomic<bool> listenEnded {false};
 };
 
 StatusServer::StatusServer(const StatusSettings& settings, std::function<StoreFigures()> read)
@@ -232,7 +235,10 @@ bool StatusServer::Start()
         return false;
     }
     impl->source = std::make_unique<StatusSource>(m_read);
-    impl->thread = std::thread([&svr] { svr.listen_after_bind(); });
+    impl->thread = std::thread([&svr, state] {
+        svr.listen_after_bind();
+        state->listenEnded = true;
+    });
     m_impl = std::move(impl);
     Log::Info(QStringLiteral("status server at %1").arg(Url()));
     return true;
@@ -242,8 +248,13 @@ void StatusServer::Stop()
 {
     if (!m_impl)
         return;
-    m_impl->server->stop();
-    m_impl->pool->release();
+    // The library's stop() ends only a listening loop that has begun: until the thread's loop
+    // has ended, it is asked again.
+    while (!m_impl->listenEnded) {
+        m_impl->server->stop();
+        m_impl->pool->release();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     if (m_impl->thread.joinable())
         m_impl->thread.join();
     m_impl->pool->shutdown();
