@@ -45,6 +45,9 @@ CREATE TABLE Sms_Sms (
     User_Ref        INTEGER
 );
 CREATE INDEX Sms_Sms_FeedBack ON Sms_Sms (Send_FeedBack);
+-- The status page counts the sent messages per hour of SendDate in the order of this index
+-- (its expressions are those of the statement qrStatusSent), without sorting them.
+CREATE INDEX Sms_Sms_SendHour ON Sms_Sms (substr(SendDate, 1, 13), Send_FeedBack, Send_RefCode IS NULL);
 
 -- Dedicated lines: one row per provider account of the school.
 CREATE TABLE Sms_SmsNumber (

@@ -1,5 +1,6 @@
 // The operator's actions of the main window: connect, disconnect, exit, help, about, update.
 #include "app/TFrmMain.h"
+#include "status/StatusServer.h"
 #include "app/HandlerGuard.h"
 #include "components/Dialogs.h"
 #include "components/FormRegistry.h"
@@ -70,6 +71,30 @@ void TFrmMain::N3Click()
 {
     PersianMessageBox(
         QStringLiteral("درباره ما..."), windowTitle() + QStringLiteral("\nTessaly SMS gateway"), mbOK, mtInformation);
+}
+
+void TFrmMain::N6Click()
+{
+    const QString title = N6->text();
+    if (!m_statusServer || !m_statusServer->Running()) {
+        PersianMessageBox(title,
+            QStringLiteral("صفحه وضعيت روشن نيست. نشاني آن را در بخش Status فايل تنظيمات بنويسيد، مانند:") +
+                QStringLiteral("\nListen=127.0.0.1:8095"),
+            mbOK, mtInformation);
+        return;
+    }
+    const QString url = m_statusServer->Url();
+    // A page behind a token cannot be opened in a browser, which sends none.
+    if (m_statusServer->Settings().secure) {
+        PersianMessageBox(title, QStringLiteral("صفحه وضعيت با رمز دسترسي محافظت مي شود:") + QStringLiteral("\n") + url,
+            mbOK, mtInformation);
+        return;
+    }
+    if (!m_platform.helpViewer().Open(QUrl(url))) {
+        Log::Error(QStringLiteral("the status page %1 could not be opened in the desktop's browser").arg(url));
+        PersianMessageBox(title, QStringLiteral("مرورگر باز نشد. نشاني صفحه وضعيت:") + QStringLiteral("\n") + url,
+            mbOK, mtWarning);
+    }
 }
 
 void TFrmMain::N5Click()

@@ -4,6 +4,7 @@
 #include "components/TQlxBusy.h"
 #include "platform/Platform.h"
 #include "platform/StationAddressFile.h"
+#include "status/StatusServer.h"
 #include "util/Environment.h"
 #include "util/ProgramFolder.h"
 #include <QGuiApplication>
@@ -46,6 +47,8 @@ void TFrmMain::FormCreate()
         throw;
     }
     QlxBusy1->Hide();
+    // The status page, on threads of its own (off unless [Status] Listen is set).
+    m_statusServer = StartStatusServer();
 
     placeWindow();
 }

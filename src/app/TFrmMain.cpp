@@ -10,6 +10,7 @@
 #include "components/TQlxBusy.h"
 #include "components/TQlxSingleInstance.h"
 #include "platform/Platform.h"
+#include "status/StatusServer.h"
 #include "util/Environment.h"
 #include "util/WaitPump.h"
 #include <QAction>
@@ -188,11 +189,14 @@ void TFrmMain::buildControls()
     N3->setObjectName(QStringLiteral("N3"));
     N5 = PopupMenu1->addAction(QStringLiteral("بروز رساني نرم افزار"));
     N5->setObjectName(QStringLiteral("N5"));
+    N6 = PopupMenu1->addAction(QStringLiteral("گزارش وضعيت"));
+    N6->setObjectName(QStringLiteral("N6"));
     N1 = PopupMenu1->addAction(QStringLiteral("خـــروج"));
     N1->setObjectName(QStringLiteral("N1"));
     connect(N4, &QAction::triggered, this, [this] { RunGuarded([this] { N4Click(); }); });
     connect(N3, &QAction::triggered, this, [this] { RunGuarded([this] { N3Click(); }); });
     connect(N5, &QAction::triggered, this, [this] { RunGuarded([this] { N5Click(); }); });
+    connect(N6, &QAction::triggered, this, [this] { RunGuarded([this] { N6Click(); }); });
     connect(N1, &QAction::triggered, this, [this] { RunGuarded([this] { N1Click(); }); });
 
     CoolTrayIcon1 = new TCoolTrayIcon(systemTray(), this);

@@ -25,6 +25,7 @@ class TNumericEdit;
 class TQlxBusy;
 class TQlxSingleInstance;
 class TStatusBar;
+class StatusServer;
 
 class TFrmMain : public QWidget, public Operator {
     Q_OBJECT
@@ -59,6 +60,7 @@ public:
     QAction* N2 = nullptr;  // separator
     QAction* N3 = nullptr;  // about
     QAction* N5 = nullptr;  // software update
+    QAction* N6 = nullptr;  // status report: the status page in the desktop's browser
     QAction* N1 = nullptr;  // exit
     // The engine's timers.
     TTimer* TimerMain = nullptr;
@@ -81,6 +83,7 @@ public:
     void N3Click();
     void N4Click();
     void N5Click();
+    void N6Click();
     // Ends the program as the exit does once its question is answered yes (signals use it).
     // Asked while a provider call waits, it ends the call first and exits once the call has
     // returned.
@@ -150,6 +153,7 @@ private:
     ReceiptPrintChoice m_printChoice {this};
     ReportReceiptOutput m_receiptOutput;
     std::unique_ptr<GatewayEngine> m_engine;
+    std::unique_ptr<StatusServer> m_statusServer;  // null while [Status] Listen is blank
     void buildControls();
     bool InputHeldDuringCall(QObject* watched, QEvent* event) const;
     SystemTray& systemTray();

@@ -272,7 +272,7 @@ void useDriver(QSqlDatabase& db, const QString& connectionName, const QString& t
 
 void openEmbedded(QSqlDatabase& db, const QString& connectionName, const DriverConnection& target)
 {
-    OpenEmbeddedFile(db, connectionName, target.embeddedFile, false);
+    OpenEmbeddedFile(db, connectionName, target.embeddedFile, false, target.readOnly);
 }
 
 void openSqlServer(QSqlDatabase& db, const QString& connectionName, const DriverConnection& target, int loginTimeout)
@@ -281,7 +281,8 @@ void openSqlServer(QSqlDatabase& db, const QString& connectionName, const Driver
     db.setDatabaseName(target.odbcConnectionString);
     db.setUserName(QString());
     db.setPassword(QString());
-    db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(qMax(1, loginTimeout)));
+    db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(qMax(1, loginTimeout)) +
+        (target.readOnly ? QStringLiteral(";SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY") : QString()));
     if (!db.open()) {
         QString why = sqlErrorText(db.lastError());
         if (target.secret.trimmed().size() >= 3)
@@ -311,7 +312,7 @@ sqlite3* SqliteHandle(const QSqlDatabase& db)
     return nullptr;
 }
 
-void OpenEmbeddedFile(QSqlDatabase& db, const QString& connectionName, const QString& file, bool create)
+void OpenEmbeddedFile(QSqlDatabase& db, const QString& connectionName, const QString& file, bool create, bool readOnly)
 {
     DriverConnection target;
     target.backend = DatabaseBackend::Embedded;
@@ -324,7 +325,7 @@ void OpenEmbeddedFile(QSqlDatabase& db, const QString& connectionName, const QSt
     useDriver(db, connectionName, QStringLiteral("QSQLITE"));
     // mode=rw: SQLite never creates a missing file behind our back.
     db.setDatabaseName(QUrl::fromLocalFile(fi.absoluteFilePath()).toString(QUrl::FullyEncoded) +
-        (create ? QStringLiteral("?mode=rwc") : QStringLiteral("?mode=rw")));
+        (create ? QStringLiteral("?mode=rwc") : readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw")));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
     if (!db.open())
         throw DatabaseError(QStringLiteral("cannot open %1: %2").arg(target.Describe(), sqlErrorText(db.lastError())));
@@ -337,8 +338,11 @@ void OpenEmbeddedFile(QSqlDatabase& db, const QString& connectionName, const QSt
             throw DatabaseError(QStringLiteral("cannot open %1: %2").arg(target.Describe(), error));
         sqlite3_busy_timeout(handle, kEmbeddedBusyTimeoutMs);
         QSqlQuery q(db);
-        for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"}) {
-            if (!q.exec(QString::fromLatin1(pragma)))
+        const QStringList pragmas = readOnly
+            ? QStringList()
+            : QStringList {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=NORMAL")};
+        for (const QString& pragma : pragmas) {
+            if (!q.exec(pragma))
                 throw DatabaseError(
                     QStringLiteral("cannot open %1: %2").arg(target.Describe(), sqlErrorText(q.lastError())));
         }

@@ -19,6 +19,7 @@ struct DriverConnection {
     QString server;  // for messages: the server as configured
     QString database;  // for messages: catalog or file
     QString secret;  // the password, masked out of every driver message
+    bool readOnly = false;  // the connection only reads (SQLite mode=ro; ODBC's read-only access mode)
     // "SQL Server '<server>', database '<db>'" or "embedded database '<file>'"; never a password.
     QString Describe() const;
 };
@@ -51,8 +52,10 @@ DriverConnection ToDriverConnection(const QString& adoText, const QString& odbcD
 void OpenDriverConnection(
     QSqlDatabase& db, const QString& connectionName, const DriverConnection& target, int loginTimeoutSeconds);
 
-// Opens (or with create, creates) an embedded database file on db, configured as above.
-void OpenEmbeddedFile(QSqlDatabase& db, const QString& connectionName, const QString& file, bool create);
+// Opens (or with create, creates) an embedded database file on db, configured as above; a
+// read-only connection leaves the journal settings as the file has them.
+void OpenEmbeddedFile(
+    QSqlDatabase& db, const QString& connectionName, const QString& file, bool create, bool readOnly = false);
 
 // The SQLite handle of an open embedded database; null for any other connection.
 struct sqlite3* SqliteHandle(const QSqlDatabase& db);

@@ -1,70 +1,85 @@
 #include "data/EmbeddedClock.h"
 #include <QRegularExpression>
+#include <mutex>
 
 namespace {
-struct ClockState {
+// The pinned time is the process's; a batch's time belongs to the thread that runs the batch
+// (the work cycle and the status page's connection each run their own).
+struct PinState {
+    std::mutex mutex;
     bool pinned = false;
     QDateTime pinnedAt;
-    int batchDepth = 0;
-    QDateTime batchNow;
-    QString batchNowText;  // its text, once asked for
 };
-ClockState& state()
+PinState& pin()
 {
-    static ClockState s;
+    static PinState s;
     return s;
 }
+struct BatchState {
+    int depth = 0;
+    QDateTime now;
+    QString nowText;  // its text, once asked for
+};
+thread_local BatchState batch;
+
 QDateTime liveNow()
 {
-    return state().pinned ? state().pinnedAt : QDateTime::currentDateTime();
+    PinState& p = pin();
+    const std::lock_guard<std::mutex> lock(p.mutex);
+    return p.pinned ? p.pinnedAt : QDateTime::currentDateTime();
 }
 }
 
 namespace EmbeddedClock {
 void Pin(const QDateTime& now)
 {
-    state().pinned = true;
-    state().pinnedAt = now.toLocalTime();
+    PinState& p = pin();
+    const std::lock_guard<std::mutex> lock(p.mutex);
+    p.pinned = true;
+    p.pinnedAt = now.toLocalTime();
 }
 
 void Unpin()
 {
-    state().pinned = false;
-    state().pinnedAt = QDateTime();
+    PinState& p = pin();
+    const std::lock_guard<std::mutex> lock(p.mutex);
+    p.pinned = false;
+    p.pinnedAt = QDateTime();
 }
 
 bool IsPinned()
 {
-    return state().pinned;
+    PinState& p = pin();
+    const std::lock_guard<std::mutex> lock(p.mutex);
+    return p.pinned;
 }
 
 QDateTime Now()
 {
-    return state().batchDepth > 0 ? state().batchNow : liveNow();
+    return batch.depth > 0 ? batch.now : liveNow();
 }
 
 QString NowText()
 {
-    ClockState& s = state();
-    if (s.batchDepth == 0)
+    if (batch.depth == 0)
         return EmbeddedDateTimeText(liveNow());
-    if (s.batchNowText.isNull())
-        s.batchNowText = EmbeddedDateTimeText(s.batchNow);
-    return s.batchNowText;
+    if (batch.nowText.isNull())
+        batch.nowText = EmbeddedDateTimeText(batch.now);
+    return batch.nowText;
 }
 
-BatchScope::BatchScope() : m_outer(state().batchDepth == 0)
+BatchScope::BatchScope() : m_outer(batch.depth == 0)
 {
     if (m_outer) {
-        state().batchNow = liveNow();
-        state().batchNowText = QString();
+        batch.now = liveNow();
+        batch.nowText = QString();
     }
-    ++state().batchDepth;
+    ++batch.depth;
 }
 
 BatchScope::~BatchScope()
 {
-    --state().batchDepth;
+    --batch.depth;
 }
 }
 

@@ -3,10 +3,12 @@
 #include "data/TDMSmsServer.h"
 #include "data/StatementTable.h"
 #include "util/Errors.h"
+#include "util/GatewayFigures.h"
 #include "util/Log.h"
 #include <QHash>
 #include <QSqlError>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 QString text(const TStatement* s, const char* field)
@@ -77,6 +79,8 @@ QDateTime SmsStore::ServerNow()
 
 void SmsStore::SetServerStatus(int value)
 {
+    // The state the gateway is in, whether or not the database takes it.
+    Figures().SetServerStatus(value);
     TStatement* cm = m_statements->cmServer;
     cm->ParamByName(QStringLiteral("Ar_Active")).setValue(value);
     execute(cm);
@@ -237,6 +241,29 @@ void SmsStore::WriteSendOutcomes(const QList<SendOutcome>& outcomes)
             execute(cm);
         }
     });
+    countSendOutcomes(outcomes, true);
+}
+
+void SmsStore::countSendOutcomes(const QList<SendOutcome>& outcomes, bool dueAgainIsRefusal)
+{
+    qint64 accepted = 0;
+    qint64 refused = 0;
+    qint64 failed = 0;
+    for (const SendOutcome& o : outcomes) {
+        if (o.Send_FeedBack == 2)
+            ++accepted;
+        else if (o.Send_FeedBack == 1 || (o.Send_FeedBack == 0 && dueAgainIsRefusal))
+            ++refused;
+        else if (o.Send_FeedBack == 6)
+            ++failed;
+    }
+    GatewayFigures& f = Figures();
+    f.CountSent(SentResult::Accepted, accepted);
+    f.CountSent(SentResult::Refused, refused);
+    f.CountSent(SentResult::Failed, failed);
+    if (accepted + refused + failed > 0)
+        f.NoteEvent(EventKind::Sent,
+            QStringLiteral("%1 accepted, %2 refused, %3 failed").arg(accepted).arg(refused).arg(failed));
 }
 
 bool SmsStore::MarkSendOutcomes(
@@ -293,6 +320,9 @@ QList<DeliveryCandidate> SmsStore::MessagesForDelivery()
         m.Password = secret(listing, "Password");
         open.append(m);
     }
+    m_listedDeliveryCodes.clear();
+    for (const DeliveryCandidate& m : open)
+        m_listedDeliveryCodes.insert(m.Sms_Id, m.Send_FeedBack);
     return open;
 }
 
@@ -306,6 +336,12 @@ void SmsStore::WriteDelivery(const DeliveryUpdate& u)
     cm->ParamByName(QStringLiteral("Ar_Send_FeedBack")).setValue(u.Send_FeedBack);
     cm->ParamByName(QStringLiteral("Ar_SendDate")).setValue(u.SendDate);
     execute(cm);
+    if (m_listedDeliveryCodes.value(u.Sms_Id, -1) != u.Send_FeedBack) {
+        m_listedDeliveryCodes.insert(u.Sms_Id, u.Send_FeedBack);
+        Figures().CountDelivery(u.Send_FeedBack);
+        Figures().NoteEvent(EventKind::Delivery,
+            QStringLiteral("message %1: send state %2").arg(u.Sms_Id).arg(u.Send_FeedBack));
+    }
 }
 
 void SmsStore::EndDeliveryFollowUp(qint64 smsId, const QString& description)
@@ -370,36 +406,46 @@ void SmsStore::SettleTimedOut(
             execute(cm);
         }
     });
+    if (row)
+        countSendOutcomes({*row}, false);
 }
 
 bool SmsStore::RetryTableReady()
 {
+    return ownTableReady(m_retryTable);
+}
+
+bool SmsStore::CreditHistoryReady()
+{
+    return ownTableReady(m_creditHistory);
+}
+
+bool SmsStore::ownTableReady(OwnTable& table)
+{
     m_connection.EnsureConnected();
     // A refusal may pass (a lock, a full disk): it is tried again a minute later.
-    if (m_retryTableCheckedAt == m_connection.OpenCount() && (m_retryTable || !m_retryTableAgain.hasExpired()))
-        return m_retryTable;
-    m_retryTableCheckedAt = m_connection.OpenCount();
+    if (table.checkedAt == m_connection.OpenCount() && (table.ready || !table.again.hasExpired()))
+        return table.ready;
+    table.checkedAt = m_connection.OpenCount();
+    const StatementDef& def = FindStatementDef(QLatin1String(table.createStatement));
     try {
-        execute(m_statements->cmCreateSmsRetry);
-        m_retryTable = true;
+        TStatement create(&m_connection, def);
+        execute(&create);
+        table.ready = true;
     } catch (const TessalyError& e) {
-        m_retryTable = false;
-        m_retryTableAgain = QDeadlineTimer(60 * 1000);
-        if (!m_retryTableRefusalLogged) {
-            m_retryTableRefusalLogged = true;
-            const StatementDef& def = FindStatementDef(QStringLiteral("cmCreateSmsRetry"));
-            Log::Warning(QStringLiteral(
-                "the retry table Tessaly_SmsRetry could not be created (%1): a send call the provider never "
-                "received spends one of the message's tries, and the re-check asks again on every pass. An "
-                "administrator can create it with: %2")
-                             .arg(e.text(),
+        table.ready = false;
+        table.again = QDeadlineTimer(60 * 1000);
+        if (!table.refusalLogged) {
+            table.refusalLogged = true;
+            Log::Warning(QStringLiteral("%1 could not be created (%2): %3 An administrator can create it with: %4")
+                             .arg(QLatin1String(table.description), e.text(), QLatin1String(table.without),
                                  QString::fromUtf8(m_connection.Backend() == DatabaseBackend::Embedded && def.sqlite
                                          ? def.sqlite
                                          : def.tsql)
                                      .simplified()));
         }
     }
-    return m_retryTable;
+    return table.ready;
 }
 
 bool SmsStore::LeaseTableReady()
@@ -516,6 +562,8 @@ void SmsStore::AnalyzeReceived(const InboxMessage& m)
     sp->ParamByName(QStringLiteral("@Ar_UnicodeMsg")).setValue(m.Unicode ? 1 : 0);
     sp->ParamByName(QStringLiteral("@Ar_RecKind")).setValue(1);
     execute(sp);
+    Figures().CountReceived();
+    Figures().NoteEvent(EventKind::Received, QStringLiteral("from %1 on line %2").arg(m.Phone, m.SMSNumber));
 }
 
 void SmsStore::WriteCharge(const QString& credit)
@@ -523,6 +571,22 @@ void SmsStore::WriteCharge(const QString& credit)
     TStatement* cm = m_statements->cmUpdateCharj;
     cm->ParamByName(QStringLiteral("Ar_xValue")).setValue(credit);
     execute(cm);
+    bool isNumber = false;
+    const double amount = credit.trimmed().toDouble(&isNumber);
+    if (!isNumber || !std::isfinite(amount))
+        return;
+    Figures().SetCredit(amount);
+    if (!m_creditHistoryAgain.hasExpired() || !CreditHistoryReady())
+        return;
+    m_creditHistoryAgain = QDeadlineTimer(60 * 1000);
+    TStatement* add = m_statements->cmAddCreditHistory;
+    add->ParamByName(QStringLiteral("Ar_Credit")).setValue(amount);
+    try {
+        execute(add);
+    } catch (const TessalyError& e) {
+        // The history is the status page's; the credit record itself is written.
+        Log::Warning(QStringLiteral("the credit %1 could not be added to the credit history: %2").arg(amount).arg(e.text()));
+    }
 }
 
 QList<ReceiptRow> SmsStore::PendingReceipts()
@@ -546,4 +610,6 @@ void SmsStore::CountReceiptPrinted(int fishId)
     TStatement* cm = m_statements->updateFish;
     cm->ParamByName(QStringLiteral("ar_fishid")).setValue(fishId);
     execute(cm);
+    Figures().CountReceiptPrinted();
+    Figures().NoteEvent(EventKind::Printed, QStringLiteral("receipt %1").arg(fishId));
 }

@@ -3,6 +3,7 @@
 // and returns plain values, so no caller walks a shared cursor or names a column.
 #include "data/SmsRows.h"
 #include <QDeadlineTimer>
+#include <QHash>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -84,6 +85,8 @@ public:
     LeaseRow TakeLease(const QString& holder, int leaseSec);
     [[nodiscard]] LeaseRow ReadLease();  // qrLease
     void ReleaseLease(const QString& holder);  // cmReleaseLease
+    // The same for the credit history (cmCreateCreditHistory).
+    bool CreditHistoryReady();
 
     // ---- inbox
     [[nodiscard]] std::optional<QString> LastInboxId(const QString& line);  // qrMaxWebID; nullopt without a row
@@ -91,23 +94,50 @@ public:
     void AnalyzeReceived(const InboxMessage& message);  // Sp_Sms_AnalyzSMS
 
     // ---- credit
-    void WriteCharge(const QString& credit);  // cmUpdateCharj
+    // cmUpdateCharj; an answer that is a number is also the gateway's last credit figure and
+    // goes to the credit history (cmAddCreditHistory, at most once a minute: the statement keeps
+    // one row per 10 minutes at most, only when the credit changed, for 400 days).
+    void WriteCharge(const QString& credit);
 
     // ---- receipts
     [[nodiscard]] QList<ReceiptRow> PendingReceipts();  // qrFishBoofe
     void CountReceiptPrinted(int fishId);  // updateFish
 
 private:
+    // One of the gateway's own tables, created when missing (see RetryTableReady).
+    struct OwnTable {
+        OwnTable(const char* create, const char* what, const char* withoutIt)
+            : createStatement(create), description(what), without(withoutIt)
+        {
+        }
+        const char* createStatement;  // its name in the statement table
+        const char* description;  // "the retry table Tessaly_SmsRetry"
+        const char* without;  // what the gateway does without it, for the log
+        int checkedAt = -1;  // the connection's OpenCount when the table was checked
+        bool ready = false;
+        QDeadlineTimer again;  // when a refused creation is tried again
+        bool refusalLogged = false;
+    };
+    bool ownTableReady(OwnTable& table);
+    // What a committed send outcome counts in the gateway's figures; `dueAgainIsRefusal`: a row
+    // left due (code 0) was refused by the provider ("No Credit"), not handed back to the queue.
+    static void countSendOutcomes(const QList<SendOutcome>& outcomes, bool dueAgainIsRefusal);
+
     // Runs the writes of `count` send outcomes in one transaction: all are written or none.
     void inOneTransaction(qsizetype count, const std::function<void()>& write);
 
     TDMMain& m_connection;
     std::unique_ptr<TDMSmsServer> m_statements;
-    int m_retryTableCheckedAt = -1;  // the connection's OpenCount when the retry table was checked
-    bool m_retryTable = false;
-    QDeadlineTimer m_retryTableAgain;  // when a refused creation is tried again
-    bool m_retryTableRefusalLogged = false;
-    int m_leaseTableCheckedAt = -1;  // as above, for the lease table
+    OwnTable m_retryTable {"cmCreateSmsRetry", "the retry table Tessaly_SmsRetry",
+        "a send call the provider never received spends one of the message's tries, and the re-check asks again on "
+        "every pass."};
+    OwnTable m_creditHistory {"cmCreateCreditHistory", "the credit history Tessaly_CreditHistory",
+        "the status page draws no credit over time."};
+    QDeadlineTimer m_creditHistoryAgain;  // the next credit answer written to the history
+    // The send state codes of the messages as the delivery listing read them last, so that a
+    // delivery write knows whether the state changed.
+    QHash<qint64, int> m_listedDeliveryCodes;
+    int m_leaseTableCheckedAt = -1;  // the connection's OpenCount when the lease table was checked
     bool m_leaseTable = false;
     QDeadlineTimer m_leaseTableAgain;
     bool m_leaseTableRefusalLogged = false;

@@ -408,6 +408,66 @@ FROM Tessaly_Lease WHERE Id = 1)sql",
  R"sql(SELECT Holder, Since, Epoch,
        CASE WHEN Expiry IS NOT NULL AND julianday(Expiry) >= julianday(GETDATE()) THEN 1 ELSE 0 END AS Live
 FROM Tessaly_Lease WHERE Id = 1)sql"},
+// The credit over time, for the status page: at most one row per 10 minutes, only when the
+// credit changed since the newest row; rows older than 400 days go.
+{"cmCreateCreditHistory", K::Command, "", "",
+ R"sql(IF OBJECT_ID(N'Tessaly_CreditHistory', N'U') IS NULL
+CREATE TABLE Tessaly_CreditHistory (
+    At datetime NOT NULL PRIMARY KEY,
+    Credit float NOT NULL
+))sql",
+ R"sql(CREATE TABLE IF NOT EXISTS Tessaly_CreditHistory (
+    At TEXT NOT NULL PRIMARY KEY,
+    Credit REAL NOT NULL
+))sql"},
+
+{"cmAddCreditHistory", K::Command, "Ar_Credit float", "",
+ R"sql(SET NOCOUNT ON;
+DECLARE @Now datetime = GETDATE();
+DECLARE @Credit float = :Ar_Credit;
+INSERT INTO Tessaly_CreditHistory (At, Credit)
+SELECT @Now, @Credit
+WHERE NOT EXISTS (SELECT 1 FROM Tessaly_CreditHistory WHERE At > DATEADD(minute, -10, @Now))
+  AND NOT EXISTS (SELECT 1 FROM Tessaly_CreditHistory
+                  WHERE Credit = @Credit AND At = (SELECT MAX(At) FROM Tessaly_CreditHistory));
+DELETE FROM Tessaly_CreditHistory WHERE At < DATEADD(day, -400, @Now))sql",
+ R"sql(INSERT INTO Tessaly_CreditHistory (At, Credit)
+SELECT GETDATE(), :Ar_Credit
+WHERE NOT EXISTS (SELECT 1 FROM Tessaly_CreditHistory WHERE At > DATEADD('minute', -10, GETDATE()))
+  AND NOT EXISTS (SELECT 1 FROM Tessaly_CreditHistory
+                  WHERE Credit = :Ar_Credit AND At = (SELECT MAX(At) FROM Tessaly_CreditHistory));
+DELETE FROM Tessaly_CreditHistory WHERE At < DATEADD('day', -400, GETDATE()))sql"},
+
+// ------------------------------------------------------------------ status page (read only)
+// Sent messages (every code but 0) from the hour of Ar_From on, counted per hour of SendDate,
+// send state code and whether the row holds no provider message ID (code 6 is a delivery
+// failure with one, a send the provider never received without). The embedded dialect's
+// expressions are those of the index Sms_Sms_SendHour, which the count then reads in order.
+{"qrStatusSent", K::Query, "Ar_From datetime", "Hour text(13), Send_FeedBack int, NoRef int, Cnt int",
+ R"sql(SELECT CONVERT(char(13), SendDate, 120) AS Hour, Send_FeedBack,
+       CASE WHEN Send_RefCode IS NULL THEN 1 ELSE 0 END AS NoRef, COUNT(*) AS Cnt
+FROM Sms_Sms
+WHERE SendDate >= :Ar_From AND Send_FeedBack <> 0
+GROUP BY CONVERT(char(13), SendDate, 120), Send_FeedBack, CASE WHEN Send_RefCode IS NULL THEN 1 ELSE 0 END)sql",
+ R"sql(SELECT substr(SendDate, 1, 13) AS Hour, Send_FeedBack, Send_RefCode IS NULL AS NoRef, COUNT(*) AS Cnt
+FROM Sms_Sms
+WHERE substr(SendDate, 1, 13) >= substr(:Ar_From, 1, 13) AND Send_FeedBack <> 0
+GROUP BY substr(SendDate, 1, 13), Send_FeedBack, Send_RefCode IS NULL)sql", 15},
+
+// Queued messages (code 0) whose send time lies from Ar_From on, counted per hour of AutoSendDate.
+{"qrStatusQueued", K::Query, "Ar_From datetime", "Hour text(13), Cnt int",
+ R"sql(SELECT CONVERT(char(13), AutoSendDate, 120) AS Hour, COUNT(*) AS Cnt
+FROM Sms_Sms
+WHERE Send_FeedBack = 0 AND AutoSendDate >= :Ar_From
+GROUP BY CONVERT(char(13), AutoSendDate, 120))sql",
+ R"sql(SELECT substr(AutoSendDate, 1, 13) AS Hour, COUNT(*) AS Cnt
+FROM Sms_Sms
+WHERE Send_FeedBack = 0 AND AutoSendDate >= :Ar_From
+GROUP BY 1)sql", 15},
+
+{"qrStatusCredit", K::Query, "Ar_From datetime", "At datetime, Credit float",
+ R"sql(SELECT At, Credit FROM Tessaly_CreditHistory WHERE At >= :Ar_From ORDER BY At)sql",
+ SameText, 15},
 
 // Message rows of the working states whose date-time text cannot be read (only the embedded
 // database can hold one: a SQL Server date-time column always holds a date).

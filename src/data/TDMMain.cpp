@@ -64,6 +64,7 @@ void TDMMain::Open()
     try {
         Close();
         m_target = ToDriverConnection(ConnectionString, OdbcDriver);
+        m_target.readOnly = ReadOnly;
         OpenDriverConnection(IVRDB, m_connectionName, m_target, ConnectionTimeout);
         ++m_openCount;
         m_fileDevice = m_fileInode = 0;

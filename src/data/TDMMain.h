@@ -26,6 +26,7 @@ public:
     QString OdbcDriver = QStringLiteral("FreeTDS");
     int ConnectionTimeout = 120;  // seconds to log in
     int CommandTimeout = 500;  // seconds, for statements that carry none of their own
+    bool ReadOnly = false;  // opened for reading only (the status page's connection)
 
     TStatement* QrDate = nullptr;  // SELECT server time AS DateServer
     TStatement* QrFindUserSys = nullptr;  // station lookup (no step of the work cycle opens it)

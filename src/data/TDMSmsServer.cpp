@@ -32,7 +32,8 @@ TDMSmsServer::TDMSmsServer(TDMMain* dm)
       cmTakeLease(dm->CreateStatement(QStringLiteral("cmTakeLease"))),
       cmFenceLease(dm->CreateStatement(QStringLiteral("cmFenceLease"))),
       cmReleaseLease(dm->CreateStatement(QStringLiteral("cmReleaseLease"))),
-      qrLease(dm->CreateStatement(QStringLiteral("qrLease")))
+      qrLease(dm->CreateStatement(QStringLiteral("qrLease"))),
+      cmAddCreditHistory(dm->CreateStatement(QStringLiteral("cmAddCreditHistory")))
 {
     qrSmsList->AfterOpen = [this] { qrSmsListAfterOpen(); };
     qrListTimeOut->AfterOpen = [this] { qrSmsListAfterOpen(); };

@@ -50,6 +50,7 @@ public:
     TStatement* cmFenceLease;
     TStatement* cmReleaseLease;
     TStatement* qrLease;
+    TStatement* cmAddCreditHistory;
 
     // Called with the row count of qrSmsList whenever qrSmsList or qrListTimeOut has been
     // opened (0 while qrSmsList is closed).

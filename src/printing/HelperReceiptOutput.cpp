@@ -1,4 +1,5 @@
 #include "printing/HelperReceiptOutput.h"
+#include "util/GatewayFigures.h"
 #include "printing/ReceiptTemplateFile.h"
 #include "util/Log.h"
 #include "util/ProgramFolder.h"
@@ -149,6 +150,7 @@ std::optional<bool> HelperReceiptOutput::TakeOutcome()
     case ReceiptResult::Failed:
         break;
     }
+    Figures().CountReceiptFailure();
     throw ReceiptError(m_answer.error);
 }
 

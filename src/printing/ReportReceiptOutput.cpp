@@ -1,4 +1,5 @@
 #include "printing/ReportReceiptOutput.h"
+#include "util/GatewayFigures.h"
 
 void ReportReceiptOutput::newReport()
 {
@@ -24,11 +25,14 @@ bool ReportReceiptOutput::Print(const ReceiptRow& row)
     m_row.Clear();
     for (const auto& [name, text] : row.Fields)
         m_row.SetField(name, text);
-    m_report->PrepareReport();
     try {
+        m_report->PrepareReport();
         m_report->Print();
     } catch (const ReceiptCancelled&) {
         return false;
+    } catch (...) {
+        Figures().CountReceiptFailure();
+        throw;
     }
     return true;
 }

@@ -3,16 +3,35 @@
 
 #include "provider/THTTPRIO.h"
 #include "util/Errors.h"
+#include "util/GatewayFigures.h"
+#include <QElapsedTimer>
 
 namespace {
 
-QString readAnswerError(const HttpResponse& answer)
+// Counts one call in the gateway's figures when it ends, however it ends: an error unless it
+// was marked ok or a fault.
+class CallFigure {
+public:
+    explicit CallFigure(const QString& operation) : m_operation(operation) { m_timer.start(); }
+    ~CallFigure() { Figures().CountProviderCall(m_operation, outcome, double(m_timer.nsecsElapsed()) / 1e9); }
+    CallFigure(const CallFigure&) = delete;
+    CallFigure& operator=(const CallFigure&) = delete;
+    CallOutcome outcome = CallOutcome::Error;
+
+private:
+    QString m_operation;
+    QElapsedTimer m_timer;
+};
+
+QString readAnswerError(const HttpResponse& answer, CallOutcome& outcome)
 {
     // A non-200 answer often carries a SOAP fault (ASP.NET sends faults with HTTP 500).
     try {
         const SoapNode body = ReadSoapEnvelope(answer.body);
-        if (IsSoapFault(body))
+        if (IsSoapFault(body)) {
+            outcome = CallOutcome::Fault;
             return QString("SOAP fault (HTTP %1) %2").arg(answer.status).arg(SoapFaultText(body));
+        }
     } catch (const ProviderCallError&) {
     }
     return QString("HTTP error %1").arg(answer.status);
@@ -33,22 +52,27 @@ SoapNode SoapBinding::call(const SoapNode& request)
     if (const SoapNode* password = request.Child(QStringLiteral("Password")))
         Log::AddSecret(password->text);
     const QString where = QString("%1.%2").arg(QLatin1String(m_contract), op);
+    CallFigure figure(op);
     try {
         const HttpResponse answer = m_rio->Execute(m_ns + op, WriteSoapEnvelope(request, m_ns));
         const QString address = AddressForMessages(m_rio->EndpointAddress());
         if (answer.status != 200)
-            throw ProviderCallError(QString("%1 at %2: %3").arg(where, address, readAnswerError(answer)));
+            throw ProviderCallError(
+                QString("%1 at %2: %3").arg(where, address, readAnswerError(answer, figure.outcome)));
         SoapNode body;
         try {
             body = ReadSoapEnvelope(answer.body);
         } catch (const ProviderCallError& e) {
             throw ProviderCallError(QString("%1 at %2: %3").arg(where, address, e.text()));
         }
-        if (IsSoapFault(body))
+        if (IsSoapFault(body)) {
+            figure.outcome = CallOutcome::Fault;
             throw ProviderCallError(QString("%1 at %2: SOAP fault %3").arg(where, address, SoapFaultText(body)));
+        }
         if (body.name != op + "Response")
             throw ProviderCallError(QString("%1 at %2: unexpected answer element '%3'").arg(where, address, body.name));
         const SoapNode* result = body.Child(op + "Result");
+        figure.outcome = CallOutcome::Ok;
         return result ? *result : SoapNode(op + "Result");
     } catch (const ProviderCallError& e) {
         if (e.text().startsWith(where))

@@ -13,6 +13,7 @@
 #include "platform/StopSignals.h"
 #include "printing/HelperReceiptOutput.h"
 #include "service/ConsoleOperator.h"
+#include "status/StatusServer.h"
 #include "util/Errors.h"
 #include "util/LocalTimeZoneFile.h"
 #include "util/Log.h"
@@ -81,6 +82,8 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         return startUpFailed(QString::fromLocal8Bit(e.what()));
     }
+    // The status page, on threads of its own (off unless [Status] Listen is set).
+    const std::unique_ptr<StatusServer> statusServer = StartStatusServer();
     LogOperatorText(QStringLiteral("service"), QStringLiteral("running"));
     WriteOperatorLine(QStringLiteral("service"), QStringLiteral("running"));
     notifier->Ready();

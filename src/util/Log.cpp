@@ -1,4 +1,5 @@
 #include "Log.h"
+#include "util/GatewayFigures.h"
 #include "util/IniFile.h"
 #include "util/Paths.h"
 #include "util/RepeatFilter.h"
@@ -293,6 +294,9 @@ bool Enabled(Level level)
 
 void Write(Level level, const QString& text)
 {
+    // The status page shows the last error, whether or not a log file is open.
+    if (level == Level::Error)
+        Figures().NoteError(text);
     if (!Enabled(level))
         return;
     Sink& s = sink();

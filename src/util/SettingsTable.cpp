@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::array<SettingEntry, 19> kTable = {{
+constexpr std::array<SettingEntry, 23> kTable = {{
     {Setting::DataBaseType, "DataBase", "Type", "WIN", false},
     {Setting::DataBaseServer, "DataBase", "Server", ".", false},
     {Setting::DataBaseName, "DataBase", "DataBaseName", "", false},
@@ -33,6 +33,10 @@ constexpr std::array<SettingEntry, 19> kTable = {{
     {Setting::RetryLimitHours, "Retry", "LimitHours", "24", true},
     {Setting::RetryRestSec, "Retry", "RestSec", "180", true},
     {Setting::LeaseSec, "Lease", "LeaseSec", "30", true},
+    {Setting::StatusListen, "Status", "Listen", "", true},
+    {Setting::StatusToken, "Status", "Token", "", true},
+    {Setting::StatusCertificate, "Status", "Certificate", "", true},
+    {Setting::StatusKey, "Status", "Key", "", true},
 }};
 
 constexpr bool inEnumOrder()

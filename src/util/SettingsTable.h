@@ -28,6 +28,10 @@ enum class Setting {
     RetryLimitHours,  // how long a message goes on being sent again before it ends failed
     RetryRestSec,  // the re-check's rest after an answer that settled nothing
     LeaseSec,  // how long the database's lease holds without a renewal
+    StatusListen,  // address:port of the status server; blank: no status server
+    StatusToken,  // the bearer token the status server asks for (then over TLS only)
+    StatusCertificate,  // the status server's TLS certificate (PEM), relative to the settings file's folder
+    StatusKey,  // its private key (PEM)
 };
 
 struct SettingEntry {

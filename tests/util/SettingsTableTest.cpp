@@ -39,6 +39,10 @@ const std::vector<KeyCase> kKeys = {
     {Setting::RetryDelaysSec, "Retry", "DelaysSec", "60,120,300,600,1800", "60,120,300,600,1800"},
     {Setting::RetryLimitHours, "Retry", "LimitHours", "24", "24"},
     {Setting::RetryRestSec, "Retry", "RestSec", "180", "180"},
+    {Setting::StatusListen, "Status", "Listen", "", ""},
+    {Setting::StatusToken, "Status", "Token", "", ""},
+    {Setting::StatusCertificate, "Status", "Certificate", "", ""},
+    {Setting::StatusKey, "Status", "Key", "", ""},
 };
 
 class SettingsTableTest : public ::testing::Test {

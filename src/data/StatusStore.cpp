@@ -1,0 +1,83 @@
+#include "data/StatusStore.h"
+#include "data/TDMMain.h"
+#include "util/Errors.h"
+#include "util/SettingsTable.h"
+
+namespace {
+// "YYYY-MM-DD HH" read by position (a date-time format parse costs more than the whole count).
+QDateTime hourOf(const QString& text)
+{
+    if (text.size() != 13)
+        return {};
+    const auto number = [&](qsizetype from, qsizetype length) { return QStringView(text).mid(from, length).toInt(); };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const int hour = number(11, 2);
+    return date.isValid() && hour >= 0 && hour < 24 ? QDateTime(date, QTime(hour, 0)) : QDateTime();
+}
+}
+
+StatusStore::StatusStore() : m_db(std::make_unique<TDMMain>())
+{
+    m_db->ReadOnly = true;
+    m_sent = m_db->CreateStatement(QStringLiteral("qrStatusSent"));
+    m_queued = m_db->CreateStatement(QStringLiteral("qrStatusQueued"));
+    m_credit = m_db->CreateStatement(QStringLiteral("qrStatusCredit"));
+}
+
+StatusStore::~StatusStore() = default;
+
+void StatusStore::open()
+{
+    if (m_db->Connected())
+        return;
+    if (!ConnectDatabase(m_db.get(), SettingsFilePath(), QStringLiteral("DataBase")))
+        throw DatabaseError(m_db->LastConnectError.isEmpty()
+                ? QStringLiteral("no settings file %1").arg(SettingsFilePath())
+                : m_db->LastConnectError);
+}
+
+StoreFigures StatusStore::Read(int days)
+{
+    StoreFigures f;
+    try {
+        open();
+        f.serverNow = GetServerDate(m_db.get(), m_db->QrDate);
+        const QDateTime from(f.serverNow.date().addDays(-(days - 1)), QTime(0, 0));
+        m_sent->Close();
+        m_sent->ParamByName(QStringLiteral("Ar_From")).setValue(from);
+        m_sent->Open();
+        for (m_sent->First(); !m_sent->Eof(); m_sent->Next())
+            f.sent.append({hourOf(m_sent->FieldByName(QStringLiteral("Hour")).AsString()),
+                m_sent->FieldByName(QStringLiteral("Send_FeedBack")).AsInteger(),
+                m_sent->FieldByName(QStringLiteral("NoRef")).AsInteger() == 0,
+                m_sent->FieldByName(QStringLiteral("Cnt")).AsInt64()});
+        m_sent->Close();
+        m_queued->Close();
+        m_queued->ParamByName(QStringLiteral("Ar_From")).setValue(from);
+        m_queued->Open();
+        for (m_queued->First(); !m_queued->Eof(); m_queued->Next())
+            f.queued.append({hourOf(m_queued->FieldByName(QStringLiteral("Hour")).AsString()),
+                m_queued->FieldByName(QStringLiteral("Cnt")).AsInt64()});
+        m_queued->Close();
+        f.databaseUp = true;
+    } catch (const TessalyError& e) {
+        f.databaseError = e.text();
+        m_db->Close();
+        return f;
+    }
+    // The history is the gateway's own table: a database without it (not created yet, or a
+    // login that may not create tables) has no credit over time, and is still up.
+    try {
+        m_credit->Close();
+        m_credit->ParamByName(QStringLiteral("Ar_From"))
+            .setValue(QDateTime(f.serverNow.date().addDays(-(days - 1)), QTime(0, 0)));
+        m_credit->Open();
+        for (m_credit->First(); !m_credit->Eof(); m_credit->Next())
+            f.credit.append({m_credit->FieldByName(QStringLiteral("At")).AsDateTime(),
+                m_credit->FieldByName(QStringLiteral("Credit")).AsFloat()});
+        m_credit->Close();
+    } catch (const TessalyError&) {
+        f.credit.clear();
+    }
+    return f;
+}
