@@ -12,12 +12,40 @@
 #include "update/RegisterUpgradeWindow.h"
 #include "util/LocalTimeZoneFile.h"
 #include "util/Errors.h"
+#include "util/CommandLine.h"
 #include "util/Log.h"
 #include "util/OperatorLine.h"
 #include <QApplication>
 #include <cstdlib>
 
 namespace {
+const char* const kAbout =
+    "The SMS gateway of the school administration database, with its window and tray icon. It\n"
+    "reads InitPrg.ini of its program folder, sends the messages queued in the database through\n"
+    "the provider, follows their delivery, takes received messages in and records the credit.\n"
+    "Without a display it runs on Qt's offscreen platform and writes what the operator would see\n"
+    "to standard error.";
+const char* const kOptions =
+    "  --check-update  runs the software update without a window (for a scheduled job) and ends\n"
+    "The toolkit's own options (-platform, -display, -style, ...) are taken as well.";
+
+// The options that the application object takes itself (QGuiApplication, QApplication), with
+// and without a value: accepted here so that they reach it.
+void acceptToolkitOptions(QCommandLineParser& parser)
+{
+    for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+             "qwindowicon", "qwindowtitle", "style", "stylesheet", "session", "display", "geometry", "qmljsdebugger"}) {
+        QCommandLineOption o(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        o.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(o);
+    }
+    for (const char* name : {"reverse", "widgetcount", "nograb", "dograb", "sync"}) {
+        QCommandLineOption o(QString::fromLatin1(name));
+        o.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(o);
+    }
+}
+
 // An unattended server has no display: then the window lives on Qt's offscreen platform.
 void chooseDisplayless()
 {
@@ -37,8 +65,17 @@ void reportStartFailure(const QString& what)
 int RunProgram(int argc, char** argv)
 {
     MaskQtMessages();
+    // --help and --version are answered before anything is read, written or shown.
+    ProgramCommandLine line(QStringLiteral("Tessaly"), QStringLiteral("Tessaly [--check-update]"),
+        QString::fromLatin1(kAbout), QString::fromLatin1(kOptions));
+    line.version = ProgramVersion();
+    line.parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    line.parser.addOption(QCommandLineOption(QStringLiteral("check-update")));
+    acceptToolkitOptions(line.parser);
+    if (const std::optional<int> rc = line.Parse(argc, argv))
+        return *rc;
     // The updater alone, without a window, for a scheduled job.
-    if (WantsCheckUpdate(argc, argv))
+    if (line.parser.isSet(QStringLiteral("check-update")))
         return RunCheckUpdate(argc, argv);
     chooseDisplayless();
     ReadLocalTimeZoneOnce();
