@@ -2,6 +2,7 @@
 #include "app/HandlerGuard.h"
 #include "app/TFrmMain.h"
 #include "components/ApplicationState.h"
+#include "components/Dialogs.h"
 #include "components/OperatorEcho.h"
 #include "components/TFrmSMSHistory.h"
 #include "engine/InstanceTitle.h"
@@ -55,10 +56,24 @@ void chooseDisplayless()
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
-void reportStartFailure(const QString& what)
+// How long the start-up failure's message box stays up unless OK closes it.
+constexpr int kStartFailureBoxMs = 30000;
+
+// Standard error and the log as ever; with a display, also a message box that names the
+// reason, so that a start from the desktop (or its autostart) does not end without a word.
+void reportStartFailure(TFrmMain* mainWindow, const QString& what)
 {
-    Log::Error(QStringLiteral("start-up failed: %1").arg(what));
-    WriteProgramLine(QStringLiteral("Tessaly"), QStringLiteral("start-up failed: %1").arg(what));
+    const QString line = QStringLiteral("start-up failed: %1").arg(what);
+    Log::Error(line);
+    WriteProgramLine(QStringLiteral("Tessaly"), line);
+    if (DisplaylessRun())
+        return;
+    // Nothing of the gateway acts while the box is up: no tick, no tray menu.
+    for (TTimer* t : {mainWindow->TimerMain, mainWindow->TimerCheckWeb, mainWindow->TimerRecSms,
+             mainWindow->Timer_cbSend})
+        t->SetEnabled(false);
+    mainWindow->CoolTrayIcon1->SetIconVisible(false);
+    ShowStartFailureBox(line, kStartFailureBoxMs);
 }
 }
 
@@ -83,7 +98,7 @@ int RunProgram(int argc, char** argv)
     const std::unique_ptr<Platform> platform = CreatePlatform();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
-    QApplication::setApplicationDisplayName(GatewayTitle());
+    SetApplicationTitle(GatewayTitle());
     QApplication::setQuitOnLastWindowClosed(false);
     QuietDisplaylessRaise();
     RegisterUpgradeWindow();
@@ -108,11 +123,11 @@ int RunProgram(int argc, char** argv)
     try {
         mainWindow->FormCreate();
     } catch (const TessalyError& e) {
-        reportStartFailure(e.text());
+        reportStartFailure(mainWindow, e.text());
         platform->processEnd().EndOwnProcess(1);
         return 1;
     } catch (const std::exception& e) {
-        reportStartFailure(QString::fromLocal8Bit(e.what()));
+        reportStartFailure(mainWindow, QString::fromLocal8Bit(e.what()));
         platform->processEnd().EndOwnProcess(1);
         return 1;
     }

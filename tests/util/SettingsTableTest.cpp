@@ -26,6 +26,7 @@ const std::vector<KeyCase> kKeys = {
     {Setting::DataBaseUser, "DataBase", "User", "sa", ""},
     {Setting::DataBasePass, "DataBase", "Pass", "", ""},
     {Setting::DataBaseOdbcDriver, "DataBase", "OdbcDriver", "FreeTDS", ""},
+    {Setting::DataBaseEncryption, "DataBase", "Encryption", "request", "request"},
     {Setting::QuorvaneAutoStart, "Quorvane", "AutoStart", "1", ""},
     {Setting::QuorvaneReadSec, "Quorvane", "ReadSec", "60", ""},
     {Setting::ProviderHost, "Provider", "Host", "http://127.0.0.1:8093", "http://127.0.0.1:8093"},
