@@ -16,7 +16,9 @@
 #include "util/CommandLine.h"
 #include "util/Log.h"
 #include "util/OperatorLine.h"
+#include "util/SettingsTable.h"
 #include <QApplication>
+#include <QFileInfo>
 #include <cstdlib>
 
 namespace {
@@ -63,7 +65,16 @@ constexpr int kStartFailureBoxMs = 30000;
 // reason, so that a start from the desktop (or its autostart) does not end without a word.
 void reportStartFailure(TFrmMain* mainWindow, const QString& what)
 {
-    const QString line = QStringLiteral("start-up failed: %1").arg(what);
+    // A statement fails because the database did not open: the reason it did not comes first.
+    const TDMMain& dm = mainWindow->Engine().DMMain();
+    QString databaseProblem;
+    if (!dm.Connected() && !dm.LastConnectError.isEmpty())
+        databaseProblem = dm.LastConnectError;
+    else if (!dm.Connected() && !QFileInfo::exists(SettingsFilePath()))
+        databaseProblem = QStringLiteral("no settings file %1").arg(SettingsFilePath());
+    const QString line = databaseProblem.isEmpty()
+        ? QStringLiteral("start-up failed: %1").arg(what)
+        : QStringLiteral("start-up failed: the database did not open: %1 (%2)").arg(databaseProblem, what);
     Log::Error(line);
     WriteProgramLine(QStringLiteral("Tessaly"), line);
     if (DisplaylessRun())
