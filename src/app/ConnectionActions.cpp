@@ -4,6 +4,7 @@
 #include "app/HandlerGuard.h"
 #include "components/Dialogs.h"
 #include "components/FormRegistry.h"
+#include "platform/HelpViewer.h"
 #include "platform/Platform.h"
 #include "util/Errors.h"
 #include "util/Log.h"
@@ -61,6 +62,10 @@ void TFrmMain::FormKeyDown(int key, Qt::KeyboardModifiers)
         return;
     try {
         OpenHelpTopic(m_platform.helpViewer(), ProgramFolder() + QStringLiteral("Help/") + HelpTopic);
+    } catch (const NoHelpViewerError& e) {
+        // The page is there: saying it is missing would send the operator looking for it.
+        Log::Error(QStringLiteral("help page %1 could not be opened: برنامه اي براي نمايش راهنما نصب نشده است").arg(HelpTopic, e.text()));
+        PersianMessageBox(QString(), QStringLiteral("برنامه اي براي نمايش راهنما نصب نشده است"), mbOK, mtWarning);
     } catch (...) {
         Log::Error(QStringLiteral("help page %1 could not be opened: %2").arg(HelpTopic, CurrentErrorText()));
         PersianMessageBox(QString(), QStringLiteral("فايل راهنما موجود نمي باشد !"), mbOK, mtWarning);

@@ -1,6 +1,7 @@
 // The start-up sequence of the main window.
 #include "app/TFrmMain.h"
 #include "app/TStatusBar.h"
+#include "app/WindowPlacement.h"
 #include "components/TQlxBusy.h"
 #include "platform/Platform.h"
 #include "platform/StationAddressFile.h"
@@ -15,9 +16,30 @@ void TFrmMain::placeWindow()
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect s = screen->geometry();
-    const QSize frame = frameGeometry().size().isValid() && isVisible() ? frameGeometry().size() : size();
-    move(s.width() - frame.width(), s.height() - frame.height() - m_platform.taskbar().Height());
+    // The frame (title bar and borders) counts: the whole window stays inside the area that
+    // the desktop's panels leave free, next to a tray at the bottom right and never over it.
+    const bool framed = frameGeometry().size() != size();
+    const QSize frame = framed ? frameGeometry().size() : size();
+    move(BottomRightPlacement(screen->availableGeometry(), frame));
+    m_placeByFrame = !framed;
+}
+
+void TFrmMain::placeByFrameOnceKnown()
+{
+    if (m_placeByFrame && frameGeometry().size() != size())
+        placeWindow();
+}
+
+void TFrmMain::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    placeByFrameOnceKnown();
+}
+
+void TFrmMain::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    placeByFrameOnceKnown();
 }
 
 void TFrmMain::FormCreate()

@@ -15,6 +15,7 @@
 #include "util/WaitPump.h"
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -64,6 +65,9 @@ void TFrmMain::buildControls()
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("کوروان"));
     setLayoutDirection(Qt::RightToLeft);
+    // Every window of the program is right to left, the tray menu among them: Qt lays a popup
+    // menu's items out by the application's direction, whatever the menu's own says.
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(8);
     setFont(font);
@@ -78,8 +82,10 @@ void TFrmMain::buildControls()
     StatusBar1 = new TStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
 
+    // The controls keep a margin from the window's edges; the height the controls leave free
+    // is shared between the groups, so no empty band opens above the progress bar.
     auto* body = new QVBoxLayout(Panel1);
-    body->setContentsMargins(4, 4, 4, 2);
+    body->setContentsMargins(6, 4, 6, 4);
     body->setSpacing(4);
 
     Panel3 = new QWidget(Panel1);
@@ -112,6 +118,7 @@ void TFrmMain::buildControls()
     band->addStretch();
     btnDisconnect->hide();
     body->addWidget(Panel3);
+    body->addStretch(1);
 
     cbSend = new QCheckBox(QStringLiteral("عمليات ارسال قطع شود"), Panel1);
     cbSend->setObjectName(QStringLiteral("cbSend"));
@@ -124,6 +131,7 @@ void TFrmMain::buildControls()
     cbSound->setObjectName(QStringLiteral("cbSound"));
     body->addWidget(cbStart);
     body->addWidget(cbSound);
+    body->addStretch(1);
 
     auto* countRow = new QHBoxLayout();
     LbSmsSafSend1 = new QLabel(QStringLiteral("پيامهاي در حــال ارســال"), Panel1);
@@ -150,7 +158,7 @@ void TFrmMain::buildControls()
     EdtReadSec->hide();
     Label2->hide();
     body->addLayout(intervalRow);
-    body->addStretch();
+    body->addStretch(1);
 
     Gauge1 = new TGradProgress(Panel1);
     Gauge1->setObjectName(QStringLiteral("Gauge1"));

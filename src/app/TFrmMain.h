@@ -145,6 +145,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Once the desktop has framed the window, it is placed again by its whole frame.
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -159,4 +162,7 @@ private:
     SystemTray& systemTray();
     void applyWindowFlags();
     void placeWindow();
+    // Placed before the desktop told the frame's size: placed again once it has.
+    bool m_placeByFrame = false;
+    void placeByFrameOnceKnown();
 };

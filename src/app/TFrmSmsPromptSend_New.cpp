@@ -1,4 +1,5 @@
 #include "app/TFrmSmsPromptSend_New.h"
+#include "components/ApplicationState.h"
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
@@ -16,7 +17,7 @@ std::function<void(TFrmSmsPromptSend_New&)> TFrmSmsPromptSend_New::OnShown;
 TFrmSmsPromptSend_New::TFrmSmsPromptSend_New(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("FrmSmsPromptSend_New"));
-    setWindowTitle(QString());
+    setWindowTitle(ApplicationTitle());  // no caption of its own: the application's title
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setLayoutDirection(Qt::RightToLeft);
     QFont font(QStringLiteral("Tahoma"));

@@ -18,7 +18,9 @@ TStatusBar::TStatusBar(QWidget* parent) : QWidget(parent)
     m_panels[1]->setMinimumWidth(100);
     layout->addWidget(m_panels[0]);
     layout->addWidget(m_panels[1], 1);
-    setFixedHeight(19);
+    // 19 pixels, or what the font's line needs with the panel's frame: a Persian font's
+    // ascent and descent are taller than Latin ones, and a clipped text is no text.
+    setFixedHeight(qMax(19, fontMetrics().height() + 6));
 }
 
 void TStatusBar::SetPanelText(int panel, const QString& text)

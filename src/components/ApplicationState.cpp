@@ -46,7 +46,20 @@ void TerminateApplication()
     QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
 }
 
+namespace {
+QString& applicationTitle()
+{
+    static QString title;
+    return title;
+}
+}
+
+void SetApplicationTitle(const QString& title)
+{
+    applicationTitle() = title;
+}
+
 QString ApplicationTitle()
 {
-    return QGuiApplication::applicationDisplayName();
+    return applicationTitle().isEmpty() ? QGuiApplication::applicationDisplayName() : applicationTitle();
 }

@@ -18,5 +18,9 @@ void SetShowMainForm(bool show);
 // Ends the message loop: at once when it runs, else as soon as it starts.
 void TerminateApplication();
 
-// The application's title: the name the desktop shows for it.
+// The application's title: the name the desktop shows for it, and the caption of a message box
+// that has none of its own. Kept apart from Qt's application display name, which Qt would add
+// to every window's caption (the main window's "کوروان-5.22.0" would become
+// "کوروان-5.22.0 — سامیلو" and no longer fit its title bar).
+void SetApplicationTitle(const QString& title);
 QString ApplicationTitle();

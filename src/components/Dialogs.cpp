@@ -1,9 +1,11 @@
 #include "components/Dialogs.h"
+#include "components/ApplicationState.h"
 #include "components/OperatorEcho.h"
 #include "util/Environment.h"
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 DialogScript::Responder& responder()
@@ -111,7 +113,8 @@ int askPersian(const DialogRecord& rec)
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(8);
     box.setFont(font);
-    box.setWindowTitle(caption);
+    // A box without a caption of its own shows the application's title.
+    box.setWindowTitle(caption.isEmpty() ? ApplicationTitle() : caption);
     box.setText(text);
     switch (icon) {
     case mtWarning: box.setIcon(QMessageBox::Warning); break;
@@ -180,7 +183,8 @@ int PersianMessageBox(const QString& caption, const QString& text, quint16 butto
 
 namespace {
 // A box with one OK button: recorded, echoed, answered by a test's responder or shown.
-void showOkBox(const QString& kind, int icon, QMessageBox::Icon boxIcon, const QString& echoKind, const QString& text)
+void showOkBox(const QString& kind, int icon, QMessageBox::Icon boxIcon, const QString& echoKind, const QString& text,
+    int closeAfterMs = 0, const QString& caption = QString())
 {
     DialogRecord rec;
     rec.kind = kind;
@@ -197,7 +201,9 @@ void showOkBox(const QString& kind, int icon, QMessageBox::Icon boxIcon, const Q
     }
     if (headless())
         return;
-    QMessageBox box(boxIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok);
+    QMessageBox box(boxIcon, caption.isEmpty() ? QCoreApplication::applicationName() : caption, text, QMessageBox::Ok);
+    if (closeAfterMs > 0)
+        QTimer::singleShot(closeAfterMs, &box, [&box] { box.done(QMessageBox::Ok); });
     box.exec();
 }
 }
@@ -205,6 +211,12 @@ void showOkBox(const QString& kind, int icon, QMessageBox::Icon boxIcon, const Q
 void ShowPlainMessage(const QString& text)
 {
     showOkBox(QStringLiteral("plain"), mtCustom, QMessageBox::NoIcon, QStringLiteral("dialog"), text);
+}
+
+void ShowStartFailureBox(const QString& text, int closeAfterMs)
+{
+    showOkBox(QStringLiteral("error"), mtError, QMessageBox::Critical, QStringLiteral("error"), text, closeAfterMs,
+        ApplicationTitle());
 }
 
 void ShowStandardErrorBox(const QString& text)

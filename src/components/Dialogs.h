@@ -26,6 +26,9 @@ void ShowPlainMessage(const QString& text);
 
 // The platform's standard error box for an error that escaped a handler.
 void ShowStandardErrorBox(const QString& text);
+// The error box of a start-up that failed, captioned with the application's title; it closes
+// itself after `closeAfterMs` unless OK closes it first. Not shown on a display-less run.
+void ShowStartFailureBox(const QString& text, int closeAfterMs);
 
 // Captions and focus that PersianMessageBox gives a button set.
 QStringList PersianButtonCaptions(quint16 buttons);

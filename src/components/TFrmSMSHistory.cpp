@@ -1,4 +1,5 @@
 #include "components/TFrmSMSHistory.h"
+#include "components/RightToLeftText.h"
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -71,6 +72,7 @@ TFrmSMSHistory::TFrmSMSHistory(QWidget* parent) : QWidget(parent)
     QPalette p = Memo1->palette();
     p.setColor(QPalette::Base, p.color(QPalette::Button));
     Memo1->setPalette(p);
+    SetRightToLeftText(Memo1->document());
     Memo1->setPlainText(HistoryText());
 
     auto* layout = new QVBoxLayout(this);

@@ -29,6 +29,7 @@ bool ConnectDatabase(TDMMain* dm, const QString& iniFileName, const QString& sec
     const QString user = read(Setting::DataBaseUser);
     const QString type = read(Setting::DataBaseType);
     dm->OdbcDriver = read(Setting::DataBaseOdbcDriver);
+    dm->Encryption = read(Setting::DataBaseEncryption);
     dm->ConnectionString = BuildConnectionString(server, type, user, password, database);
     try {
         dm->Open();

@@ -170,7 +170,7 @@ bool FreeTdsCanRead(const QString& value)
     return !value.contains(QLatin1String("};"));
 }
 
-DriverConnection ToDriverConnection(const QString& adoText, const QString& odbcDriver)
+DriverConnection ToDriverConnection(const QString& adoText, const QString& odbcDriver, const QString& encryption)
 {
     if (adoText.trimmed().isEmpty())
         throw DatabaseError(
@@ -231,6 +231,15 @@ DriverConnection ToDriverConnection(const QString& adoText, const QString& odbcD
         if (a.contains(QStringLiteral("password")))
             s += attr(QStringLiteral("PWD"), c.secret);
     }
+    const QString level = encryption.trimmed().toLower();
+    if (level != QLatin1String("request") && level != QLatin1String("require") && level != QLatin1String("off"))
+        throw DatabaseError(QStringLiteral("cannot connect to %1: Encryption in [DataBase] is '%2'; it takes request, "
+                                           "require or off")
+                                .arg(c.Describe(), encryption.left(40)));
+    if (freeTds)
+        s += attr(QStringLiteral("Encryption"), level);
+    else if (level == QLatin1String("require"))
+        s += attr(QStringLiteral("Encrypt"), QStringLiteral("yes"));
     if (freeTds) {
         s += attr(QStringLiteral("TDS_Version"), QStringLiteral("7.4"));
         s += attr(QStringLiteral("ClientCharset"), QStringLiteral("UTF-8"));

@@ -41,9 +41,16 @@ QString OdbcQuote(const QString& value);
 QString FreeTdsQuote(const QString& value);
 bool FreeTdsCanRead(const QString& value);
 
-// Throws DatabaseError for an empty text, an unknown provider, or (FreeTDS) a value the
-// driver cannot read back as it is.
-DriverConnection ToDriverConnection(const QString& adoText, const QString& odbcDriver);
+// Throws DatabaseError for an empty text, an unknown provider, an unknown encryption level, or
+// (FreeTDS) a value the driver cannot read back as it is.
+//
+// The connection's TLS is `encryption`, whatever the ADO text's "Use Encryption for Data" says:
+// "request" (the default) encrypts whenever the server offers it, the login at least; "require"
+// refuses a server that does not; "off" never asks (an old server whose TLS the driver cannot
+// speak). FreeTDS takes it as its "Encryption" attribute; another driver (Microsoft's) gets
+// "Encrypt=yes" for "require" and keeps its own default otherwise.
+DriverConnection ToDriverConnection(
+    const QString& adoText, const QString& odbcDriver, const QString& encryption = QStringLiteral("request"));
 
 // Opens db (re-created under connectionName with the driver the connection needs).
 // SQL Server: SQL_ATTR_LOGIN_TIMEOUT = loginTimeoutSeconds. Embedded: the file must exist

@@ -63,7 +63,7 @@ void TDMMain::Open()
     LastConnectError.clear();
     try {
         Close();
-        m_target = ToDriverConnection(ConnectionString, OdbcDriver);
+        m_target = ToDriverConnection(ConnectionString, OdbcDriver, Encryption);
         m_target.readOnly = ReadOnly;
         OpenDriverConnection(IVRDB, m_connectionName, m_target, ConnectionTimeout);
         ++m_openCount;

@@ -24,6 +24,9 @@ public:
     QString ConnectionString;
     // ODBC driver for SQL Server ([DataBase] "OdbcDriver").
     QString OdbcDriver = QStringLiteral("FreeTDS");
+    // TLS of the SQL Server connection ([DataBase] "Encryption"): "request" (when the server
+    // offers it), "require" or "off" (see ToDriverConnection).
+    QString Encryption = QStringLiteral("request");
     int ConnectionTimeout = 120;  // seconds to log in
     int CommandTimeout = 500;  // seconds, for statements that carry none of their own
     bool ReadOnly = false;  // opened for reading only (the status page's connection)

@@ -2,6 +2,7 @@
 #include "engine/GatewayEngine.h"
 #include "gateway/NestedEvents.h"
 #include "util/Errors.h"
+#include "util/FailureCause.h"
 #include "util/Log.h"
 #include <limits>
 
@@ -75,7 +76,11 @@ bool GatewayEngine::ConnectToService()
         connected = true;
         m_failureShown = false;
     } catch (...) {
-        Log::Error(QStringLiteral("connection check failed: %1").arg(CurrentErrorText()));
+        // The balloon below speaks of the internet whatever failed: the log line and the status
+        // bar name the real cause (the database, the provider's address, ...).
+        const FailureCause cause = CurrentFailureCause();
+        Log::Error(QStringLiteral("connection check failed: %1").arg(cause.Text()));
+        m_op.SetStatusText(cause.Text());
         m_op.SetTrayLook(TrayLook::Normal, false);
         m_op.ShowBalloon(QStringLiteral("Qalix SMS"),
             QStringLiteral("ارتباط با سرويس برقرار نمي باشد\r\nلطفا اتصال به اينترنت را بررسي نماييد"), bitError, 10);

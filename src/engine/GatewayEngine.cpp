@@ -39,16 +39,6 @@ GatewayEngine::GatewayEngine(Operator& op, ReceiptOutput& receipts)
     TimerCheckWeb.OnTimer = [this] { TimerCheckWebTimer(); };
     TimerRecSms.OnTimer = [this] { TimerRecSmsTimer(); };
     Timer_cbSend.OnTimer = [this] { Timer_cbSendTimer(); };
-    m_lease.OnChange = [this](DatabaseLease::State state) {
-        // The new holder publishes the gateway's state; a standby publishes nothing.
-        if (state == DatabaseLease::State::Held) {
-            try {
-                SetServerStatus(currentServerStatus());
-            } catch (const TessalyError& e) {
-                Log::Warning(QStringLiteral("publishing the server status on taking the lease failed: ") + e.text());
-            }
-        }
-    };
 }
 
 bool GatewayEngine::holdsDatabase()
@@ -64,13 +54,6 @@ bool GatewayEngine::holdsDatabase()
                     QLatin1Char(')')
                                 : QString()));
     return false;
-}
-
-int GatewayEngine::currentServerStatus() const
-{
-    if (UserDisconnected || ServiceDown || OfflineMode)
-        return 0;
-    return NoCredit || SendPaused ? 2 : 1;
 }
 
 void GatewayEngine::PrepareStartUp()

@@ -131,8 +131,6 @@ private:
     // it did not), or it is the only gateway. Otherwise the operator is told who sends.
     bool holdsDatabase();
     bool mayWork() { return m_lease.Works() || m_lease.TryTake(); }
-    // The server status as the connection and the flags stand (published by the holder).
-    int currentServerStatus() const;
 
     bool m_failureShown = false;  // an error box is up for a failure that has not passed yet
     QString m_inboxIntervalText = QStringLiteral("20");

@@ -8,5 +8,6 @@ void OpenHelpTopic(HelpViewer& viewer, const QString& pagePath)
     if (!page.isFile())
         throw SettingsError(QStringLiteral("help page not found: %1").arg(pagePath));
     if (!viewer.Open(QUrl::fromLocalFile(page.absoluteFilePath())))
-        throw SettingsError(QStringLiteral("cannot open help page %1 with the desktop's viewer").arg(pagePath));
+        throw NoHelpViewerError(
+            QStringLiteral("no program of the desktop opens the help page %1 (no HTML viewer installed?)").arg(pagePath));
 }

@@ -30,6 +30,7 @@ struct Exchange {
     curl_off_t sent = 0;
     curl_off_t received = 0;
     QString abortReason;
+    ProviderCallError::Reason abortKind = ProviderCallError::Reason::Other;
 };
 
 size_t collectBody(char* data, size_t size, size_t count, void* user)
@@ -37,6 +38,7 @@ size_t collectBody(char* data, size_t size, size_t count, void* user)
     auto* x = static_cast<Exchange*>(user);
     const qint64 bytes = qint64(size * count);
     if (x->request.maxAnswerBytes > 0 && x->response.body.size() + bytes > x->request.maxAnswerBytes) {
+        x->abortKind = ProviderCallError::Reason::Answer;
         x->abortReason = QString("the answer exceeds the cap of %1 MiB (%2 bytes)")
                              .arg(x->request.maxAnswerBytes / (1024 * 1024))
                              .arg(x->request.maxAnswerBytes);
@@ -76,6 +78,7 @@ int watchExchange(void* user, curl_off_t, curl_off_t dlnow, curl_off_t ultotal, 
     const int phaseLimit = sending ? r.sendTimeoutMs : r.receiveTimeoutMs;
     const qint64 still = x->sinceMove.elapsed();
     if (phaseLimit > 0 && still > phaseLimit) {
+        x->abortKind = ProviderCallError::Reason::TimeOut;
         x->abortReason = QString("timed out: nothing %1 for %2 ms (the %3 time-out is %4 ms)")
                              .arg(sending ? "sent" : "received")
                              .arg(still)
@@ -86,12 +89,35 @@ int watchExchange(void* user, curl_off_t, curl_off_t dlnow, curl_off_t ultotal, 
     // Bytes that keep trickling in: no exchange outlasts its three limits together.
     const qint64 whole = positive(r.connectTimeoutMs) + positive(r.sendTimeoutMs) + positive(r.receiveTimeoutMs);
     if (r.sendTimeoutMs > 0 && r.receiveTimeoutMs > 0 && x->sinceStart.elapsed() > whole) {
+        x->abortKind = ProviderCallError::Reason::TimeOut;
         x->abortReason =
             QString("timed out: the exchange took more than %1 ms (its connect, send and receive time-outs together)")
                 .arg(whole);
         return 1;
     }
     return 0;
+}
+
+// The kind of a transfer that libcurl ended with an error.
+ProviderCallError::Reason reasonOf(CURLcode rc)
+{
+    using R = ProviderCallError::Reason;
+    switch (rc) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return R::HostNotFound;
+    case CURLE_COULDNT_CONNECT: return R::Refused;
+    case CURLE_OPERATION_TIMEDOUT: return R::TimeOut;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CRL_BADFILE: return R::Tls;
+    default: return R::Other;
+    }
 }
 
 struct CurlDeleter {
@@ -224,7 +250,8 @@ HttpResponse PerformHttp(const HttpRequest& request)
             : errorText[0]                                     ? QString::fromUtf8(errorText)
                                                                : QString::fromUtf8(curl_easy_strerror(rc));
         throw ProviderCallError(QString("HTTP %1 %2 failed: %3")
-                                    .arg(request.post ? "POST to" : "GET of", AddressForMessages(request.url), reason));
+                                    .arg(request.post ? "POST to" : "GET of", AddressForMessages(request.url), reason),
+            !exchange.abortReason.isEmpty() ? exchange.abortKind : reasonOf(rc));
     }
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
     return response;

@@ -58,26 +58,29 @@ SoapNode SoapBinding::call(const SoapNode& request)
         const QString address = AddressForMessages(m_rio->EndpointAddress());
         if (answer.status != 200)
             throw ProviderCallError(
-                QString("%1 at %2: %3").arg(where, address, readAnswerError(answer, figure.outcome)));
+                QString("%1 at %2: %3").arg(where, address, readAnswerError(answer, figure.outcome)),
+                ProviderCallError::Reason::Http);
         SoapNode body;
         try {
             body = ReadSoapEnvelope(answer.body);
         } catch (const ProviderCallError& e) {
-            throw ProviderCallError(QString("%1 at %2: %3").arg(where, address, e.text()));
+            throw ProviderCallError(QString("%1 at %2: %3").arg(where, address, e.text()), ProviderCallError::Reason::Answer);
         }
         if (IsSoapFault(body)) {
             figure.outcome = CallOutcome::Fault;
-            throw ProviderCallError(QString("%1 at %2: SOAP fault %3").arg(where, address, SoapFaultText(body)));
+            throw ProviderCallError(
+                QString("%1 at %2: SOAP fault %3").arg(where, address, SoapFaultText(body)), ProviderCallError::Reason::Answer);
         }
         if (body.name != op + "Response")
-            throw ProviderCallError(QString("%1 at %2: unexpected answer element '%3'").arg(where, address, body.name));
+            throw ProviderCallError(QString("%1 at %2: unexpected answer element '%3'").arg(where, address, body.name),
+                ProviderCallError::Reason::Answer);
         const SoapNode* result = body.Child(op + "Result");
         figure.outcome = CallOutcome::Ok;
         return result ? *result : SoapNode(op + "Result");
     } catch (const ProviderCallError& e) {
         if (e.text().startsWith(where))
             throw;
-        throw ProviderCallError(QString("%1: %2").arg(where, e.text()));
+        throw ProviderCallError(QString("%1: %2").arg(where, e.text()), e.reason());
     }
 }
 

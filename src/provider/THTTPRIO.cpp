@@ -36,7 +36,8 @@ QString THTTPRIO::EndpointAddress()
     const HttpResponse answer = PerformHttp(transportRequest(WSDLLocation));
     const QString source = AddressForMessages(WSDLLocation);
     if (answer.status != 200)
-        throw ProviderCallError(QString("service description %1 answered HTTP %2").arg(source).arg(answer.status));
+        throw ProviderCallError(QString("service description %1 answered HTTP %2").arg(source).arg(answer.status),
+            ProviderCallError::Reason::Http);
     m_endpoint = FindSoapEndpoint(answer.body, Service, Port, source);
     m_endpointKey = key;
     return m_endpoint;

@@ -18,7 +18,7 @@ QString FindSoapEndpoint(const QByteArray& wsdl, const QString& service, const Q
     try {
         root = ReadXmlTree(wsdl);
     } catch (const ProviderCallError& e) {
-        throw ProviderCallError(QString("service description %1: %2").arg(source, e.text()));
+        throw ProviderCallError(QString("service description %1: %2").arg(source, e.text()), ProviderCallError::Reason::Answer);
     }
     if (root.name != "definitions")
         throw ProviderCallError(

@@ -5,6 +5,7 @@
 // No print dialog is ever shown. Exit code 0 when printed or cancelled, 1 when failed.
 #include "printing/ReceiptHandOver.h"
 #include "printing/ReportReceiptOutput.h"
+#include "util/CommandLine.h"
 #include "util/Errors.h"
 #include "util/ProgramFolder.h"
 #include <QFile>
@@ -37,6 +38,13 @@ ReceiptAnswer printReceipt(const QByteArray& input)
 
 int main(int argc, char** argv)
 {
+    ProgramCommandLine line(QStringLiteral("tessaly-receipt"), QStringLiteral("tessaly-receipt < REQUEST"),
+        QStringLiteral("Prints one buffet receipt for tessaly-service, which starts it: the request (template\n"
+                       "and the receipt's fields, JSON) on standard input, the answer (printed, cancelled or\n"
+                       "failed with the reason, JSON) on standard output. Exit code 0 when printed or\n"
+                       "cancelled, 1 when failed."));
+    if (const std::optional<int> rc = line.Parse(argc, argv))
+        return *rc;
     // Receipts are laid out with Qt Gui; no display is needed for that.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);

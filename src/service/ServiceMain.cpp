@@ -13,6 +13,8 @@
 #include "platform/StopSignals.h"
 #include "printing/HelperReceiptOutput.h"
 #include "service/ConsoleOperator.h"
+#include "service/ServiceCheck.h"
+#include "util/CommandLine.h"
 #include "status/StatusServer.h"
 #include "util/Errors.h"
 #include "util/LocalTimeZoneFile.h"
@@ -22,6 +24,7 @@
 #include "util/ProgramFolder.h"
 #include "util/SettingsTable.h"
 #include <QCoreApplication>
+#include <QTextStream>
 
 namespace {
 int startUpFailed(const QString& what)
@@ -34,6 +37,18 @@ int startUpFailed(const QString& what)
 
 int main(int argc, char** argv)
 {
+    ProgramCommandLine line(QStringLiteral("tessaly-service"), QStringLiteral("tessaly-service [--check]"),
+        QStringLiteral("The SMS gateway without a window, for a server without a desktop: the work cycle of the\n"
+                       "window program, with what the operator would see written to standard error. SIGTERM\n"
+                       "or Ctrl-C ends it as the exit menu does."),
+        QStringLiteral("  --check        tries what the gateway needs once and ends: the settings, the database,\n"
+                       "                 one read of each table, the provider's credit query for each line;\n"
+                       "                 one line per step on standard output, exit code 0 when all pass.\n"
+                       "                 It writes nothing: no table, status, credit or log file"));
+    const QCommandLineOption check(QStringLiteral("check"));
+    line.parser.addOption(check);
+    if (const std::optional<int> rc = line.Parse(argc, argv))
+        return *rc;
     // Its settings are the administrator's alone: no file in the service account's home counts.
     Paths::LeaveOutOperatorFiles();
     MaskQtMessages();
@@ -41,6 +56,10 @@ int main(int argc, char** argv)
     const std::unique_ptr<Platform> platform = CreatePlatform();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tessaly-service"));
+    if (line.parser.isSet(check)) {
+        QTextStream out(stdout);
+        return RunServiceCheck(out);
+    }
     Log::SetUnwritableNotice([](const QString& what) { WriteOperatorLine(QStringLiteral("error"), what); });
     Log::OpenForProgram();
     Log::Info(QStringLiteral("tessaly-service starts"));

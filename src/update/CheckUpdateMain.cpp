@@ -7,15 +7,6 @@
 #include <QTextStream>
 
 #include <cstdio>
-#include <cstring>
-
-bool WantsCheckUpdate(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], kCheckUpdateOption) == 0)
-            return true;
-    return false;
-}
 
 int RunCheckUpdate(int argc, char** argv)
 {

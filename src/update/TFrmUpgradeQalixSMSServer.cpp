@@ -1,6 +1,7 @@
 #include "update/TFrmUpgradeQalixSMSServer.h"
 
 #include "components/Dialogs.h"
+#include "components/RightToLeftText.h"
 #include "components/FormRegistry.h"
 #include "update/ProgramVersion.h"
 #include "update/RegisterUpgradeWindow.h"
@@ -147,6 +148,7 @@ void TFrmUpgradeQalixSMSServer::buildControls()
     RichEdit1->setLineWrapMode(QTextEdit::NoWrap);
     RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RichEdit1->setStyleSheet(QStringLiteral("QTextEdit { background: palette(button); }"));
+    SetRightToLeftText(RichEdit1->document());
     BtnUpdate = new QPushButton(QString::fromUtf8("بروزرساني 0"), TabSheet1);
     BtnUpdate->setObjectName(QStringLiteral("BtnUpdate"));
     page1->addWidget(RichEdit1, 1);
@@ -248,6 +250,13 @@ void TFrmUpgradeQalixSMSServer::Timer1Timer()
     // The system's packages update a packaged install: no server is asked and nothing offered.
     if (Config.packaged) {
         RichEdit1->setPlainText(QString::fromUtf8(kPackagedInstall));
+        return;
+    }
+    // Without an update address there is nothing to ask: saying the master file was not found
+    // would send the operator looking for a file.
+    if (Config.infoFileUrl.trimmed().isEmpty()) {
+        Log::Warning(QStringLiteral("software update: no update information address is set ([Update] InfoFileURL)"));
+        RichEdit1->setPlainText(QStringLiteral("آدرس سرور بروز رساني تنظيم نشده است"));
         return;
     }
     // The check waits for its answer on this thread.

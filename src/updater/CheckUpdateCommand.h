@@ -14,7 +14,6 @@
 
 #include <QTextStream>
 
-constexpr const char* kCheckUpdateOption = "--check-update";
 constexpr const char* kPackagedLine =
     "packaged: updates come with the system's package updates (apt); this installation does not update itself";
 

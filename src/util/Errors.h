@@ -18,7 +18,25 @@ class DatabaseError : public TessalyError {
 };
 // A provider call failed: no connection, time-out, HTTP error, SOAP fault or unreadable answer.
 class ProviderCallError : public TessalyError {
-    using TessalyError::TessalyError;
+public:
+    // What kind of failure it is, where the transport or the answer tells (util/FailureCause.h).
+    enum class Reason {
+        Other,
+        HostNotFound,  // the host name (or the proxy's) does not resolve
+        Refused,  // no connection: the port refuses it, or the host is unreachable
+        TimeOut,  // connecting, sending or waiting for the answer took longer than its limit
+        Tls,  // the TLS handshake or the server's certificate failed
+        Http,  // an answer with an HTTP error status
+        Answer,  // a SOAP fault, or an answer that cannot be read
+    };
+    explicit ProviderCallError(const QString& text, Reason reason = Reason::Other)
+        : TessalyError(text), m_reason(reason)
+    {
+    }
+    Reason reason() const { return m_reason; }
+
+private:
+    Reason m_reason;
 };
 // A local settings file or the environment could not be used.
 class SettingsError : public TessalyError {

@@ -110,6 +110,10 @@ void WriteOperatorLine(const QString& kind, const QString& text, Log::Level leve
         writeJournalLine(level, QStringLiteral("[%1] ").arg(kind), text);
         return;
     }
+    // The terminal gets what the operator needs: the lines from the log's level on (errors and
+    // warnings always); the texts of every tick only at debug.
+    if (level < std::min(Log::CurrentLevel(), Log::Level::Warning))
+        return;
     writeLine(QStringLiteral("%1 [%2] ").arg(
                   QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")), kind),
         text);

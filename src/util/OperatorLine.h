@@ -10,7 +10,9 @@
 // "<6>" info, "<7>" debug; the journal stamps every line itself); only lines at or above the
 // log's level ([Log] Level) are written, errors and warnings always; and an error or warning
 // that comes back unchanged is written once and then at most every ten minutes with the count
-// of its repeats (RepeatFilter). Otherwise every line is written as below.
+// of its repeats (RepeatFilter). Otherwise the lines from the log's level on are written as
+// below (errors and warnings always), so a terminal shows no status text every two seconds
+// unless [Log] Level is debug.
 
 // Writes one timestamped line "<time> [<kind>] <text>", so an unattended gateway can be
 // followed and logged. Its level is that of OperatorTextLevel, or `level`.

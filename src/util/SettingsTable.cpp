@@ -13,13 +13,14 @@
 
 namespace {
 
-constexpr std::array<SettingEntry, 23> kTable = {{
+constexpr std::array<SettingEntry, 24> kTable = {{
     {Setting::DataBaseType, "DataBase", "Type", "WIN", false},
     {Setting::DataBaseServer, "DataBase", "Server", ".", false},
     {Setting::DataBaseName, "DataBase", "DataBaseName", "", false},
     {Setting::DataBaseUser, "DataBase", "User", "sa", false},
     {Setting::DataBasePass, "DataBase", "Pass", "", false},
     {Setting::DataBaseOdbcDriver, "DataBase", "OdbcDriver", "FreeTDS", false},
+    {Setting::DataBaseEncryption, "DataBase", "Encryption", "request", true},
     {Setting::QuorvaneAutoStart, "Quorvane", "AutoStart", "1", false},
     {Setting::QuorvaneReadSec, "Quorvane", "ReadSec", "60", false},
     {Setting::ProviderHost, "Provider", "Host", "http://127.0.0.1:8093", true},

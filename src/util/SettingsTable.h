@@ -15,6 +15,7 @@ enum class Setting {
     DataBaseUser,
     DataBasePass,
     DataBaseOdbcDriver,
+    DataBaseEncryption,  // the SQL Server login's TLS: "request", "require" or "off"
     QuorvaneAutoStart,  // "1" ticks the autostart switch
     QuorvaneReadSec,  // inbox interval in whole seconds
     ProviderHost,  // scheme://host[:port] of the four service descriptions

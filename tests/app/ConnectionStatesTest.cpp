@@ -1,9 +1,11 @@
 // The connected, unreachable and disconnected states through the buttons and the check.
 #include "app/TFrmMain.h"
 #include "common/Gateway.h"
+#include "app/TStatusBar.h"
 #include "components/TNumericEdit.h"
 #include <QCheckBox>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -191,4 +193,37 @@ TEST(ConnectionStates, CheckSucceedsWithTheProviderDown)
     g.Connect();
     g.form->btnConnectClick();
     expectLook(g, kConnected);
+}
+
+// The balloon of a failed check keeps the system's text (the internet connection), while the
+// status bar and the log line beside it name what really failed.
+TEST(ConnectionStates, FailedCheckNamesItsCauseBesideTheBalloon)
+{
+    const struct {
+        const char* name;
+        std::function<void(Gateway&)> breakIt;
+        const char* cause;  // the start of the status text
+        const char* detail;  // a part of it
+    } cases[] = {
+        {"provider address", breakConnectionCheck, "the provider call failed: ", "not an address"},
+        {"database",
+            [](Gateway& g) { g.db.exec(QStringLiteral("ALTER TABLE Str_Config RENAME TO Str_Config_away")); },
+            "the database: ", "Str_Config"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gateway g;
+        g.Connect();
+        c.breakIt(g);
+        try {
+            g.form->btnConnectClick();
+        } catch (...) {
+            // The status write of the failure branch is not guarded (it goes to the caller).
+        }
+        const QString status = g.form->StatusBar1->PanelText(1);
+        EXPECT_TRUE(status.startsWith(QString::fromUtf8(c.cause))) << status.toStdString();
+        EXPECT_TRUE(status.contains(QString::fromUtf8(c.detail))) << status.toStdString();
+        EXPECT_EQ(g.form->CoolTrayIcon1->LastBalloon().Text,
+            QStringLiteral("ارتباط با سرويس برقرار نمي باشد\r\nلطفا اتصال به اينترنت را بررسي نماييد"));
+    }
 }

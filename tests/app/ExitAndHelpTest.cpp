@@ -62,16 +62,19 @@ TEST(Help, F1OpensTheTopicWhateverTheModifiers)
     EXPECT_TRUE(opened.first().toLocalFile().endsWith(QStringLiteral("Help/SMSServer_Quorvane.html")));
 }
 
-TEST(Help, MissingPageOrViewerShowsThePersianNotice)
+// A missing page says so; a page that is there but that no program of the desktop shows says
+// that no viewer is installed.
+TEST(Help, MissingPageOrViewerShowsItsPersianNotice)
 {
     const struct {
         const char* name;
         const char* topic;
         bool viewerOpens;
         int viewerAsked;
+        const char* notice;
     } cases[] = {
-        {"missing page", "nowhere.html", true, 0},
-        {"viewer cannot open", "SMSServer_Quorvane.html", false, 1},
+        {"missing page", "nowhere.html", true, 0, "فايل راهنما موجود نمي باشد !"},
+        {"viewer cannot open", "SMSServer_Quorvane.html", false, 1, "برنامه اي براي نمايش راهنما نصب نشده است"},
     };
     for (const auto& c : cases) {
         Gateway g;
@@ -84,7 +87,7 @@ TEST(Help, MissingPageOrViewerShowsThePersianNotice)
         g.form->FormKeyDown(Qt::Key_F1, Qt::NoModifier);
         EXPECT_EQ(g.platform.helpViewer().opened.size(), c.viewerAsked) << c.name;
         ASSERT_EQ(RecordedDialogs().size(), 1) << c.name;
-        EXPECT_EQ(RecordedDialogs().last().text, QStringLiteral("فايل راهنما موجود نمي باشد !")) << c.name;
+        EXPECT_EQ(RecordedDialogs().last().text, QString::fromUtf8(c.notice)) << c.name;
         EXPECT_EQ(RecordedDialogs().last().buttonCaptions, QStringList({QStringLiteral("تاييد")})) << c.name;
     }
 }

@@ -5,6 +5,8 @@
 #include "common/LogCapture.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QImage>
 #include <QMenu>
 #include <gtest/gtest.h>
 
@@ -84,4 +86,37 @@ TEST(Tray, ATrayFromTheStartTakesTheIconAtOnce)
     EXPECT_TRUE(g.form->CoolTrayIcon1->InTray());
     EXPECT_TRUE(g.platform.tray().visible);
     EXPECT_TRUE(g.form->windowFlags().testFlag(Qt::Tool));
+}
+
+// The tray menu is drawn right to left: a short item's text stands at the right of its row (the
+// long ones fill it).
+TEST(Tray, MenuItemsStandAtTheRightOfTheirRows)
+{
+    Gateway g;
+    QMenu* menu = g.form->PopupMenu1;
+    menu->adjustSize();
+    const QImage image = menu->grab().toImage();
+    for (QAction* item : {g.form->N3, g.form->N1}) {
+        SCOPED_TRACE(item->text().toStdString());
+        // The row without the menu's frame around it.
+        const QRect row = menu->actionGeometry(item).adjusted(3, 1, -3, -1);
+        // The row's background is its most common colour; the text is what differs from it.
+        QHash<QRgb, int> colours;
+        for (int x = row.left(); x <= row.right(); ++x)
+            ++colours[image.pixel(x, row.center().y())];
+        QRgb background = 0;
+        for (auto it = colours.cbegin(); it != colours.cend(); ++it)
+            if (it.value() > colours.value(background))
+                background = it.key();
+        int left = row.right(), right = row.left();
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.left(); x <= row.right(); ++x)
+                if (qAbs(qGray(image.pixel(x, y)) - qGray(background)) > 80) {
+                    left = qMin(left, x);
+                    right = qMax(right, x);
+                }
+        ASSERT_LE(left, right) << "no text drawn";
+        EXPECT_LT(row.right() - right, left - row.left()) << "text from " << left << " to " << right << " in a row from "
+                                                           << row.left() << " to " << row.right();
+    }
 }

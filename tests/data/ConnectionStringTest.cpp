@@ -114,24 +114,25 @@ TEST(ConnectionString, SqlServerBecomesOdbcAttributesAsTheDriverReadsThem)
         const char* tag;
         QString server, type, user, password, database;
         QMap<QString, QString> expected;  // every attribute of the ODBC text, as FreeTDS reads it
+        // (the encryption level the default "request": TLS whenever the server offers it)
     };
     const std::vector<Case> cases = {
         {"host and port", "127.0.0.1,1533", "SQL", "sa", "pw", "School",
             {{"driver", "FreeTDS"}, {"server", "127.0.0.1"}, {"port", "1533"}, {"database", "School"}, {"uid", "sa"},
-                {"pwd", "pw"}, {"tds_version", "7.4"}, {"clientcharset", "UTF-8"}}},
+                {"pwd", "pw"}, {"encryption", "request"}, {"tds_version", "7.4"}, {"clientcharset", "UTF-8"}}},
         {"named instance, Windows login", "SRV\\SQLEXPRESS", "WIN", "sa", "", "School",
             {{"driver", "FreeTDS"}, {"server", "SRV\\SQLEXPRESS"}, {"database", "School"},
-                {"trusted_connection", "Yes"}, {"tds_version", "7.4"}, {"clientcharset", "UTF-8"}}},
+                {"trusted_connection", "Yes"}, {"encryption", "request"}, {"tds_version", "7.4"}, {"clientcharset", "UTF-8"}}},
         {"local default instance", ".", "SQL", "sa", "", "School",
             {{"driver", "FreeTDS"}, {"server", "localhost"}, {"database", "School"}, {"uid", "sa"},
-                {"tds_version", "7.4"}, {"clientcharset", "UTF-8"}}},
+                {"encryption", "request"}, {"tds_version", "7.4"}, {"clientcharset", "UTF-8"}}},
         {"braces and injected attributes stay inside values", "srv", "SQL", "u}x", "p}}w{", "Db;Driver={evil}",
             {{"driver", "FreeTDS"}, {"server", "srv"}, {"database", "Db;Driver={evil}"}, {"uid", "u}x"},
                 {"pwd", "p}}w{"},
-                {"tds_version", "7.4"}, {"clientcharset", "UTF-8"}}},
+                {"encryption", "request"}, {"tds_version", "7.4"}, {"clientcharset", "UTF-8"}}},
         {"a semicolon and a brace in one value", "srv", "SQL", "sa", "p;w'd\"x}{y=z", "{Db}",
             {{"driver", "FreeTDS"}, {"server", "srv"}, {"database", "{Db}"}, {"uid", "sa"},
-                {"pwd", "p;w'd\"x}{y=z"}, {"tds_version", "7.4"}, {"clientcharset", "UTF-8"}}},
+                {"pwd", "p;w'd\"x}{y=z"}, {"encryption", "request"}, {"tds_version", "7.4"}, {"clientcharset", "UTF-8"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
@@ -153,6 +154,10 @@ TEST(ConnectionString, OtherDriversAndRefusedTexts)
     EXPECT_TRUE(ms.odbcConnectionString.startsWith("Driver={ODBC Driver 18 for SQL Server};Server={srv,1500};"))
         << ms.odbcConnectionString.toStdString();
     EXPECT_FALSE(ms.odbcConnectionString.contains("TDS_Version"));
+    EXPECT_FALSE(ms.odbcConnectionString.contains("Encrypt")) << "the driver's own default at request";
+    EXPECT_TRUE(ToDriverConnection(BuildConnectionString("srv", "SQL", "sa", "pw", "Db"), "ODBC Driver 18 for SQL Server",
+        "require")
+                    .odbcConnectionString.contains("Encrypt={yes};"));
     // Microsoft's drivers read braces by ODBC's rule: a '}' is doubled, a "};" is no trouble.
     int attributes = 0;
     const QMap<QString, QString> braces = parseOdbc(

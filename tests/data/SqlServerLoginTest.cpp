@@ -17,7 +17,7 @@ struct LoginCase {
 
 // Connects with Type=SQL against the capture; the password is written in quotes, which the
 // settings file drops, so blanks at either end stay part of it.
-QString connectWith(const TdsLoginCapture& server, const QString& password)
+QString connectWith(const TdsLoginCapture& server, const QString& password, const QByteArray& moreSettings = {})
 {
     QTemporaryDir dir;
     const QString folder = dir.path() + QLatin1Char('/');
@@ -25,7 +25,7 @@ QString connectWith(const TdsLoginCapture& server, const QString& password)
     QFile ini(folder + QStringLiteral("InitPrg.ini"));
     EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write("[DataBase]\r\nType=SQL\r\nUser=gateway\r\nDataBaseName=SchoolDb\r\nServer=127.0.0.1," +
-        QByteArray::number(server.Port()) + "\r\nPass=\"" + password.toUtf8() + "\"\r\n");
+        QByteArray::number(server.Port()) + "\r\nPass=\"" + password.toUtf8() + "\"\r\n" + moreSettings);
     ini.close();
     TDMMain dm;
     dm.ConnectionTimeout = 5;
@@ -79,5 +79,33 @@ TEST(SqlServerLogin, EveryPrintablePasswordArrivesExactlyOrIsRefusedClearly)
                                           << logins.first().password.toStdString();
             EXPECT_TRUE(error.contains(QStringLiteral("password"))) << error.toStdString();
         }
+    }
+}
+
+// The login asks for TLS whenever the server offers it, unless the settings require it or turn
+// it off: what the driver announces in its pre-login for each [DataBase] Encryption.
+TEST(SqlServerLogin, EncryptionIsRequestedByDefaultAndFollowsTheSetting)
+{
+    const struct {
+        const char* settings;
+        int preLogin;  // the ENCRYPTION option sent; -1: no connection tried
+    } cases[] = {
+        {"", 0},  // request: "off" in TDS terms, the login encrypted when the server can
+        {"Encryption=request\r\n", 0},
+        {"Encryption=require\r\n", 1},
+        {"Encryption=off\r\n", 2},
+        {"Encryption=maybe\r\n", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        TdsLoginCapture server;
+        const QString error = connectWith(server, QStringLiteral("pw"), QByteArray(c.settings));
+        if (c.preLogin < 0) {
+            EXPECT_TRUE(server.PreLoginEncryption().isEmpty());
+            EXPECT_TRUE(error.contains(QStringLiteral("Encryption in [DataBase] is 'maybe'"))) << error.toStdString();
+            continue;
+        }
+        ASSERT_EQ(server.PreLoginEncryption().size(), 1) << error.toStdString();
+        EXPECT_EQ(server.PreLoginEncryption().first(), c.preLogin);
     }
 }

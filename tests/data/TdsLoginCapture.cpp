@@ -135,6 +135,14 @@ void TdsLoginCapture::serveConnection(int fd)
     QByteArray payload;
     if (!readMessage(fd, &type, &payload) || type != kPreLogin)
         return;
+    // The option list: token, offset and length (big-endian) each, up to 0xFF.
+    for (qsizetype i = 0; i + 5 <= payload.size() && quint8(payload[i]) != 0xFF; i += 5) {
+        const int offset = (quint8(payload[i + 1]) << 8) | quint8(payload[i + 2]);
+        if (quint8(payload[i]) == 0x01 && offset < payload.size()) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_encryption.append(quint8(payload[offset]));
+        }
+    }
     const QByteArray answer = preLoginAnswer();
     if (::send(fd, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL) != answer.size())
         return;
@@ -144,4 +152,10 @@ void TdsLoginCapture::serveConnection(int fd)
     Login login {loginText(payload, 40, false), loginText(payload, 44, true)};
     std::lock_guard<std::mutex> lock(m_mutex);
     m_logins.append(login);
+}
+
+QList<int> TdsLoginCapture::PreLoginEncryption() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_encryption;
 }

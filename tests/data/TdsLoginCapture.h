@@ -24,6 +24,9 @@ public:
     int Port() const { return m_port; }
     // Every login received so far, oldest first.
     QList<Login> Logins() const;
+    // The ENCRYPTION option of every pre-login received so far, oldest first (TDS: 0 off but
+    // the login encrypted when the server supports it, 1 on, 2 not supported, 3 required).
+    QList<int> PreLoginEncryption() const;
 
 private:
     void serve();
@@ -34,5 +37,6 @@ private:
     std::atomic<bool> m_stop {false};
     mutable std::mutex m_mutex;
     QList<Login> m_logins;
+    QList<int> m_encryption;
     std::thread m_thread;
 };

@@ -15,6 +15,7 @@ namespace {
 
 const QString kNoUpdate = QString::fromUtf8("نرم افزار شما آخرين نگارش مي باشد. و نيازي به بروزرساني نيست!");
 const QString kMasterFileMissing = QString::fromUtf8("اشکال سيستمي: فايل مادر يافت نشد.");
+const QString kNoUpdateAddress = QString::fromUtf8("آدرس سرور بروز رساني تنظيم نشده است");
 const QString kNoConnection = QString::fromUtf8("ارتباط با سرور برقرار نيست");
 const QString kCancelled = QString::fromUtf8("عمليات بروز رساني کنسل شد");
 const QString kConnectionLost = QString::fromUtf8("قطع ارتباط");
@@ -65,11 +66,11 @@ TEST_F(UpgradeWindow, OpensByItsClassNameAndChecksAfterShowing)
         auto* w = qobject_cast<TFrmUpgradeQalixSMSServer*>(form);
         ASSERT_NE(w, nullptr);
         opened = true;
-        w->Config.infoFileUrl.clear();  // whatever the settings say: no information file
+        w->Config.infoFileUrl.clear();  // whatever the settings say: no update address
         w->show();
         EXPECT_TRUE(w->Timer1->isActive());
         EXPECT_TRUE(WaitUntil([w] { return !w->Timer1->isActive(); }));
-        EXPECT_EQ(w->RichEdit1->toPlainText(), kMasterFileMissing);
+        EXPECT_EQ(w->RichEdit1->toPlainText(), kNoUpdateAddress);
     });
     EXPECT_TRUE(opened);
     EXPECT_TRUE(RecordedDialogs().isEmpty());
@@ -204,13 +205,23 @@ TEST_F(UpgradeWindow, AnUnreachableHostGivesTheMessageBox)
     EXPECT_TRUE(window->BtnUpdate->isHidden());
 }
 
-TEST_F(UpgradeWindow, NoInformationFileGivesTheMasterFileError)
+// An information file the server does not have gives the master-file error; no update address
+// at all says that none is set, and asks no server.
+TEST_F(UpgradeWindow, NoInformationFileGivesTheMasterFileErrorAndNoAddressSaysSo)
 {
-    for (const QString& url : {server.HttpBase() + QStringLiteral("/update/none.json"), QString()}) {
-        SCOPED_TRACE(url.toStdString());
-        Open(url);
+    const struct {
+        QString url;
+        QString text;
+    } cases[] = {
+        {server.HttpBase() + QStringLiteral("/update/none.json"), kMasterFileMissing},
+        {QString(), kNoUpdateAddress},
+        {QStringLiteral("  "), kNoUpdateAddress},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url.toStdString());
+        Open(c.url);
         ShowAndCheck();
-        EXPECT_EQ(window->RichEdit1->toPlainText(), kMasterFileMissing);
+        EXPECT_EQ(window->RichEdit1->toPlainText(), c.text);
         EXPECT_TRUE(window->BtnUpdate->isHidden());
         EXPECT_TRUE(RecordedDialogs().isEmpty());
     }

@@ -1,7 +1,8 @@
 // The lines on standard error under systemd (JOURNAL_STREAM names standard error): the level as the journal's
 // priority prefix and no time stamp; lines below the log's level left out, errors and warnings
 // always written, and a repeated error written once. Without JOURNAL_STREAM, or with one that
-// names another stream (inherited from a parent), the lines as ever.
+// names another stream (inherited from a parent), the same lines from the log's level on,
+// timestamped, every repeat written.
 #include "common/EnvGuard.h"
 #include "common/LogCapture.h"
 #include "common/StandardErrorCapture.h"
@@ -70,10 +71,13 @@ TEST(JournalLineTest, LevelAsPriorityPrefixWithoutTimeStamp)
             EXPECT_TRUE(journal.isEmpty()) << journal.toStdString();
         else
             EXPECT_EQ(journal, QString::fromUtf8(c.journal) + text + QLatin1Char('\n'));
-        // Without the journal: every line, timestamped, as ever.
+        // Without the journal: the same lines (no repeat rule), timestamped.
         const QRegularExpression stamped(QStringLiteral(R"(^(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \[%1\] %2\n){2}$)")
                                              .arg(QString::fromUtf8(c.kind), QRegularExpression::escape(text)));
-        EXPECT_TRUE(stamped.match(plain).hasMatch()) << plain.toStdString();
+        if (*c.journal == 0)
+            EXPECT_TRUE(plain.isEmpty()) << plain.toStdString();
+        else
+            EXPECT_TRUE(stamped.match(plain).hasMatch()) << plain.toStdString();
     }
 }
 

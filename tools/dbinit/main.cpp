@@ -1,6 +1,7 @@
 // Creates an embedded school database file from the SQL shipped in the program folder's db/.
 //   tessaly-dbinit FILE [--demo]
 #include "data/EmbeddedDatabase.h"
+#include "util/CommandLine.h"
 #include "util/Errors.h"
 #include "util/ProgramFolder.h"
 #include <QCoreApplication>
@@ -9,19 +10,22 @@
 
 int main(int argc, char** argv)
 {
+    ProgramCommandLine line(QStringLiteral("tessaly-dbinit"), QStringLiteral("tessaly-dbinit FILE [--demo]"),
+        QStringLiteral("Creates an embedded school database FILE (Type=SQLITE in InitPrg.ini) from the SQL in\n"
+                       "db/ of the program folder. An existing FILE is never touched."),
+        QStringLiteral("  --demo         adds the demo data (a dedicated line, queued messages, a receipt)"));
+    const QCommandLineOption demo(QStringLiteral("demo"));
+    line.parser.addOption(demo);
+    if (const std::optional<int> rc = line.Parse(argc, argv, 1, 1))
+        return *rc;
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() < 2 || args.size() > 3 || (args.size() == 3 && args[2] != QLatin1String("--demo"))) {
-        std::fprintf(stderr, "usage: tessaly-dbinit FILE [--demo]\n");
-        return 2;
-    }
-    const QString file = QFileInfo(args[1]).absoluteFilePath();
+    const QString file = QFileInfo(line.parser.positionalArguments().first()).absoluteFilePath();
     if (QFileInfo::exists(file)) {
         std::fprintf(stderr, "tessaly-dbinit: %s exists already; nothing done\n", qPrintable(file));
         return 1;
     }
     try {
-        if (!CreateEmbeddedDatabase(file, args.size() == 3)) {
+        if (!CreateEmbeddedDatabase(file, line.parser.isSet(demo))) {
             std::fprintf(stderr, "tessaly-dbinit: could not create %s\n", qPrintable(file));
             return 1;
         }

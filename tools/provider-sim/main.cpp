@@ -2,6 +2,7 @@
 //   tessaly-provider-sim [--port N] [--scenario FILE] [--log FILE]
 // The first line on standard output is "listening on 127.0.0.1:PORT".
 #include "SimProvider.h"
+#include "util/CommandLine.h"
 
 #include <httplib.h>
 
@@ -16,15 +17,6 @@
 #include <thread>
 
 namespace {
-
-void usage()
-{
-    std::fprintf(stderr,
-        "usage: tessaly-provider-sim [--port N] [--scenario FILE] [--log FILE]\n"
-        "  --port N       port on 127.0.0.1 (default 8093; 0 takes any free port)\n"
-        "  --scenario F   JSON scenario, read again whenever it changes\n"
-        "  --log F        one JSON line per request (passwords masked)\n");
-}
 
 SimRequest toSimRequest(const httplib::Request& req)
 {
@@ -59,27 +51,26 @@ void toResponse(const SimReply& reply, httplib::Response& res)
 
 int main(int argc, char** argv)
 {
-    int port = 8093;  // the gateway's default Host
-    QString scenario;
-    QString logPath;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (a == "--port" && hasValue) {
-            port = std::atoi(argv[++i]);
-        } else if (a == "--scenario" && hasValue) {
-            scenario = QString::fromLocal8Bit(argv[++i]);
-        } else if (a == "--log" && hasValue) {
-            logPath = QString::fromLocal8Bit(argv[++i]);
-        } else {
-            usage();
-            return a == "--help" || a == "-h" ? 0 : 2;
-        }
-    }
-    if (port < 0 || port > 65535) {
-        std::fprintf(stderr, "port %d is out of range\n", port);
-        return 2;
-    }
+    ProgramCommandLine line(QStringLiteral("tessaly-provider-sim"),
+        QStringLiteral("tessaly-provider-sim [--port N] [--scenario FILE] [--log FILE]"),
+        QStringLiteral("A sandbox SMS provider on 127.0.0.1: the four service descriptions and every operation,\n"
+                       "driven by a JSON scenario. The first line on standard output is\n"
+                       "\"listening on 127.0.0.1:PORT\"."),
+        QStringLiteral("  --port N       port on 127.0.0.1 (default 8093; 0 takes any free port)\n"
+                       "  --scenario F   JSON scenario, read again whenever it changes\n"
+                       "  --log F        one JSON line per request (passwords masked)"));
+    const QCommandLineOption portOption(QStringLiteral("port"), QString(), QStringLiteral("N"), QStringLiteral("8093"));
+    const QCommandLineOption scenarioOption(QStringLiteral("scenario"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption logOption(QStringLiteral("log"), QString(), QStringLiteral("FILE"));
+    line.parser.addOptions({portOption, scenarioOption, logOption});
+    if (const std::optional<int> rc = line.Parse(argc, argv))
+        return *rc;
+    bool portOk = false;
+    const int port = line.parser.value(portOption).toInt(&portOk);  // 8093: the gateway's default Host
+    if (!portOk || port < 0 || port > 65535)
+        return line.UsageError(QStringLiteral("the port '%1' is not a number from 0 to 65535").arg(line.parser.value(portOption)));
+    const QString scenario = line.parser.value(scenarioOption);
+    const QString logPath = line.parser.value(logOption);
 
     httplib::Server server;
     server.set_payload_max_length(8 * 1024 * 1024);

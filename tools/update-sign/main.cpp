@@ -7,6 +7,7 @@
 //   sign SECRET_FILE INFO_FILE                write INFO_FILE.sig
 //   verify PUBLIC_KEY INFO_FILE               check INFO_FILE.sig and the file's contents
 #include "updater/UpdateErrors.h"
+#include "util/CommandLine.h"
 #include "updater/UpdateInfo.h"
 #include "updater/UpdateSignature.h"
 
@@ -28,16 +29,6 @@ int fail(const QString& text)
 {
     std::fprintf(stderr, "tessaly-update-sign: %s\n", text.toLocal8Bit().constData());
     return 1;
-}
-
-int usage()
-{
-    std::fprintf(stderr,
-        "usage: tessaly-update-sign keygen SECRET_FILE\n"
-        "       tessaly-update-sign info VERSION BASE_URL FOLDER OUT [MESSAGE]\n"
-        "       tessaly-update-sign sign SECRET_FILE INFO_FILE\n"
-        "       tessaly-update-sign verify PUBLIC_KEY INFO_FILE\n");
-    return 2;
 }
 
 bool readAll(const QString& path, QByteArray* data)
@@ -153,11 +144,20 @@ int verify(const QString& publicKey, const QString& infoFile)
 
 int main(int argc, char** argv)
 {
+    ProgramCommandLine line(QStringLiteral("tessaly-update-sign"),
+        QStringLiteral("tessaly-update-sign keygen SECRET_FILE\n"
+                       "tessaly-update-sign info VERSION BASE_URL FOLDER OUT [MESSAGE]\n"
+                       "tessaly-update-sign sign SECRET_FILE INFO_FILE\n"
+                       "tessaly-update-sign verify PUBLIC_KEY INFO_FILE"),
+        QStringLiteral("What a maker needs to publish an update: keygen makes a key pair (the secret key into\n"
+                       "SECRET_FILE, never overwritten; the public key on standard output), info writes the\n"
+                       "information file OUT for every file under FOLDER, sign writes INFO_FILE.sig, verify\n"
+                       "checks a signed information file."));
+    if (const std::optional<int> rc = line.Parse(argc, argv, 1, 6))
+        return *rc;
     if (sodium_init() < 0)
         return fail(QStringLiteral("libsodium could not be initialised"));
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+    const QStringList args = line.parser.positionalArguments();
     const QString command = args.value(0);
     if (command == QLatin1String("keygen") && args.size() == 2)
         return keygen(args[1]);
@@ -167,5 +167,5 @@ int main(int argc, char** argv)
         return sign(args[1], args[2]);
     if (command == QLatin1String("verify") && args.size() == 3)
         return verify(args[1], args[2]);
-    return usage();
+    return line.UsageError(QStringLiteral("unknown command or wrong number of arguments"));
 }
