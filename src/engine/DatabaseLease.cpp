@@ -2,6 +2,7 @@
 #include "data/SmsStore.h"
 #include "util/BootClock.h"
 #include "util/Errors.h"
+#include "util/GatewayFigures.h"
 #include "util/Log.h"
 #include "util/SettingsTable.h"
 #include "util/WaitPump.h"
@@ -124,6 +125,7 @@ void DatabaseLease::become(State state)
     m_state = state;
     if (!changed)
         return;
+    Figures().SetLeaseHolder(state == State::Held || state == State::Only);
     switch (state) {
     case State::Held:
         Log::Info(QStringLiteral("this gateway holds the database's lease now (epoch %1, %2)").arg(m_row.Epoch).arg(m_me));

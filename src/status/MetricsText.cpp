@@ -64,7 +64,12 @@ QByteArray MetricsText(const StatusView& v)
     w.family("tessaly_provider_connected", "gauge",
         "1 while the gateway works connected to its provider (published server status 1 or 2), else 0.");
     w.sample("tessaly_provider_connected", {}, g.serverStatus.value_or(0) != 0 ? 1 : 0);
-    // tessaly_lease_holder goes here, once gateways that share a database hold a lease.
+    if (g.leaseHolder) {
+        w.family("tessaly_lease_holder", "gauge",
+            "1 while this gateway sends (it holds the database's lease, or is the only gateway on it), 0 while it "
+            "stands by.");
+        w.sample("tessaly_lease_holder", {}, *g.leaseHolder ? 1 : 0);
+    }
 
     w.family("tessaly_queue_messages", "gauge",
         "Rows of Sms_Sms of the last 30 days per send state code (code 0 by send time, the others by "

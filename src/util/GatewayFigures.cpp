@@ -100,6 +100,12 @@ void GatewayFigures::SetCredit(double credit)
     m_figures.creditAt = QDateTime::currentDateTime();
 }
 
+void GatewayFigures::SetLeaseHolder(bool holds)
+{
+    const std::lock_guard lock(m_mutex);
+    m_figures.leaseHolder = holds;
+}
+
 void GatewayFigures::SetServerStatus(int value)
 {
     const std::lock_guard<std::mutex> lock(m_mutex);

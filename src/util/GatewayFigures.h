@@ -49,6 +49,7 @@ struct FiguresSnapshot {
     QDateTime creditAt;
     QDateTime lastAcceptedSend;  // invalid until a message was accepted
     std::optional<int> serverStatus;  // the SMS_Status last published: 0 stopped, 1 working, 2 warning
+    std::optional<bool> leaseHolder;  // this gateway sends (holds the database's lease, or is the only one)
     QString lastError;  // masked
     QDateTime lastErrorAt;
     QList<GatewayEvent> events;  // the newest last, at most kKeptEvents
@@ -68,6 +69,7 @@ public:
     void CountReceiptFailure();
     void SetCredit(double credit);
     void SetServerStatus(int value);
+    void SetLeaseHolder(bool holds);
     // The text is masked (the log's secrets and phone numbers) and kept with its time; an error
     // event is added.
     void NoteError(const QString& text);
