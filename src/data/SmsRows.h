@@ -129,6 +129,7 @@ struct LeaseRow {
     QDateTime Since;
     int Epoch = 0;
     bool Live = false;
+    bool Released = false;  // freed at a clean stop (or never taken)
 };
 
 // What a batch's marks are written under: this gateway's name and the epoch it holds.

@@ -504,6 +504,7 @@ LeaseRow SmsStore::ReadLease()
         row.Since = q->FieldByName(QStringLiteral("Since")).AsDateTime();
         row.Epoch = q->FieldByName(QStringLiteral("Epoch")).AsInteger();
         row.Live = q->FieldByName(QStringLiteral("Live")).AsInteger() == 1;
+        row.Released = q->FieldByName(QStringLiteral("Released")).AsInteger() == 1;
     }
     q->Close();
     return row;

@@ -348,7 +348,8 @@ ON CONFLICT (Sms_Id) DO UPDATE SET FirstMark = excluded.FirstMark, Calls = exclu
 // Epoch grows at every change of holder: a batch is marked only under the epoch its gateway
 // holds. The row is made with the table; two gateways making it at once make one.
 {"cmCreateLease", K::Command, "", "",
- R"sql(IF OBJECT_ID(N'Tessaly_Lease', N'U') IS NULL
+ R"sql(SET NOCOUNT ON;
+IF OBJECT_ID(N'Tessaly_Lease', N'U') IS NULL
 CREATE TABLE Tessaly_Lease (
     Id int NOT NULL PRIMARY KEY CHECK (Id = 1),
     Holder nvarchar(200) NULL,
@@ -401,12 +402,14 @@ WHERE Id = 1 AND Holder = :Ar_Holder AND Epoch = :Ar_Epoch AND julianday(Expiry)
  R"sql(UPDATE Tessaly_Lease SET Expiry = NULL WHERE Id = 1 AND Holder = :Ar_Holder)sql",
  SameText},
 
-{"qrLease", K::Query, "", "Holder text(200), Since datetime, Epoch int, Live int",
+{"qrLease", K::Query, "", "Holder text(200), Since datetime, Epoch int, Live int, Released int",
  R"sql(SELECT Holder, Since, Epoch,
-       CASE WHEN Expiry IS NOT NULL AND Expiry >= GETDATE() THEN 1 ELSE 0 END AS Live
+       CASE WHEN Expiry IS NOT NULL AND Expiry >= GETDATE() THEN 1 ELSE 0 END AS Live,
+       CASE WHEN Expiry IS NULL THEN 1 ELSE 0 END AS Released
 FROM Tessaly_Lease WHERE Id = 1)sql",
  R"sql(SELECT Holder, Since, Epoch,
-       CASE WHEN Expiry IS NOT NULL AND julianday(Expiry) >= julianday(GETDATE()) THEN 1 ELSE 0 END AS Live
+       CASE WHEN Expiry IS NOT NULL AND julianday(Expiry) >= julianday(GETDATE()) THEN 1 ELSE 0 END AS Live,
+       CASE WHEN Expiry IS NULL THEN 1 ELSE 0 END AS Released
 FROM Tessaly_Lease WHERE Id = 1)sql"},
 // The credit over time, for the status page: at most one row per 10 minutes, only when the
 // credit changed since the newest row; rows older than 400 days go.

@@ -7,6 +7,8 @@
 #include "util/SettingsTable.h"
 #include "util/WaitPump.h"
 #include <QDateTime>
+#include <cerrno>
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -74,8 +76,11 @@ bool DatabaseLease::TryTake()
         if (!m_store.LeaseTableReady()) {
             next = State::Only;
         } else {
+            const LeaseRow before = m_state == State::Held ? m_row : m_store.ReadLease();
             m_row = m_store.TakeLease(m_me, m_leaseSec);
             if (m_row.Live && m_row.Holder == m_me) {
+                if (before.Holder != m_me)
+                    m_inheritsLiveMarks = MayStillBeCalling(before, m_me);
                 // The server's expiry lies at least the lease time after the statement was sent.
                 m_deadlineMs = sent + qint64(m_leaseSec) * 1000;
                 next = State::Held;
@@ -168,5 +173,25 @@ std::optional<LeaseFence> DatabaseLease::Fence() const
 
 QDateTime DatabaseLease::HolderSince() const
 {
-    return m_state == State::Held ? m_row.Since : QDateTime();
+    return m_state == State::Held && m_inheritsLiveMarks ? m_row.Since : QDateTime();
+}
+
+bool DatabaseLease::MayStillBeCalling(const LeaseRow& row, const QString& me)
+{
+    if (row.Holder.isEmpty() || row.Released)
+        return false;
+    // "<host> pid <n>[#k] <program> from <start>": a process of this host that is gone sends
+    // nothing more (a crash and a restart).
+    const qsizetype at = row.Holder.indexOf(QStringLiteral(" pid "));
+    const qsizetype mine = me.indexOf(QStringLiteral(" pid "));
+    if (at < 0 || mine < 0 || row.Holder.left(at) != me.left(mine))
+        return true;
+    qsizetype end = at + 5;
+    while (end < row.Holder.size() && row.Holder[end].isDigit())
+        ++end;
+    bool ok = false;
+    const qint64 pid = row.Holder.mid(at + 5, end - at - 5).toLongLong(&ok);
+    if (!ok || pid <= 0)
+        return true;
+    return !(::kill(pid_t(pid), 0) != 0 && errno == ESRCH);
 }

@@ -34,6 +34,9 @@ public:
     const LeaseRow& Holder() const { return m_row; }
     int LeaseSec() const { return m_leaseSec; }
 
+    // Whether the earlier holder of `row` may still have requests on their way: it did not free
+    // the lease, and it is not a process of this host that has ended.
+    static bool MayStillBeCalling(const LeaseRow& row, const QString& me);
     // Takes or renews the lease now; true when this gateway may work (held, or the only one).
     // A database failure counts as not held (state Unknown, LastError() says why).
     bool TryTake();
@@ -51,6 +54,7 @@ public:
     std::optional<LeaseFence> Fence() const override;
     QDateTime HolderSince() const override;
     int InheritedMarkSettleSec() const override { return m_leaseSec + m_callSettleSec; }
+    bool Renew() override { return TryTake() && MayCall(); }
 
 private:
     void renewIfDue();
@@ -66,4 +70,7 @@ private:
     QTimer m_renewal;
     bool m_renewing = false;
     QString m_lastError;
+    // The holder before this one left marks whose requests may still be on their way: it did
+    // not free the lease at a clean stop and is not known to have ended.
+    bool m_inheritsLiveMarks = false;
 };

@@ -69,7 +69,7 @@ void GatewayEngine::TimerCheckWebTimer()
 void GatewayEngine::TimerRecSmsTimer()
 {
     TimerRecSms.SetEnabled(false);
-    if (InboxGateOpen() && m_lease.Works()) {
+    if (InboxGateOpen() && mayWork()) {
         const Log::Pass pass("inbox poll");
         ReceiveInbox();
     }

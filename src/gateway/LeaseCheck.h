@@ -19,4 +19,7 @@ public:
     // believed only InheritedMarkSettleSec() after the mark. Invalid for the only gateway.
     [[nodiscard]] virtual QDateTime HolderSince() const = 0;
     [[nodiscard]] virtual int InheritedMarkSettleSec() const = 0;
+    // Renews the lease now (after a fence found it expired with nobody else holding it); true
+    // when this gateway still may call.
+    virtual bool Renew() = 0;
 };

@@ -19,5 +19,5 @@ struct PassContext {
     ProgressShown& progress;
     const GatewayState& state;
     CycleControl& cycle;
-    const LeaseCheck& lease;
+    LeaseCheck& lease;
 };

@@ -4,6 +4,8 @@
 #include "common/HeadlessEngine.h"
 #include <QJsonArray>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 const QString kWaiting = QString::fromUtf8("سرور ديگري در حال ارسال است: ");
@@ -82,4 +84,40 @@ TEST(TwoGateways, AHolderThatStopsRenewingIsReplacedOnceItsLeaseExpired)
     EXPECT_FALSE(first.engine->SendPendingMessages());
     EXPECT_EQ(first.FeedBack(id), 0) << "the replaced gateway marks nothing";
     EXPECT_TRUE(first.sim.Requests(QStringLiteral("SendMessage")).isEmpty()) << "and sends nothing";
+}
+
+// Whether the marks an earlier holder left may still have a request on its way: not when it
+// freed the lease, not when it was a process of this host that has ended (a crash and a
+// restart); otherwise yes (another host, or a process that lives, frozen perhaps).
+TEST(TwoGateways, AnEarlierHoldersMarksWaitOnlyWhileItMayStillBeCalling)
+{
+    char host[256] = {};
+    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+    const QString me = QStringLiteral("%1 pid 999999 Tessaly from 2024-05-15 10:00:00").arg(QString::fromLocal8Bit(host));
+    pid_t dead = ::fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0)
+        _exit(0);
+    ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+    const auto row = [](const QString& holder, bool released) {
+        LeaseRow r;
+        r.Holder = holder;
+        r.Released = released;
+        return r;
+    };
+    const QString here = QString::fromLocal8Bit(host);
+    struct Case {
+        const char* name;
+        LeaseRow previous;
+        bool mayStillCall;
+    } cases[] = {
+        {"never held", row(QString(), true), false},
+        {"freed at a clean stop", row(here + QStringLiteral(" pid 1 Tessaly from x"), true), false},
+        {"a process of this host that ended", row(here + QStringLiteral(" pid %1 Tessaly from x").arg(dead), false), false},
+        {"a process of this host that lives", row(here + QStringLiteral(" pid %1 Tessaly from x").arg(::getpid()), false), true},
+        {"another host", row(QStringLiteral("elsewhere pid 1 Tessaly from x"), false), true},
+        {"a name it cannot read", row(QStringLiteral("something else"), false), true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DatabaseLease::MayStillBeCalling(c.previous, me), c.mayStillCall) << c.name;
 }
