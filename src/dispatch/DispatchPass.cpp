@@ -148,10 +148,9 @@ PassEnd DispatchPass::SendPendingMessages()
             try {
                 // Marked only under this gateway's lease: a batch whose marks were refused
                 // does not go out.
+                const auto mark = [&] { return store.MarkSendOutcomes(ids, unsettledMark(markTime), c.lease.Fence()); };
                 // A lease that expired with nobody else taking it is renewed once.
-                if (!c.lease.MayCall() ||
-                    (!store.MarkSendOutcomes(ids, unsettledMark(markTime), c.lease.Fence()) &&
-                        (!c.lease.Renew() || !store.MarkSendOutcomes(ids, unsettledMark(markTime), c.lease.Fence()))))
+                if (!c.lease.MayCall() || (!mark() && !(c.lease.Renew() && mark())))
                     return PassEnd::LeaseLost;
             } catch (const TessalyError& e) {
                 return endUnrecorded(

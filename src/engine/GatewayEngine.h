@@ -58,8 +58,6 @@ public:
     void SetServerStatus(int value);
     // The inbox interval in seconds as entered; a text that is no usable number is reset to "20".
     void EdtReadSecChange(const QString& secondsText);
-    // The inbox interval's text as last entered (or reset).
-    const QString& InboxIntervalText() const { return m_inboxIntervalText; }
 
     // ---- connection
     void LoadProxySettings();

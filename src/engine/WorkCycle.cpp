@@ -69,7 +69,7 @@ void GatewayEngine::TimerCheckWebTimer()
 void GatewayEngine::TimerRecSmsTimer()
 {
     TimerRecSms.SetEnabled(false);
-    if (InboxGateOpen() && mayWork()) {
+    if (InboxGateOpen()) {
         const Log::Pass pass("inbox poll");
         ReceiveInbox();
     }

@@ -13,7 +13,6 @@ public:
         m_op.SetProgress(position);
     }
     void Step() { Set(m_position + 1); }
-    int Position() const { return m_position; }
 
 private:
     Operator& m_op;

@@ -41,7 +41,7 @@ TEST_F(SmsStoreTest, BatchMarkWritesWhatOneOutcomePerMessageWrites)
     }
     const int untouched = addSms({{"Comment", "not in the batch"}});
 
-    store.MarkSendOutcomes(batch, mark(at));
+    EXPECT_TRUE(store.MarkSendOutcomes(batch, mark(at)));
     for (qint64 id : single) {
         SendOutcome o = mark(at);
         o.Sms_Id = id;
@@ -73,7 +73,7 @@ TEST_F(SmsStoreTest, BatchMarkIsAllOrNothing)
                            "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END")
                 .arg(ids.last()));
     try {
-        store.MarkSendOutcomes(ids, mark(QDateTime(QDate(2024, 5, 15), QTime(10, 0))));
+        (void)store.MarkSendOutcomes(ids, mark(QDateTime(QDate(2024, 5, 15), QTime(10, 0))));
         ADD_FAILURE() << "the mark did not fail";
     } catch (const DatabaseError& e) {
         EXPECT_TRUE(e.text().contains("refused by the test")) << e.text().toStdString();
@@ -82,6 +82,6 @@ TEST_F(SmsStoreTest, BatchMarkIsAllOrNothing)
     for (qint64 id : ids)
         EXPECT_EQ(smsValue(int(id), "Send_FeedBack").toInt(), 0) << id;
     db.exec("DROP TRIGGER refuse");
-    store.MarkSendOutcomes(ids, mark(QDateTime(QDate(2024, 5, 15), QTime(10, 0))));
+    EXPECT_TRUE(store.MarkSendOutcomes(ids, mark(QDateTime(QDate(2024, 5, 15), QTime(10, 0)))));
     EXPECT_EQ(smsValue(int(ids.first()), "Send_FeedBack").toInt(), 10);
 }
