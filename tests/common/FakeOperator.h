@@ -71,7 +71,7 @@ public:
 
 // Prints nothing and remembers the receipts it printed. onPrint, when set, stands for the
 // print dialog: it runs first, and false is a cancelled dialog.
-#include "printing/ReceiptOutput.h"
+#include "receipts/ReceiptOutput.h"
 #include "util/Errors.h"
 #include <functional>
 class FakeReceiptOutput : public ReceiptOutput {

@@ -9,8 +9,8 @@
 #include "StandInReceiptProgram.h"
 #include "common/FakeOperator.h"
 #include "engine/GatewayEngine.h"
-#include "printing/HelperReceiptOutput.h"
-#include "printing/ReceiptPass.h"
+#include "printing/core/HelperReceiptOutput.h"
+#include "receipts/ReceiptPass.h"
 #include "util/Errors.h"
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // The receipt pass of the main window against the embedded database, printing into PDF files.
 #include "ReceiptFixture.h"
-#include "printing/ReceiptTemplate.h"
+#include "printing/core/ReceiptTemplate.h"
 #include "util/Errors.h"
 #include <QFileInfo>
 

@@ -1,5 +1,5 @@
-#include "printing/HelperReceiptOutput.h"
-#include "printing/ReceiptTemplateFile.h"
+#include "printing/core/HelperReceiptOutput.h"
+#include "printing/core/ReceiptTemplateFile.h"
 #include "util/Log.h"
 #include "util/ProgramFolder.h"
 
