@@ -1,4 +1,5 @@
-// Opening the connection from the settings file, the server date and the station code.
+#include "data/ConnectDatabase.h"
+#include "data/DriverConnection.h"
 #include "data/TDMMain.h"
 #include "util/Errors.h"
 #include "util/Log.h"
@@ -6,7 +7,6 @@
 #include "util/ProgramFolder.h"
 #include "util/SettingsTable.h"
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 bool ConnectDatabase(TDMMain* dm, const QString& iniFileName, const QString& section)
@@ -39,23 +39,31 @@ bool ConnectDatabase(TDMMain* dm, const QString& iniFileName, const QString& sec
     return true;
 }
 
-QDateTime GetServerDate(TDMMain* dm, TStatement* QrDate)
+QString BuildConnectionString(
+    const QString& serverValue, const QString& type, const QString& userValue, const QString& passwordValue,
+    const QString& databaseValue)
 {
-    Q_UNUSED(dm);
-    QrDate->Close();
-    QrDate->Open();
-    return QrDate->FieldByName(QStringLiteral("DateServer")).AsDateTime();
-}
-
-QString ReadStationCode(const std::function<void(const QString&)>& warn)
-{
-    QFile f(Paths::StationAddressFile());
-    if (f.exists() && f.open(QIODevice::ReadOnly)) {
-        const QByteArray line = f.readLine();
-        return QString::fromUtf8(line).trimmed();
+    // Each value stays one attribute, whatever it holds.
+    const QString server = AdoQuote(serverValue);
+    const QString user = AdoQuote(userValue);
+    const QString password = AdoQuote(passwordValue);
+    const QString database = AdoQuote(databaseValue);
+    const QString t = type.toUpper();
+    const QString sqlTail = QStringLiteral(";Initial Catalog=") + database + QStringLiteral(";Data Source=") + server +
+        QStringLiteral(";Use Procedure for Prepare=1;Auto Translate=True;Packet Size=4096;") +
+        QStringLiteral("Workstation ID=.") +
+        QStringLiteral(";Use Encryption for Data=False;Tag with column collation when possible=False");
+    if (t == QLatin1String("WIN"))
+        return QStringLiteral(
+                   "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=") +
+            database + QStringLiteral(";Data Source=") + server;
+    if (t == QLatin1String("SQL")) {
+        if (!passwordValue.trimmed().isEmpty())
+            return QStringLiteral("Provider=SQLOLEDB.1;Password=") + password +
+                QStringLiteral(";Persist Security Info=True;User ID=") + user + sqlTail;
+        return QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=False;User ID=") + user + sqlTail;
     }
-    if (warn)
-        warn(QStringLiteral("کاربر گرامي : ") + QLatin1Char('\r') +
-            QStringLiteral("کد دستگاه شما مشخص نيست. لطفا با مدير سيستم تماس بگيريد."));
-    return QStringLiteral("0");
+    if (t == QLatin1String("SQLITE"))
+        return QStringLiteral("Provider=SQLITE;Data Source=") + database;
+    return QString(QLatin1String(""));
 }

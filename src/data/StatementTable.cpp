@@ -592,26 +592,47 @@ const StatementDef& FindStatementDef(const QString& name)
 }
 
 namespace {
+// The type words of a declaration and what each is to a parameter and to a result column.
+struct TypeWord {
+    const char* word;
+    QMetaType::Type parameter;
+    TColumnDef::Type column;
+};
+constexpr TypeWord kTypeWords[] = {
+    {"int", QMetaType::Int, TColumnDef::Int},
+    {"float", QMetaType::Double, TColumnDef::Float},
+    {"datetime", QMetaType::QDateTime, TColumnDef::DateTime},
+    {"text", QMetaType::QString, TColumnDef::Text},
+};
+
 struct Decl {
     QString name;
-    QString type;
+    const TypeWord* type = nullptr;
     int width = 0;
     bool out = false;
 };
 
+const TypeWord* typeWordOf(const QString& word)
+{
+    for (const TypeWord& t : kTypeWords)
+        if (word == QLatin1String(t.word))
+            return &t;
+    return nullptr;
+}
+
 std::vector<Decl> parseDecls(const QString& text)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^(@?\\w+)\\s+(int|float|datetime|text)(?:\\((\\d+)\\))?(\\s+out)?$"));
+    static const QRegularExpression re(QStringLiteral("^(@?\\w+)\\s+(\\w+)(?:\\((\\d+)\\))?(\\s+out)?$"));
     std::vector<Decl> out;
     for (const QString& raw : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString item = raw.trimmed();
         if (item.isEmpty())
             continue;
         const QRegularExpressionMatch m = re.match(item);
-        if (!m.hasMatch())
+        const TypeWord* type = m.hasMatch() ? typeWordOf(m.captured(2)) : nullptr;
+        if (!type)
             throw DatabaseError(QStringLiteral("bad declaration '%1' in the statement table").arg(item));
-        out.push_back({m.captured(1), m.captured(2), m.captured(3).toInt(), m.hasCaptured(4)});
+        out.push_back({m.captured(1), type, m.captured(3).toInt(), m.hasCaptured(4)});
     }
     return out;
 }
@@ -624,10 +645,7 @@ std::vector<TParameter> ParseParamDeclarations(const QString& text)
         TParameter p;
         p.Name = d.name;
         p.Output = d.out;
-        p.DataType = d.type == QLatin1String("int") ? QMetaType::Int
-            : d.type == QLatin1String("float")      ? QMetaType::Double
-            : d.type == QLatin1String("datetime")   ? QMetaType::QDateTime
-                                                    : QMetaType::QString;
+        p.DataType = d.type->parameter;
         out.push_back(p);
     }
     return out;
@@ -640,10 +658,7 @@ std::vector<TColumnDef> ParseColumnDeclarations(const QString& text)
         TColumnDef c;
         c.name = d.name;
         c.width = d.width;
-        c.type = d.type == QLatin1String("int")   ? TColumnDef::Int
-            : d.type == QLatin1String("float")    ? TColumnDef::Float
-            : d.type == QLatin1String("datetime") ? TColumnDef::DateTime
-                                                  : TColumnDef::Text;
+        c.type = d.type->column;
         out.push_back(c);
     }
     return out;

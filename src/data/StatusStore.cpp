@@ -1,4 +1,5 @@
 #include "data/StatusStore.h"
+#include "data/ConnectDatabase.h"
 #include "data/TDMMain.h"
 #include "util/Errors.h"
 #include "util/SettingsTable.h"

@@ -1,4 +1,5 @@
 #include "data/TDMMain.h"
+#include "data/ReadStationCode.h"
 #include "data/StatementTable.h"
 #include "util/Errors.h"
 #include <QDateTime>
@@ -145,31 +146,10 @@ QSqlDatabase TDMMain::OpenedDatabase()
     return IVRDB;
 }
 
-QString BuildConnectionString(
-    const QString& serverValue, const QString& type, const QString& userValue, const QString& passwordValue,
-    const QString& databaseValue)
+QDateTime GetServerDate(TDMMain* dm, TStatement* QrDate)
 {
-    // Each value stays one attribute, whatever it holds.
-    const QString server = AdoQuote(serverValue);
-    const QString user = AdoQuote(userValue);
-    const QString password = AdoQuote(passwordValue);
-    const QString database = AdoQuote(databaseValue);
-    const QString t = type.toUpper();
-    const QString sqlTail = QStringLiteral(";Initial Catalog=") + database + QStringLiteral(";Data Source=") + server +
-        QStringLiteral(";Use Procedure for Prepare=1;Auto Translate=True;Packet Size=4096;") +
-        QStringLiteral("Workstation ID=.") +
-        QStringLiteral(";Use Encryption for Data=False;Tag with column collation when possible=False");
-    if (t == QLatin1String("WIN"))
-        return QStringLiteral(
-                   "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=") +
-            database + QStringLiteral(";Data Source=") + server;
-    if (t == QLatin1String("SQL")) {
-        if (!passwordValue.trimmed().isEmpty())
-            return QStringLiteral("Provider=SQLOLEDB.1;Password=") + password +
-                QStringLiteral(";Persist Security Info=True;User ID=") + user + sqlTail;
-        return QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=False;User ID=") + user + sqlTail;
-    }
-    if (t == QLatin1String("SQLITE"))
-        return QStringLiteral("Provider=SQLITE;Data Source=") + database;
-    return QString(QLatin1String(""));
+    Q_UNUSED(dm);
+    QrDate->Close();
+    QrDate->Open();
+    return QrDate->FieldByName(QStringLiteral("DateServer")).AsDateTime();
 }

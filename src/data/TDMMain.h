@@ -73,17 +73,5 @@ private:
     std::vector<std::unique_ptr<TStatement>> m_statements;
 };
 
-// Configures the connection from the settings file (a full path, or a name in the program
-// folder) and opens it; false when the file is missing or the connection does not open. Never
-// throws for an unreachable server. The settings file in effect (SettingsFilePath()) is read
-// with the operator's own file first, as every setting is.
-bool ConnectDatabase(TDMMain* dm, const QString& iniFileName, const QString& section);
-// The ADO-style connection text for the five settings ("" for an unknown type).
-QString BuildConnectionString(
-    const QString& server, const QString& type, const QString& user, const QString& password, const QString& database);
 // Reopens the date query and returns its DateServer: the server's current time.
 QDateTime GetServerDate(TDMMain* dm, TStatement* QrDate);
-// The station code from the station address file (Paths::StationAddressFile(): "IpSt.txt" in
-// the temporary folder in a build), or "0" after telling `warn` (when
-// set) the operator's warning text.
-QString ReadStationCode(const std::function<void(const QString& warning)>& warn = nullptr);

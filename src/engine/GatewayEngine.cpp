@@ -1,4 +1,5 @@
 #include "engine/GatewayEngine.h"
+#include "data/ConnectDatabase.h"
 #include "dispatch/TranslateSendResult.h"
 #include "provider/ProviderChannels.h"
 #include "provider/ProviderConfig.h"

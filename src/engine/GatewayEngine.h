@@ -20,8 +20,8 @@
 #include "gateway/ProgressShown.h"
 #include "gateway/WorkTimers.h"
 #include "inbox/InboxPass.h"
-#include "printing/ReceiptPass.h"
 #include "provider/ProviderSession.h"
+#include "receipts/ReceiptPass.h"
 #include <optional>
 
 // The inbox interval in milliseconds for its text in whole seconds; nullopt for a text that

@@ -1,5 +1,5 @@
 #include "printing/CupsPrinting.h"
-#include "printing/ReceiptTemplate.h"
+#include "printing/core/ReceiptTemplate.h"
 #include <cups/cups.h>
 #include <memory>
 

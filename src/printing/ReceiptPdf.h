@@ -1,7 +1,7 @@
 #pragma once
 // A prepared receipt laid out as a PDF document with Qt Gui alone: its HTML in a
 // QTextDocument, on pages of the template's size and margins, in the template's direction.
-#include "printing/ReceiptTemplate.h"
+#include "printing/core/ReceiptTemplate.h"
 #include <QIODevice>
 
 // Writes the receipt into `out`, open for writing: `copies` times the whole receipt, one

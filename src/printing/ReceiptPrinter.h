@@ -11,7 +11,7 @@
 //
 // A receipt for a printer is laid out as a PDF document in memory and handed to the printing
 // system as one job, with the template's copies and page size as job options.
-#include "printing/ReceiptTemplate.h"
+#include "printing/core/ReceiptTemplate.h"
 
 class ReceiptPrintDialog;
 

@@ -1,5 +1,5 @@
 #include "printing/ReceiptReport.h"
-#include "printing/ReceiptTemplateFile.h"
+#include "printing/core/ReceiptTemplateFile.h"
 
 void ReceiptReport::AddDataset(const ReceiptDataset* dataset)
 {

@@ -3,9 +3,9 @@
 // describes the file format), the datasets the template may read (ReceiptDataset.h), and the
 // one prepared receipt. Use: add the datasets, LoadFromFile, then for each row PrepareReport
 // and Print.
-#include "printing/ReceiptDataset.h"
 #include "printing/ReceiptPrinter.h"
-#include "printing/ReceiptTemplate.h"
+#include "printing/core/ReceiptDataset.h"
+#include "printing/core/ReceiptTemplate.h"
 #include <vector>
 
 class ReceiptPrintDialog;

@@ -2,9 +2,9 @@
 // The receipt pass's output through the report: the template file loaded afresh each pass,
 // and each receipt row filled into the template as dataset "FrxReport" and printed as one job.
 // The window prints through it in its own process; tessaly-service through tessaly-receipt.
-#include "printing/ReceiptDataset.h"
-#include "printing/ReceiptOutput.h"
 #include "printing/ReceiptReport.h"
+#include "printing/core/ReceiptDataset.h"
+#include "receipts/ReceiptOutput.h"
 #include <memory>
 
 class ReportReceiptOutput : public ReceiptOutput {

@@ -1,5 +1,6 @@
 #include "provider/HttpClient.h"
 
+#include "provider/CurlDefaults.h"
 #include "util/Errors.h"
 #include "util/StopRequest.h"
 #include "util/WaitPump.h"
@@ -9,15 +10,8 @@
 #include <curl/curl.h>
 
 #include <memory>
-#include <mutex>
 
 namespace {
-
-void ensureCurlInitialised()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // What the callbacks of one exchange share: the answer so far, the limits, and why the
 // exchange was ended from a callback.
@@ -186,7 +180,7 @@ QString AddressForMessages(const QString& url)
 
 HttpResponse PerformHttp(const HttpRequest& request)
 {
-    ensureCurlInitialised();
+    EnsureCurlInitialised();
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl)
         throw ProviderCallError("the HTTP client could not be initialised");
@@ -206,13 +200,7 @@ HttpResponse PerformHttp(const HttpRequest& request)
     rawHeaders = curl_slist_append(rawHeaders, "Expect:");
     std::unique_ptr<curl_slist, SlistDeleter> headers(rawHeaders);
 
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    ApplyCurlDefaults(c, url.constData(), errorText);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(c, CURLOPT_USERAGENT, agent.constData());
     Exchange exchange {c, request, response, {}, {}, 0, 0, {}};

@@ -3,8 +3,8 @@
 // the row and prints it as one job exactly as the window does (ReportReceiptOutput), and
 // writes the answer on standard output: printed, cancelled, or failed with the error text.
 // No print dialog is ever shown. Exit code 0 when printed or cancelled, 1 when failed.
-#include "printing/ReceiptHandOver.h"
 #include "printing/ReportReceiptOutput.h"
+#include "printing/core/ReceiptHandOver.h"
 #include "util/CommandLine.h"
 #include "util/Errors.h"
 #include "util/ProgramFolder.h"

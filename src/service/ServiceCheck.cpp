@@ -1,4 +1,5 @@
 #include "service/ServiceCheck.h"
+#include "data/ConnectDatabase.h"
 #include "data/SmsStore.h"
 #include "data/TDMMain.h"
 #include "dispatch/TranslateSendResult.h"

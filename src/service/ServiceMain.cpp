@@ -11,7 +11,7 @@
 #include "platform/ServiceWatchdog.h"
 #include "platform/StationAddressFile.h"
 #include "platform/StopSignals.h"
-#include "printing/HelperReceiptOutput.h"
+#include "printing/core/HelperReceiptOutput.h"
 #include "service/ConsoleOperator.h"
 #include "service/ServiceCheck.h"
 #include "util/CommandLine.h"

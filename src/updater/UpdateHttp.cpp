@@ -1,5 +1,6 @@
 #include "updater/UpdateHttp.h"
 
+#include "provider/CurlDefaults.h"
 #include "provider/HttpClient.h"
 
 #include <QUrl>
@@ -113,8 +114,7 @@ struct UpdateHttpSession::Impl {
 
 UpdateHttpSession::UpdateHttpSession(UpdateHttpOptions options) : d(std::make_unique<Impl>())
 {
-    // Thread-safe in the libcurl of this system (7.84 and later); a no-op after the first call.
-    curl_global_init(CURL_GLOBAL_DEFAULT);
+    EnsureCurlInitialised();
     d->options = std::move(options);
     d->caFile = d->options.caFile.toLocal8Bit();
     d->curl = curl_easy_init();
@@ -150,15 +150,9 @@ long UpdateHttpSession::Get(const QString& url, const Started& started, const Si
 
         // The handle keeps its connections between requests; every option is set again each time.
         curl_easy_reset(c);
-        curl_easy_setopt(c, CURLOPT_URL, address.constData());
-        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+        ApplyCurlDefaults(c, address.constData(), errorText);
         if (!d->caFile.isEmpty())
             curl_easy_setopt(c, CURLOPT_CAINFO, d->caFile.constData());
-        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(c, CURLOPT_HTTPHEADER, d->headers.get());
         curl_easy_setopt(c, CURLOPT_USERAGENT, "Tessaly-updater");
         curl_easy_setopt(c, CURLOPT_TCP_KEEPALIVE, 1L);

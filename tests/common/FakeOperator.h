@@ -14,13 +14,19 @@ public:
         TBalloonHintIcon icon = bitNone;
         int seconds = 0;
     };
+    struct Box {
+        QString caption;
+        QString text;
+        quint16 buttons = 0;
+        int icon = 0;
+    };
 
     QStringList statusTexts;  // every text written, the empty ones included
     QList<Balloon> balloons;
     QList<std::pair<TrayLook, bool>> trayLooks;
     QStringList sounds;
     QList<int> confirmations;  // the pending count of each send confirmation
-    QStringList messageBoxes;
+    QList<Box> messageBoxes;
     QStringList errorBoxes;
     QStringList loggedErrors;
     QList<int> pendingCounts;
@@ -31,8 +37,14 @@ public:
     QString inboxInterval = QStringLiteral("20");
 
     bool confirmAnswer = true;
+    // Runs while the send confirmation is shown, before it is answered.
+    std::function<void()> whileConfirming;
     int messageBoxAnswer = mrOk;
     std::function<void(const QString&)> onInboxIntervalChanged;
+
+    // The last balloon shown (an empty one when none was), and what status panel 1 shows now.
+    Balloon LastBalloon() const { return balloons.isEmpty() ? Balloon() : balloons.last(); }
+    QString Status() const { return statusTexts.isEmpty() ? QString() : statusTexts.last(); }
 
     void SetStatusText(const QString& text) override { statusTexts << text; }
     void SetProgressMax(int max) override { progressMax = max; }
@@ -47,11 +59,13 @@ public:
     bool ConfirmSend(int pendingCount) override
     {
         confirmations << pendingCount;
+        if (whileConfirming)
+            whileConfirming();
         return confirmAnswer;
     }
-    int MessageBox(const QString& caption, const QString& text, quint16, int) override
+    int MessageBox(const QString& caption, const QString& text, quint16 buttons, int icon) override
     {
-        messageBoxes << (caption.isEmpty() ? text : caption + QStringLiteral(": ") + text);
+        messageBoxes.append({caption, text, buttons, icon});
         return messageBoxAnswer;
     }
     void ShowErrorBox(const QString& text) override { errorBoxes << text; }
@@ -69,7 +83,7 @@ public:
 
 // Prints nothing and remembers the receipts it printed. onPrint, when set, stands for the
 // print dialog: it runs first, and false is a cancelled dialog.
-#include "printing/ReceiptOutput.h"
+#include "receipts/ReceiptOutput.h"
 #include "util/Errors.h"
 #include <functional>
 class FakeReceiptOutput : public ReceiptOutput {

@@ -1,23 +1,13 @@
 #pragma once
 // The gateway's engine without a window, on an embedded database with one line and the
-// simulator as its provider, told by a recording operator. Receipts print through the fake
-// output `receipts`, or through the output a test hands in.
-#include "common/EmbeddedDb.h"
-#include "common/FakeOperator.h"
-#include "common/ProviderSim.h"
-#include "engine/GatewayEngine.h"
-#include "util/IniFile.h"
-#include <QJsonObject>
+// simulator as its provider, prepared for its start and connected to the database.
+#include "common/EngineGateway.h"
 #include <gtest/gtest.h>
-#include <memory>
 
-struct Headless {
-    explicit Headless(const QJsonObject& scenario = QJsonObject(), ReceiptOutput* output = nullptr) : sim(scenario)
+struct Headless : EngineGateway {
+    explicit Headless(const QJsonObject& scenario = QJsonObject(), ReceiptOutput* output = nullptr)
+        : EngineGateway(scenario, false, EmbeddedDb::DefaultNow(), output)
     {
-        IniFile(db.folder() + QStringLiteral("InitPrg.ini"))
-            .WriteString(QStringLiteral("Provider"), QStringLiteral("Host"), sim.Host());
-        engine = std::make_unique<GatewayEngine>(op, output ? *output : receipts);
-        op.onInboxIntervalChanged = [this](const QString& t) { engine->EdtReadSecChange(t); };
         db.exec(QStringLiteral(
             "INSERT INTO Sms_SmsNumber (SMSNumber, UserName, Password) VALUES ('3000', 'school', 'secret')"));
         engine->PrepareStartUp();
@@ -33,14 +23,4 @@ struct Headless {
     {
         return db.scalar(QStringLiteral("SELECT Send_FeedBack FROM Sms_Sms WHERE Sms_Id = ?"), {id}).toInt();
     }
-    QString Config(const QString& key)
-    {
-        return db.scalar(QStringLiteral("SELECT xDescription FROM Str_Config WHERE xValue = ?"), {key}).toString();
-    }
-
-    EmbeddedDb db;
-    ProviderSim sim;
-    FakeOperator op;
-    FakeReceiptOutput receipts;
-    std::unique_ptr<GatewayEngine> engine;
 };

@@ -1,10 +1,6 @@
 // The credit record of every main tick and the tray menu's credit query.
-#include "app/TFrmMain.h"
-#include "common/Gateway.h"
-#include "common/RecordedDialogs.h"
-#include "components/Dialogs.h"
+#include "common/EngineGateway.h"
 #include "util/NumberWords.h"
-#include <QCheckBox>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -16,7 +12,7 @@ const QString kBalloonHead = QStringLiteral("اعتبار خط اختصاصي ش
 const QString kServerProblem = QStringLiteral("مشكل در برقراري ارتباط با سرور");
 const QString kWrongLogin = QStringLiteral("نام كاربري يا رمز عبور اشتباه است");
 
-void AddLine(Gateway& g, const QString& number, const QString& user)
+void AddLine(EngineGateway& g, const QString& number, const QString& user)
 {
     g.db.exec(QStringLiteral("INSERT INTO Sms_SmsNumber (SMSNumber, UserName, Password) VALUES (?, ?, 'secret')"),
         {number, user});
@@ -27,7 +23,7 @@ QJsonObject CreditAnswer(const QJsonValue& answer)
     return QJsonObject {{"credit", QJsonObject {{"default", answer}}}};
 }
 
-bool HasCharj(Gateway& g)
+bool HasCharj(EngineGateway& g)
 {
     return g.db.scalar("SELECT COUNT(*) FROM Str_Config WHERE xValue = 'SMS_Charj'").toInt() > 0;
 }
@@ -38,15 +34,23 @@ QString NumberReport(const QString& line, const QString& digits)
     return line + QStringLiteral("=>") + digits + kRial + kCrLf + NumberToWords(digits.toDouble()) + kRial + kCrLf;
 }
 
-void ExpectServerProblemBox(Gateway& g)
+// No message box and no error box.
+void ExpectNoDialog(EngineGateway& g)
 {
-    ASSERT_EQ(RecordedDialogs().size(), 1);
-    const DialogRecord& d = RecordedDialogs().first();
+    EXPECT_TRUE(g.op.messageBoxes.isEmpty());
+    EXPECT_TRUE(g.op.errorBoxes.isEmpty());
+}
+
+void ExpectServerProblemBox(EngineGateway& g)
+{
+    ASSERT_EQ(g.op.messageBoxes.size(), 1);
+    EXPECT_TRUE(g.op.errorBoxes.isEmpty());
+    const FakeOperator::Box& d = g.op.messageBoxes.first();
     EXPECT_EQ(d.caption, QStringLiteral("حساب"));
     EXPECT_EQ(d.text, kServerProblem);
     EXPECT_EQ(d.buttons, mbOK);
     EXPECT_EQ(d.icon, mtInformation);
-    EXPECT_TRUE(g.platform.tray().balloons.isEmpty()) << "no balloon, even for lines already asked";
+    EXPECT_TRUE(g.op.balloons.isEmpty()) << "no balloon, even for lines already asked";
 }
 }
 
@@ -68,13 +72,13 @@ class CreditRecord : public ::testing::TestWithParam<RecordCase> { };
 TEST_P(CreditRecord, StoresTheTranslatedAnswer)
 {
     const RecordCase c = GetParam();
-    Gateway g(CreditAnswer(c.answer));
+    EngineGateway g(CreditAnswer(c.answer));
     AddLine(g, "3000", "school");
     g.Connect();
-    g.form->Engine().ServiceDown = !c.serviceDownAfter;
-    g.form->UpdateChargeRecord();
+    g.engine->ServiceDown = !c.serviceDownAfter;
+    g.engine->UpdateChargeRecord();
     EXPECT_EQ(g.Config("SMS_Charj"), c.stored);
-    EXPECT_EQ(g.form->Engine().ServiceDown, c.serviceDownAfter);
+    EXPECT_EQ(g.engine->ServiceDown, c.serviceDownAfter);
     const QList<QJsonObject> calls = g.sim.Requests(QStringLiteral("GetRemainingCredit"));
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].value("params").toObject().value("Username").toString(), QStringLiteral("school"));
@@ -109,20 +113,20 @@ TEST_P(CreditProviderDown, StoresErrorAndTheMenuShowsTheServerProblem)
     QJsonObject scenario = CreditAnswer("125000");
     if (*c.fail)
         scenario["operations"] = QJsonObject {{"GetRemainingCredit", QJsonObject {{"fail", c.fail}}}};
-    Gateway g(scenario);
+    EngineGateway g(scenario);
     AddLine(g, "3000", "school");
     g.Connect();
     if (!*c.fail)
         g.sim.Stop();
     for (bool down : {false, true}) {  // a failed query changes neither flag
-        g.form->Engine().ServiceDown = down;
-        g.form->Engine().OfflineMode = down;
-        g.form->UpdateChargeRecord();
+        g.engine->ServiceDown = down;
+        g.engine->OfflineMode = down;
+        g.engine->UpdateChargeRecord();
         EXPECT_EQ(g.Config("SMS_Charj"), QStringLiteral("خطا"));
-        EXPECT_EQ(g.form->Engine().ServiceDown, down);
-        EXPECT_EQ(g.form->Engine().OfflineMode, down);
+        EXPECT_EQ(g.engine->ServiceDown, down);
+        EXPECT_EQ(g.engine->OfflineMode, down);
     }
-    g.form->N4Click();
+    g.engine->N4Click();
     ExpectServerProblemBox(g);
 }
 
@@ -133,48 +137,49 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CreditProviderDown,
 
 TEST(CreditTick, NoLineStoresNothingAndTheMenuSaysSo)
 {
-    Gateway g;
+    EngineGateway g;
     g.Connect();
-    g.form->UpdateChargeRecord();
+    g.engine->UpdateChargeRecord();
     EXPECT_FALSE(HasCharj(g));
     EXPECT_TRUE(g.sim.Requests(QStringLiteral("GetRemainingCredit")).isEmpty());
 
-    g.form->N4Click();
-    ASSERT_EQ(g.platform.tray().balloons.size(), 1);
-    const BalloonRecord& b = g.form->CoolTrayIcon1->LastBalloon();
-    EXPECT_EQ(b.Title, QStringLiteral("Qalix SMS"));
-    EXPECT_EQ(b.Text, QStringLiteral("خط اختصاصي شما در نرمافزار تنظيم نشده"));
-    EXPECT_EQ(b.Icon, bitInfo);
-    EXPECT_EQ(b.Seconds, 10);
-    EXPECT_TRUE(RecordedDialogs().isEmpty());
+    g.engine->N4Click();
+    ASSERT_EQ(g.op.balloons.size(), 1);
+    const FakeOperator::Balloon b = g.op.LastBalloon();
+    EXPECT_EQ(b.title, QStringLiteral("Qalix SMS"));
+    EXPECT_EQ(b.text, QStringLiteral("خط اختصاصي شما در نرمافزار تنظيم نشده"));
+    EXPECT_EQ(b.icon, bitInfo);
+    EXPECT_EQ(b.seconds, 10);
+    ExpectNoDialog(g);
 }
 
 TEST(CreditTick, TwoLinesStoreTheSecondLinesAnswerAndTheMenuListsBoth)
 {
-    Gateway g(QJsonObject {{"credit", QJsonObject {{"users", QJsonObject {{"first", 1500}, {"second", 98000}}}}}});
+    EngineGateway g(
+        QJsonObject {{"credit", QJsonObject {{"users", QJsonObject {{"first", 1500}, {"second", 98000}}}}}});
     AddLine(g, "3000", "first");
     AddLine(g, "4000", "second");
     g.Connect();
-    g.form->UpdateChargeRecord();
+    g.engine->UpdateChargeRecord();
     EXPECT_EQ(g.Config("SMS_Charj"), QStringLiteral("98000"));
     EXPECT_EQ(g.db.scalar("SELECT COUNT(*) FROM Str_Config WHERE xValue = 'SMS_Charj'").toInt(), 1);
 
-    g.form->N4Click();
-    ASSERT_EQ(g.platform.tray().balloons.size(), 1);
-    EXPECT_EQ(g.form->CoolTrayIcon1->LastBalloon().Text,
-        kBalloonHead + kCrLf + NumberReport("3000", "1500") + NumberReport("4000", "98000"));
+    g.engine->N4Click();
+    ASSERT_EQ(g.op.balloons.size(), 1);
+    EXPECT_EQ(
+        g.op.LastBalloon().text, kBalloonHead + kCrLf + NumberReport("3000", "1500") + NumberReport("4000", "98000"));
 }
 
 TEST(CreditTick, DatabaseFailureEndsTheRecordSilently)
 {
-    Gateway g;
+    EngineGateway g;
     AddLine(g, "3000", "school");
     g.Connect();
     g.db.exec("CREATE TRIGGER no_charj BEFORE INSERT ON Str_Config BEGIN SELECT RAISE(ABORT, 'read only'); END");
-    g.form->UpdateChargeRecord();
+    g.engine->UpdateChargeRecord();
     EXPECT_FALSE(HasCharj(g));
-    EXPECT_TRUE(RecordedDialogs().isEmpty());
-    EXPECT_TRUE(g.platform.tray().balloons.isEmpty());
+    ExpectNoDialog(g);
+    EXPECT_TRUE(g.op.balloons.isEmpty());
 }
 
 // ---- the menu's report ----------------------------------------------------------------------------
@@ -194,21 +199,21 @@ class CreditMenu : public ::testing::TestWithParam<MenuCase> { };
 TEST_P(CreditMenu, ShowsTheReportOrTheMessageBox)
 {
     const MenuCase c = GetParam();
-    Gateway g(CreditAnswer(c.answer));
+    EngineGateway g(CreditAnswer(c.answer));
     AddLine(g, "3000", "school");
     g.Connect();
-    g.form->N4Click();
+    g.engine->N4Click();
     if (c.report.isEmpty()) {
         ExpectServerProblemBox(g);
         return;
     }
-    EXPECT_TRUE(RecordedDialogs().isEmpty());
-    ASSERT_EQ(g.platform.tray().balloons.size(), 1);
-    const BalloonRecord& b = g.form->CoolTrayIcon1->LastBalloon();
-    EXPECT_EQ(b.Title, QStringLiteral("Qalix SMS"));
-    EXPECT_EQ(b.Text, (kBalloonHead + kCrLf + c.report).left(255));
-    EXPECT_EQ(b.Icon, bitInfo);
-    EXPECT_EQ(b.Seconds, 20);
+    ExpectNoDialog(g);
+    ASSERT_EQ(g.op.balloons.size(), 1);
+    const FakeOperator::Balloon b = g.op.LastBalloon();
+    EXPECT_EQ(b.title, QStringLiteral("Qalix SMS"));
+    EXPECT_EQ(b.text, kBalloonHead + kCrLf + c.report) << "whole: the tray cuts what it cannot show";
+    EXPECT_EQ(b.icon, bitInfo);
+    EXPECT_EQ(b.seconds, 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, CreditMenu,
@@ -224,12 +229,12 @@ INSTANTIATE_TEST_SUITE_P(Answers, CreditMenu,
 
 TEST(CreditMenuText, ShowsTheTextsTheWordsAndTheRialsInOrder)
 {
-    Gateway g(CreditAnswer(250000));
+    EngineGateway g(CreditAnswer(250000));
     AddLine(g, "3000", "school");
     g.Connect();
-    g.form->N4Click();
-    ASSERT_EQ(g.platform.tray().balloons.size(), 1);
-    const QStringList lines = g.form->CoolTrayIcon1->LastBalloon().Text.split(kCrLf);
+    g.engine->N4Click();
+    ASSERT_EQ(g.op.balloons.size(), 1);
+    const QStringList lines = g.op.LastBalloon().text.split(kCrLf);
     ASSERT_EQ(lines.size(), 4);  // heading, digits, words, and the empty rest after the last line end
     EXPECT_EQ(lines[0], kBalloonHead);
     EXPECT_EQ(lines[1], QStringLiteral("3000=>250000") + kRial);
@@ -242,52 +247,49 @@ TEST(CreditMenuText, ShowsTheTextsTheWordsAndTheRialsInOrder)
 
 TEST(CreditTick, KnownErrorHoldsDispatchAndInboxUntilAnotherAnswer)
 {
-    Gateway g(CreditAnswer("Username or Password Wrong"));
+    EngineGateway g(CreditAnswer("Username or Password Wrong"));
     AddLine(g, "3000", "school");
     g.db.insertSms({{"Phone", "09121112222"}, {"Msg", "due"}, {"SMSNumber", "3000"}, {"Send_FeedBack", 0}, {"TryNo", 0},
         {"TryMax", 3}, {"AutoSendDate", DbText(g.db.now())}});
     g.Connect();
-    g.form->cbSend->setChecked(true);  // the first tick sends nothing
-    g.form->TimerMainTimer();
-    g.form->cbSend->setChecked(false);
+    g.engine->cbSendClick(true);  // the first tick sends nothing
+    g.engine->TimerMainTimer();
+    g.engine->cbSendClick(false);
     EXPECT_EQ(g.Config("SMS_Charj"), kWrongLogin);
-    EXPECT_TRUE(g.form->Engine().ServiceDown);
+    EXPECT_TRUE(g.engine->ServiceDown);
 
-    g.form->TimerMainTimer();
-    g.form->TimerRecSmsTimer();
+    g.engine->TimerMainTimer();
+    g.engine->TimerRecSmsTimer();
     EXPECT_TRUE(g.sim.Requests(QStringLiteral("SendMessage")).isEmpty());
     EXPECT_TRUE(g.sim.Requests(QStringLiteral("List")).isEmpty());
-    EXPECT_TRUE(g.form->Engine().ServiceDown);
+    EXPECT_TRUE(g.engine->ServiceDown);
 
     g.sim.SetScenario(CreditAnswer("50000"));
-    g.form->TimerMainTimer();  // this tick is still held; its credit answer opens the next
+    g.engine->TimerMainTimer();  // this tick is still held; its credit answer opens the next
     EXPECT_TRUE(g.sim.Requests(QStringLiteral("SendMessage")).isEmpty());
-    EXPECT_FALSE(g.form->Engine().ServiceDown);
+    EXPECT_FALSE(g.engine->ServiceDown);
     EXPECT_EQ(g.Config("SMS_Charj"), QStringLiteral("50000"));
 
-    g.form->TimerRecSmsTimer();
+    g.engine->TimerRecSmsTimer();
     EXPECT_EQ(g.sim.Requests(QStringLiteral("List")).size(), 1);
-    g.form->TimerMainTimer();
+    g.engine->TimerMainTimer();
     EXPECT_EQ(g.sim.Requests(QStringLiteral("SendMessage")).size(), 1);
 }
 
 TEST(CreditTick, EveryMainTickPutsTheNormalCyclingIconsBack)
 {
-    Gateway g;
+    EngineGateway g;
     AddLine(g, "3000", "school");
     g.Connect();
+    const std::pair<TrayLook, bool> normalCycling {TrayLook::Normal, true};
     for (int tick = 0; tick < 2; ++tick) {
-        g.form->SetTrayLook(&g.form->ImgTryYellow, false);
-        g.form->CoolTrayIcon1->SetIconIndex(1);
-        g.form->TimerMainTimer();
-        EXPECT_EQ(g.form->CoolTrayIcon1->IconList(), &g.form->ImgTry);
-        EXPECT_TRUE(g.form->CoolTrayIcon1->CycleIcons());
-        EXPECT_EQ(g.form->CoolTrayIcon1->IconIndex(), 0);
+        g.op.SetTrayLook(TrayLook::Yellow, false);
+        g.engine->TimerMainTimer();
+        EXPECT_EQ(g.op.trayLooks.last(), normalCycling);
     }
     // Even when the line table cannot be read.
     g.db.exec("DROP TABLE Sms_SmsNumber");
-    g.form->SetTrayLook(&g.form->ImgTryYellow, false);
-    g.form->UpdateChargeRecord();
-    EXPECT_EQ(g.form->CoolTrayIcon1->IconList(), &g.form->ImgTry);
-    EXPECT_TRUE(g.form->CoolTrayIcon1->CycleIcons());
+    g.op.SetTrayLook(TrayLook::Yellow, false);
+    g.engine->UpdateChargeRecord();
+    EXPECT_EQ(g.op.trayLooks.last(), normalCycling);
 }

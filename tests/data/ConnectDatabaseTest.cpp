@@ -1,5 +1,7 @@
 // Opening the connection from InitPrg.ini, the server date and the station code.
 #include "common/EmbeddedDb.h"
+#include "data/ConnectDatabase.h"
+#include "data/ReadStationCode.h"
 #include "data/TDMMain.h"
 #include "data/TDMSmsServer.h"
 #include "util/Errors.h"

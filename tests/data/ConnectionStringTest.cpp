@@ -1,6 +1,6 @@
 // The ADO-style connection text and what the driver layer makes of it.
+#include "data/ConnectDatabase.h"
 #include "data/DriverConnection.h"
-#include "data/TDMMain.h"
 #include "util/Errors.h"
 #include "util/ProgramFolder.h"
 #include <QMap>

@@ -2,6 +2,7 @@
 // gateways: who may take it when, the epoch at each change of holder, the fence on a batch's
 // marks, the release, and two connections racing for a free lease.
 #include "SmsStoreFixture.h"
+#include "data/ConnectDatabase.h"
 #include "data/SmsStore.h"
 #include <QSemaphore>
 #include <atomic>

@@ -1,6 +1,7 @@
 #pragma once
 // Both data modules connected to a fresh embedded database through InitPrg.ini.
 #include "common/EmbeddedDb.h"
+#include "data/ConnectDatabase.h"
 #include "data/TDMMain.h"
 #include "data/TDMSmsServer.h"
 #include <QStringList>

@@ -2,6 +2,7 @@
 // program's own connection (ConnectDatabase, Qt's ODBC driver, unixODBC, FreeTDS), as the
 // server reads them from the LOGIN7 packet.
 #include "TdsLoginCapture.h"
+#include "data/ConnectDatabase.h"
 #include "data/TDMMain.h"
 #include "util/ProgramFolder.h"
 #include <QFile>

@@ -1,25 +1,16 @@
 // The delivery status poll against the embedded database and the provider simulator.
 #include "DeliveryRows.h"
-#include "app/TFrmMain.h"
-#include "app/TStatusBar.h"
-#include "common/RecordedDialogs.h"
-#include "components/Dialogs.h"
 #include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
 const QString kChecking = QStringLiteral("کنترل وضعيت ارسال...");
 const QString kFailed = QStringLiteral("خطادرکنترل وضعيت ارسال");
-
-QString Status(Gateway& g)
-{
-    return g.form->StatusBar1->PanelText(1);
-}
 }
 
 TEST(DeliveryPoll, NothingOpenMakesNoCallAndWritesNoStatus)
 {
-    Gateway g;
+    EngineGateway g;
     AddLine(g, "3000");
     const QDateTime now = g.db.now();
     AddAccepted(g, 9001, now.addSecs(-60), 3);  // final
@@ -27,28 +18,28 @@ TEST(DeliveryPoll, NothingOpenMakesNoCallAndWritesNoStatus)
     const int resting = AddAccepted(g, 9003, now.addSecs(-60), 7);
     g.db.exec("UPDATE Sms_Sms SET DeliveryDate = ? WHERE Sms_Id = ?", {DbText(now.addSecs(-20)), resting});
     g.Connect();
-    g.form->SetStatusText(QStringLiteral("before"));
-    g.form->CheckDeliveryStatus();
+    g.op.SetStatusText(QStringLiteral("before"));
+    g.engine->CheckDeliveryStatus();
     EXPECT_TRUE(g.sim.Requests(QStringLiteral("GetMessagesStatus")).isEmpty());
-    EXPECT_EQ(Status(g), QStringLiteral("before"));
+    EXPECT_EQ(g.op.Status(), QStringLiteral("before"));
 }
 
 TEST(DeliveryPoll, ThreeStatesAreWrittenCountedAndTheOpenOneComesBackAfterTwentySeconds)
 {
-    Gateway g(DeliveryStates({{"9001", "SentToMobile"}, {"9002", "Pending"}, {"9003", "FailedToMobile"}}));
+    EngineGateway g(DeliveryStates({{"9001", "SentToMobile"}, {"9002", "Pending"}, {"9003", "FailedToMobile"}}));
     AddLine(g, "3000");
     const QDateTime now = g.db.now();
     const int a = AddAccepted(g, 9001, now.addSecs(-60));
     const int b = AddAccepted(g, 9002, now.addSecs(-120));
     const int c = AddAccepted(g, 9003, now.addSecs(-180));
     g.Connect();
-    g.form->CheckDeliveryStatus();
+    g.engine->CheckDeliveryStatus();
 
     ASSERT_EQ(g.sim.Requests(QStringLiteral("GetMessagesStatus")).size(), 1);
     EXPECT_EQ(PolledIds(g, 0), (QStringList {"9001", "9002", "9003"}));
     const QJsonObject params = g.sim.Requests(QStringLiteral("GetMessagesStatus"))[0].value("params").toObject();
     EXPECT_EQ(params.value("Username").toString(), QStringLiteral("school"));
-    EXPECT_EQ(Status(g), kChecking);
+    EXPECT_EQ(g.op.Status(), kChecking);
     const std::vector<std::pair<int, int>> expected = {{a, 3}, {b, 7}, {c, 4}};
     for (const auto& [id, code] : expected) {
         SCOPED_TRACE(id);
@@ -58,11 +49,11 @@ TEST(DeliveryPoll, ThreeStatesAreWrittenCountedAndTheOpenOneComesBackAfterTwenty
     }
 
     g.db.setNow(now.addSecs(20));  // twenty seconds: still resting
-    g.form->CheckDeliveryStatus();
+    g.engine->CheckDeliveryStatus();
     EXPECT_EQ(g.sim.Requests(QStringLiteral("GetMessagesStatus")).size(), 1);
 
     g.db.setNow(now.addSecs(21));
-    g.form->CheckDeliveryStatus();
+    g.engine->CheckDeliveryStatus();
     ASSERT_EQ(g.sim.Requests(QStringLiteral("GetMessagesStatus")).size(), 2);
     EXPECT_EQ(PolledIds(g, 1), QStringList {"9002"});
     EXPECT_EQ(Col(g, b, "DeliveryCount").toInt(), 2);
@@ -90,11 +81,11 @@ TEST_P(DeliveryAnswers, WriteTheirCodeAndCountThePoll)
     const AnswerCase c = GetParam();
     // "Wrong messageSentID" is the simulator's own answer for an ID it does not know.
     const bool unknownId = QString::fromUtf8(c.answer) == QStringLiteral("Wrong messageSentID");
-    Gateway g(unknownId ? QJsonObject() : DeliveryStates({{"9001", QString::fromUtf8(c.answer)}}));
+    EngineGateway g(unknownId ? QJsonObject() : DeliveryStates({{"9001", QString::fromUtf8(c.answer)}}));
     AddLine(g, "3000");  // no blacklist line
     const int id = AddAccepted(g, 9001, g.db.now().addSecs(-3600), c.listedCode);
     g.Connect();
-    g.form->CheckDeliveryStatus();
+    g.engine->CheckDeliveryStatus();
 
     EXPECT_EQ(Col(g, id, "Send_FeedBack").toInt(), c.expectedCode);
     EXPECT_EQ(Col(g, id, "DeliveryCount").toInt(), 1);
@@ -108,7 +99,7 @@ TEST_P(DeliveryAnswers, WriteTheirCodeAndCountThePoll)
         EXPECT_TRUE(Col(g, id, "DeliveryFlag").isNull());
         EXPECT_TRUE(Col(g, id, "DeliveryDesc").isNull());
     }
-    EXPECT_EQ(Status(g), kChecking);
+    EXPECT_EQ(g.op.Status(), kChecking);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTexts, DeliveryAnswers,
@@ -132,13 +123,13 @@ INSTANTIATE_TEST_SUITE_P(AllTexts, DeliveryAnswers,
 
 TEST(DeliveryPoll, WrongIdMessageIsPolledAgainAfterTwentySeconds)
 {
-    Gateway g;  // every ID unknown to the simulator
+    EngineGateway g;  // every ID unknown to the simulator
     AddLine(g, "3000");
     const int id = AddAccepted(g, 9001, g.db.now().addSecs(-60), 5);
     g.Connect();
-    g.form->CheckDeliveryStatus();
+    g.engine->CheckDeliveryStatus();
     g.db.setNow(g.db.now().addSecs(21));
-    g.form->CheckDeliveryStatus();
+    g.engine->CheckDeliveryStatus();
     EXPECT_EQ(g.sim.Requests(QStringLiteral("GetMessagesStatus")).size(), 2);
     EXPECT_EQ(Col(g, id, "Send_FeedBack").toInt(), 5);
     EXPECT_EQ(Col(g, id, "DeliveryCount").toInt(), 2);
@@ -162,12 +153,12 @@ class DeliveryBlackList : public ::testing::TestWithParam<BlackListCase> { };
 TEST_P(DeliveryBlackList, RequeuesOverThePublicLineWithinADay)
 {
     const BlackListCase c = GetParam();
-    Gateway g(DeliveryStates({{"9001", "BlackListMobileNumber"}}));
+    EngineGateway g(DeliveryStates({{"9001", "BlackListMobileNumber"}}));
     AddLine(g, "3000", c.blackListLine ? QVariant("2000999") : QVariant());
     const QDateTime now = g.db.now();
     const int id = AddAccepted(g, 9001, now.addSecs(-3600 * c.hoursSinceSent));
     g.Connect();
-    g.form->CheckDeliveryStatus();
+    g.engine->CheckDeliveryStatus();
 
     if (c.requeued) {
         EXPECT_EQ(Col(g, id, "Send_FeedBack").toInt(), 0);
@@ -196,12 +187,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, DeliveryBlackList,
 
 TEST(DeliveryPoll, BlackListLineIsThatOfTheFirstLine)
 {
-    Gateway g(DeliveryStates({{"9001", "BlackListMobileNumber"}}));
+    EngineGateway g(DeliveryStates({{"9001", "BlackListMobileNumber"}}));
     AddLine(g, "3000");  // first line: no blacklist line
     AddLine(g, "4000", "2000999");  // second line's blacklist line is not used
     const int id = AddAccepted(g, 9001, g.db.now().addSecs(-3600));
     g.Connect();
-    g.form->CheckDeliveryStatus();
+    g.engine->CheckDeliveryStatus();
     EXPECT_EQ(Col(g, id, "Send_FeedBack").toInt(), 11);
 }
 
@@ -214,7 +205,7 @@ TEST(DeliveryPoll, ShortAnswerLeavesTheMessagesWithoutAnAnswerUntouched)
     QJsonObject delivery = scenario.value("delivery").toObject();
     delivery["result_count"] = 1;
     scenario["delivery"] = delivery;
-    Gateway g(scenario);
+    EngineGateway g(scenario);
     AddLine(g, "3000");
     const QDateTime now = g.db.now();
     const int a = AddAccepted(g, 9001, now.addSecs(-60));
@@ -222,14 +213,14 @@ TEST(DeliveryPoll, ShortAnswerLeavesTheMessagesWithoutAnAnswerUntouched)
     const int c = AddAccepted(g, 9003, now.addSecs(-180));
     const QString bBefore = RowText(g, b), cBefore = RowText(g, c);
     g.Connect();
-    g.form->CheckDeliveryStatus();
+    g.engine->CheckDeliveryStatus();
     EXPECT_EQ(Col(g, a, "Send_FeedBack").toInt(), 3);
     EXPECT_EQ(RowText(g, b), bBefore);
     EXPECT_EQ(RowText(g, c), cBefore);
-    EXPECT_EQ(Status(g), kChecking) << "a short answer is no failure of the pass";
+    EXPECT_EQ(g.op.Status(), kChecking) << "a short answer is no failure of the pass";
 
     g.db.setNow(now.addSecs(2));  // the next tick asks for the two again
-    g.form->CheckDeliveryStatus();
+    g.engine->CheckDeliveryStatus();
     EXPECT_EQ(PolledIds(g, 1), (QStringList {"9002", "9003"}));
 }
 
@@ -253,7 +244,7 @@ TEST_P(DeliveryProviderDown, ShowsTheErrorAndChangesNoRow)
     QJsonObject scenario = states;
     if (*c.fail)
         scenario["operations"] = QJsonObject {{"GetMessagesStatus", QJsonObject {{"fail", c.fail}}}};
-    Gateway g(scenario);
+    EngineGateway g(scenario);
     AddLine(g, "3000");
     const QDateTime now = g.db.now();
     const int a = AddAccepted(g, 9001, now.addSecs(-60));
@@ -262,20 +253,21 @@ TEST_P(DeliveryProviderDown, ShowsTheErrorAndChangesNoRow)
     g.Connect();
     if (!*c.fail)
         g.sim.Stop();
-    g.form->CheckDeliveryStatus();
+    g.engine->CheckDeliveryStatus();
 
-    EXPECT_EQ(Status(g), kFailed);
+    EXPECT_EQ(g.op.Status(), kFailed);
     EXPECT_EQ(RowText(g, a), aBefore);
     EXPECT_EQ(RowText(g, b), bBefore);
-    EXPECT_TRUE(RecordedDialogs().isEmpty()) << "no message box";
+    EXPECT_TRUE(g.op.messageBoxes.isEmpty()) << "no message box";
+    EXPECT_TRUE(g.op.errorBoxes.isEmpty()) << "no error box";
 
     if (*c.fail) {  // the provider is back: the next tick polls the same messages
         g.sim.SetScenario(states);
         g.db.setNow(now.addSecs(2));
-        g.form->CheckDeliveryStatus();
+        g.engine->CheckDeliveryStatus();
         EXPECT_EQ(Col(g, a, "Send_FeedBack").toInt(), 3);
         EXPECT_EQ(Col(g, b, "DeliveryCount").toInt(), 1);
-        EXPECT_EQ(Status(g), kChecking);
+        EXPECT_EQ(g.op.Status(), kChecking);
     }
 }
 
@@ -291,7 +283,7 @@ TEST(DeliveryPoll, DatabaseFailureOnTheFourthWriteBackKeepsTheFirstThreeAndPolls
     std::vector<std::pair<QString, QString>> states;
     for (int i = 0; i < 10; ++i)
         states.push_back({QString::number(9001 + i), QStringLiteral("SentToMobile")});
-    Gateway g(DeliveryStates(states));
+    EngineGateway g(DeliveryStates(states));
     AddLine(g, "3000");
     const QDateTime now = g.db.now();
     QList<int> ids;
@@ -304,9 +296,9 @@ TEST(DeliveryPoll, DatabaseFailureOnTheFourthWriteBackKeepsTheFirstThreeAndPolls
                              "BEGIN SELECT RAISE(ABORT, 'disk full'); END")
                   .arg(ids[3]));
     g.Connect();
-    g.form->CheckDeliveryStatus();
+    g.engine->CheckDeliveryStatus();
 
-    EXPECT_EQ(Status(g), kFailed);
+    EXPECT_EQ(g.op.Status(), kFailed);
     for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE(i);
         if (i < 3) {
@@ -319,7 +311,7 @@ TEST(DeliveryPoll, DatabaseFailureOnTheFourthWriteBackKeepsTheFirstThreeAndPolls
 
     g.db.exec(QStringLiteral("DROP TRIGGER fail_fourth"));
     g.db.setNow(now.addSecs(2));
-    g.form->CheckDeliveryStatus();
+    g.engine->CheckDeliveryStatus();
     QStringList rest;
     for (int i = 3; i < 10; ++i)
         rest << QString::number(9001 + i);
@@ -333,17 +325,17 @@ TEST(DeliveryPoll, TakesTheTenNewestOpenMessagesInOneCall)
     std::vector<std::pair<QString, QString>> states;
     for (int i = 0; i < 12; ++i)
         states.push_back({QString::number(9001 + i), QStringLiteral("Pending")});
-    Gateway g(DeliveryStates(states));
+    EngineGateway g(DeliveryStates(states));
     AddLine(g, "3000");
     const QDateTime now = g.db.now();
     for (int i = 0; i < 12; ++i)
         AddAccepted(g, 9001 + i, now.addSecs(-60 * (i + 1)), i % 2 ? 5 : 2);
     g.Connect();
-    g.form->CheckDeliveryStatus();
+    g.engine->CheckDeliveryStatus();
     ASSERT_EQ(g.sim.Requests(QStringLiteral("GetMessagesStatus")).size(), 1);
     EXPECT_EQ(PolledIds(g, 0).size(), 10);
     g.db.setNow(now.addSecs(2));
-    g.form->CheckDeliveryStatus();
+    g.engine->CheckDeliveryStatus();
     EXPECT_EQ(PolledIds(g, 1), (QStringList {"9011", "9012"}));
 }
 
@@ -351,19 +343,20 @@ TEST(DeliveryPoll, InboxPassRunningInsideThePollLeavesItsBatchAlone)
 {
     QJsonObject scenario = DeliveryStates({{"9001", "SentToMobile"}, {"9002", "BlackListMobileNumber"}});
     scenario["inbox"] = QJsonObject {{"3000", QJsonArray {QJsonObject {{"ID", 5}, {"To", "3000"}, {"Date", "d"}}}}};
-    Gateway g(scenario);
+    EngineGateway g(scenario);
     AddLine(g, "3000", "2000999");
     const QDateTime now = g.db.now();
     const int a = AddAccepted(g, 9001, now.addSecs(-60));
     const int b = AddAccepted(g, 9002, now.addSecs(-120));
     g.Connect();
     bool nested = false;
-    QTimer::singleShot(0, g.form.get(), [&] {  // runs when the poll lets window messages through
+    QObject scope;
+    QTimer::singleShot(0, &scope, [&] {  // runs when the poll lets window messages through
         nested = true;
         g.db.exec("DELETE FROM Sms_SmsNumber");  // the nested pass sees no line at all...
-        g.form->ReceiveInbox();
+        g.engine->ReceiveInbox();
     });
-    g.form->CheckDeliveryStatus();
+    g.engine->CheckDeliveryStatus();
     ASSERT_TRUE(nested);
     EXPECT_EQ(Col(g, a, "Send_FeedBack").toInt(), 3);
     // ...while the poll keeps the blacklist line it read before.

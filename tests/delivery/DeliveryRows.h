@@ -1,6 +1,7 @@
 #pragma once
 // Arranging and reading Sms_Sms rows for the delivery tests.
-#include "common/Gateway.h"
+#include "common/EngineGateway.h"
+#include "common/SchoolAndProvider.h"
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSqlQuery>
@@ -9,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-inline void AddLine(Gateway& g, const QString& number, const QVariant& blackList = QVariant(),
+inline void AddLine(SchoolAndProvider& g, const QString& number, const QVariant& blackList = QVariant(),
     const QString& user = QStringLiteral("school"))
 {
     g.db.exec(QStringLiteral("INSERT INTO Sms_SmsNumber (SMSNumber, UserName, Password, SMSNumber_BlackList) "
@@ -18,7 +19,7 @@ inline void AddLine(Gateway& g, const QString& number, const QVariant& blackList
 }
 
 // A message the provider accepted with message ID `ref`, in state `feedBack`, sent at `sent`.
-inline int AddAccepted(Gateway& g, int ref, const QDateTime& sent, int feedBack = 2)
+inline int AddAccepted(SchoolAndProvider& g, int ref, const QDateTime& sent, int feedBack = 2)
 {
     return g.db.insertSms({{"Phone", "0912000" + QString::number(ref)}, {"Msg", "accepted"}, {"SMSNumber", "3000"},
         {"Send_FeedBack", feedBack}, {"Send_RefCode", ref}, {"TryNo", 1}, {"TryMax", 3}, {"SendDate", DbText(sent)},
@@ -27,7 +28,7 @@ inline int AddAccepted(Gateway& g, int ref, const QDateTime& sent, int feedBack 
 
 // A message whose send call got no answer, asking for delivery follow-up, queued for the time
 // of the call.
-inline int AddTimedOut(Gateway& g, const QDateTime& sent, const QVariantMap& changes = {})
+inline int AddTimedOut(SchoolAndProvider& g, const QDateTime& sent, const QVariantMap& changes = {})
 {
     QVariantMap row {{"Phone", "09121234567"}, {"Msg", "timed out"}, {"SMSNumber", "3000"}, {"Send_FeedBack", 10},
         {"TryNo", 1}, {"TryMax", 3}, {"IsNeedDelivery", 1}, {"SendDate", DbText(sent)}, {"AutoSendDate", DbText(sent)},
@@ -37,13 +38,13 @@ inline int AddTimedOut(Gateway& g, const QDateTime& sent, const QVariantMap& cha
     return g.db.insertSms(row);
 }
 
-inline QVariant Col(Gateway& g, int smsId, const QString& column)
+inline QVariant Col(SchoolAndProvider& g, int smsId, const QString& column)
 {
     return g.db.scalar(QStringLiteral("SELECT %1 FROM Sms_Sms WHERE Sms_Id = ?").arg(column), {smsId});
 }
 
 // Every column of the row as one text, to show that a row stayed as it was.
-inline QString RowText(Gateway& g, int smsId)
+inline QString RowText(SchoolAndProvider& g, int smsId)
 {
     QSqlQuery q(g.db.db());
     q.prepare(QStringLiteral("SELECT * FROM Sms_Sms WHERE Sms_Id = ?"));
@@ -67,7 +68,7 @@ inline QJsonObject DeliveryStates(const std::vector<std::pair<QString, QString>>
 }
 
 // The message IDs of the n-th GetMessagesStatus request.
-inline QStringList PolledIds(Gateway& g, int n)
+inline QStringList PolledIds(SchoolAndProvider& g, int n)
 {
     const QList<QJsonObject> calls = g.sim.Requests(QStringLiteral("GetMessagesStatus"));
     if (n >= calls.size())

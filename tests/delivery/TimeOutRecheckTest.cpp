@@ -1,16 +1,9 @@
 // The time-out re-check: one message in state 10 per pass, settled by its checking ID.
 #include "DeliveryRows.h"
-#include "app/TFrmMain.h"
-#include "app/TStatusBar.h"
 #include <gtest/gtest.h>
 
 namespace {
 const QString kRecheckError = QStringLiteral("Error In TimeOut Server Check.");
-
-QString Status(Gateway& g)
-{
-    return g.form->StatusBar1->PanelText(1);
-}
 
 // The simulator's answer to GetMessageID for one checking ID.
 QJsonObject MessageIdAnswer(int checkingId, const QString& answer)
@@ -21,14 +14,14 @@ QJsonObject MessageIdAnswer(int checkingId, const QString& answer)
 
 TEST(TimeOutRecheck, NoTimedOutMessageMakesNoCallAndWritesNoStatus)
 {
-    Gateway g;
+    EngineGateway g;
     AddLine(g, "3000");
     AddAccepted(g, 9001, g.db.now().addSecs(-60));
     g.Connect();
-    g.form->SetStatusText(QStringLiteral("before"));
-    g.form->CheckTimedOutMessages();
+    g.op.SetStatusText(QStringLiteral("before"));
+    g.engine->CheckTimedOutMessages();
     EXPECT_TRUE(g.sim.Requests(QStringLiteral("GetMessageID")).isEmpty());
-    EXPECT_EQ(Status(g), QStringLiteral("before"));
+    EXPECT_EQ(g.op.Status(), QStringLiteral("before"));
 }
 
 // ---- what each answer writes ----------------------------------------------------------------
@@ -53,7 +46,7 @@ class RecheckAnswers : public ::testing::TestWithParam<RecheckCase> { };
 TEST_P(RecheckAnswers, SettleOrRestTheMessage)
 {
     const RecheckCase c = GetParam();
-    Gateway g;
+    EngineGateway g;
     AddLine(g, "3000", QVariant(), QStringLiteral("owner"));
     const QDateTime now = g.db.now();
     const int id = AddTimedOut(g, now.addSecs(-600));
@@ -61,7 +54,7 @@ TEST_P(RecheckAnswers, SettleOrRestTheMessage)
     if (c.answer)
         g.sim.SetScenario(MessageIdAnswer(id, QString::fromUtf8(c.answer)));
     g.Connect();
-    g.form->CheckTimedOutMessages();
+    g.engine->CheckTimedOutMessages();
 
     const QList<QJsonObject> calls = g.sim.Requests(QStringLiteral("GetMessageID"));
     ASSERT_EQ(calls.size(), 1);
@@ -91,7 +84,7 @@ TEST_P(RecheckAnswers, SettleOrRestTheMessage)
     } else {
         EXPECT_EQ(next.toString(), DbText(now.addSecs(c.nextCheckIn)));
     }
-    EXPECT_EQ(Status(g), c.error ? kRecheckError : QStringLiteral("TimeOut Server Check...09121234567"));
+    EXPECT_EQ(g.op.Status(), c.error ? kRecheckError : QStringLiteral("TimeOut Server Check...09121234567"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, RecheckAnswers,
@@ -126,7 +119,7 @@ class RecheckListing : public ::testing::TestWithParam<ListedCase> { };
 // sends with), whatever line it names; only one older than a month, or one resting, is left.
 TEST_P(RecheckListing, SettledOrLeftAlone)
 {
-    Gateway g;
+    EngineGateway g;
     AddLine(g, "3000", QStringLiteral("4444"), QStringLiteral("first"));
     AddLine(g, "5000", QVariant(), QStringLiteral("second"));
     const int id = AddTimedOut(g, g.db.now().addSecs(-600), GetParam().changes);
@@ -138,7 +131,7 @@ TEST_P(RecheckListing, SettledOrLeftAlone)
     g.sim.SetScenario(MessageIdAnswer(id, QStringLiteral("4321")));
     const QString before = RowText(g, id);
     g.Connect();
-    g.form->CheckTimedOutMessages();
+    g.engine->CheckTimedOutMessages();
     const QList<QJsonObject> calls = g.sim.Requests(QStringLiteral("GetMessageID"));
     if (!GetParam().asked) {
         EXPECT_TRUE(calls.isEmpty());
@@ -152,8 +145,7 @@ TEST_P(RecheckListing, SettledOrLeftAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RecheckListing,
-    ::testing::Values(ListedCase {"OwnLine", {}, true},
-        ListedCase {"TheSecondLine", {{"SMSNumber", "5000"}}, true},
+    ::testing::Values(ListedCase {"OwnLine", {}, true}, ListedCase {"TheSecondLine", {{"SMSNumber", "5000"}}, true},
         ListedCase {"TheBlacklistLine", {{"SMSNumber", "4444"}}, true},
         ListedCase {"NoLine", {{"SMSNumber", QVariant()}}, true},
         ListedCase {"NoFollowUpAsked", {{"IsNeedDelivery", 0}}, true},
@@ -165,10 +157,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecheckListing,
 
 TEST(TimeOutRecheck, WithoutAnyLineNothingIsAsked)
 {
-    Gateway g;
+    EngineGateway g;
     const int id = AddTimedOut(g, g.db.now().addSecs(-600));
     g.Connect();
-    g.form->CheckTimedOutMessages();
+    g.engine->CheckTimedOutMessages();
     EXPECT_TRUE(g.sim.Requests(QStringLiteral("GetMessageID")).isEmpty());
     EXPECT_EQ(Col(g, id, "Send_FeedBack").toInt(), 10);
 }
@@ -180,15 +172,16 @@ TEST(TimeOutRecheck, WithoutAnyLineNothingIsAsked)
 // would go out twice.
 TEST(TimeOutRecheck, AMessageOfTheSecondLineIsAskedWithTheAccountThatSentIt)
 {
-    Gateway g(QJsonObject {{"operations", QJsonObject {{"SendMessage", QJsonObject {{"fail", "drop_answer"}, {"times", 1}}}}}});
+    EngineGateway g(QJsonObject {
+        {"operations", QJsonObject {{"SendMessage", QJsonObject {{"fail", "drop_answer"}, {"times", 1}}}}}});
     AddLine(g, "3000", QVariant(), QStringLiteral("first"));
     AddLine(g, "5000", QVariant(), QStringLiteral("second"));
     const int id = g.db.insertSms({{"Phone", "09121234567"}, {"Msg", "hi"}, {"SMSNumber", "5000"}, {"Send_FeedBack", 0},
         {"TryNo", 0}, {"TryMax", 3}, {"AutoSendDate", DbText(g.db.now())}, {"IsNeedDelivery", 1}});
     g.Connect();
-    g.form->SendPendingMessages();
+    g.engine->SendPendingMessages();
     ASSERT_EQ(Col(g, id, "Send_FeedBack").toInt(), 10);
-    g.form->CheckTimedOutMessages();
+    g.engine->CheckTimedOutMessages();
     EXPECT_EQ(Col(g, id, "Send_FeedBack").toInt(), 2);
     EXPECT_EQ(g.sim.Requests(QStringLiteral("SendMessage")).size(), 1);
 }
@@ -198,7 +191,8 @@ TEST(TimeOutRecheck, AMessageOfTheSecondLineIsAskedWithTheAccountThatSentIt)
 // back, with its tries as they were.
 TEST(TimeOutRecheck, NeverReceivedGoesOutAgainAfterGrowingWaitsWithoutSpendingTries)
 {
-    Gateway g(QJsonObject {{"operations", QJsonObject {{"SendMessage", QJsonObject {{"fail", "fault"}, {"times", 2}}}}}});
+    EngineGateway g(
+        QJsonObject {{"operations", QJsonObject {{"SendMessage", QJsonObject {{"fail", "fault"}, {"times", 2}}}}}});
     AddLine(g, "3000");
     const QDateTime start = g.db.now();
     const int id = g.db.insertSms({{"Phone", "09121234567"}, {"Msg", "hi"}, {"SMSNumber", "3000"}, {"Send_FeedBack", 0},
@@ -206,8 +200,8 @@ TEST(TimeOutRecheck, NeverReceivedGoesOutAgainAfterGrowingWaitsWithoutSpendingTr
     g.Connect();
     auto at = [&](qint64 secs) {
         g.db.setNow(start.addSecs(secs));
-        g.form->SendPendingMessages();
-        g.form->CheckTimedOutMessages();
+        g.engine->SendPendingMessages();
+        g.engine->CheckTimedOutMessages();
     };
     auto sends = [&] { return g.sim.Requests(QStringLiteral("SendMessage")).size(); };
     at(0);  // the first call fails
@@ -237,7 +231,8 @@ TEST(TimeOutRecheck, NeverReceivedGoesOutAgainAfterGrowingWaitsWithoutSpendingTr
     EXPECT_EQ(sends(), 3);
     EXPECT_EQ(Col(g, id, "Send_FeedBack").toInt(), 2);
     EXPECT_EQ(Col(g, id, "TryNo").toInt(), 3) << "only the accepted send counted a try";
-    EXPECT_EQ(g.db.scalar("SELECT COUNT(*) FROM Tessaly_SmsRetry").toInt(), 0) << "an answered message leaves the table";
+    EXPECT_EQ(g.db.scalar("SELECT COUNT(*) FROM Tessaly_SmsRetry").toInt(), 0)
+        << "an answered message leaves the table";
 }
 
 TEST(TimeOutRecheck, NeverReceivedPastItsTimeLimitEndsInSix)
@@ -253,7 +248,7 @@ TEST(TimeOutRecheck, NeverReceivedPastItsTimeLimitEndsInSix)
              Case {"24 hours after the first unanswered call", 24 * 3600, "2024-05-15 08:00:00", 6},
              Case {"the queue window ended", 3600, "2024-05-13 08:00:00", 6}}) {
         SCOPED_TRACE(c.tag);
-        Gateway g;
+        EngineGateway g;
         AddLine(g, "3000");
         const int id = AddTimedOut(g, g.db.now().addSecs(-600), {{"AutoSendDate", c.autoSendDate}});
         g.db.exec("CREATE TABLE Tessaly_SmsRetry (Sms_Id INTEGER NOT NULL PRIMARY KEY, FirstMark TEXT, "
@@ -261,7 +256,7 @@ TEST(TimeOutRecheck, NeverReceivedPastItsTimeLimitEndsInSix)
         g.db.exec("INSERT INTO Tessaly_SmsRetry (Sms_Id, FirstMark, Calls) VALUES (?, ?, 4)",
             {id, DbText(g.db.now().addSecs(-c.firstMarkAgo))});
         g.Connect();
-        g.form->CheckTimedOutMessages();
+        g.engine->CheckTimedOutMessages();
         EXPECT_EQ(Col(g, id, "Send_FeedBack").toInt(), c.code);
         if (c.code == 6) {
             EXPECT_EQ(Col(g, id, "Comment").toString(), QStringLiteral("TimeOut Status"));
@@ -273,18 +268,18 @@ TEST(TimeOutRecheck, NeverReceivedPastItsTimeLimitEndsInSix)
 
 TEST(TimeOutRecheck, ProviderFaultShowsTheErrorAndTheMessageIsTriedAgain)
 {
-    Gateway g(
+    EngineGateway g(
         QJsonObject {{"operations", QJsonObject {{"GetMessageID", QJsonObject {{"fail", "fault"}, {"times", 1}}}}}});
     AddLine(g, "3000");
     const int id = AddTimedOut(g, g.db.now().addSecs(-600));
     const QString before = RowText(g, id);
     g.Connect();
-    g.form->CheckTimedOutMessages();
-    EXPECT_EQ(Status(g), kRecheckError);
+    g.engine->CheckTimedOutMessages();
+    EXPECT_EQ(g.op.Status(), kRecheckError);
     EXPECT_EQ(RowText(g, id), before) << "a failed call writes nothing";
     EXPECT_EQ(g.db.scalar("SELECT COUNT(*) FROM Tessaly_SmsRetry").toInt(), 0);
 
-    g.form->CheckTimedOutMessages();  // the fault is used up: the simulator never had it
+    g.engine->CheckTimedOutMessages();  // the fault is used up: the simulator never had it
     EXPECT_EQ(g.sim.Requests(QStringLiteral("GetMessageID")).size(), 2);
     EXPECT_EQ(g.db.scalar("SELECT SendAgain FROM Tessaly_SmsRetry WHERE Sms_Id = ?", {id}).toInt(), 1)
         << "waits for its next try";
@@ -292,32 +287,32 @@ TEST(TimeOutRecheck, ProviderFaultShowsTheErrorAndTheMessageIsTriedAgain)
 
 TEST(TimeOutRecheck, FailedWriteShowsTheErrorAndLeavesTheMessage)
 {
-    Gateway g;
+    EngineGateway g;
     AddLine(g, "3000");
     const int id = AddTimedOut(g, g.db.now().addSecs(-600));
     g.sim.SetScenario(MessageIdAnswer(id, QStringLiteral("4321")));
     const QString before = RowText(g, id);
     g.db.exec("CREATE TRIGGER no_update BEFORE UPDATE ON Sms_Sms BEGIN SELECT RAISE(ABORT, 'read only'); END");
     g.Connect();
-    g.form->CheckTimedOutMessages();
-    EXPECT_EQ(Status(g), kRecheckError);
+    g.engine->CheckTimedOutMessages();
+    EXPECT_EQ(g.op.Status(), kRecheckError);
     EXPECT_EQ(RowText(g, id), before);
 }
 
 TEST(TimeOutRecheck, ListingFailureReachesTheCaller)
 {
-    Gateway g;
+    EngineGateway g;
     AddLine(g, "3000");
     g.Connect();
     g.db.exec("DROP TABLE Sms_SmsNumber");
-    EXPECT_ANY_THROW(g.form->CheckTimedOutMessages());
+    EXPECT_ANY_THROW(g.engine->CheckTimedOutMessages());
 }
 
 // ---- a database that refuses the retry table: each "never received" spends a try ---------------
 
 TEST(TimeOutRecheck, WithoutTheRetryTableNeverReceivedSpendsATry)
 {
-    Gateway g;
+    EngineGateway g;
     AddLine(g, "3000");
     // An index of that name: the creation is refused, as for a login without rights.
     g.db.exec("CREATE INDEX Tessaly_SmsRetry ON Sms_Sms (Phone)");
@@ -332,7 +327,7 @@ TEST(TimeOutRecheck, WithoutTheRetryTableNeverReceivedSpendsATry)
     for (const Case& c : cases)
         ids << AddTimedOut(g, now.addSecs(-c.markedAgo), {{"TryNo", c.tryNo}});
     g.Connect();
-    g.form->CheckTimedOutMessages();
+    g.engine->CheckTimedOutMessages();
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(Col(g, ids[i], "Send_FeedBack").toInt(), cases[i].code);
@@ -345,7 +340,7 @@ TEST(TimeOutRecheck, WithoutTheRetryTableNeverReceivedSpendsATry)
 
 TEST(TimeOutRecheck, UnsettledMessageRestsWhileTheOthersAreSettled)
 {
-    Gateway g;
+    EngineGateway g;
     AddLine(g, "3000");
     const QDateTime now = g.db.now();
     const int newer = AddTimedOut(g, now.addSecs(-300));
@@ -354,7 +349,7 @@ TEST(TimeOutRecheck, UnsettledMessageRestsWhileTheOthersAreSettled)
         {"message_ids", QJsonObject {{QString::number(newer), "Server Busy"}, {QString::number(older), "5555"}}}});
     g.Connect();
 
-    g.form->CheckTimedOutMessages();  // newest first; its answer settles nothing, the older one is settled
+    g.engine->CheckTimedOutMessages();  // newest first; its answer settles nothing, the older one is settled
     EXPECT_EQ(Col(g, newer, "Send_FeedBack").toInt(), 10);
     EXPECT_TRUE(Col(g, newer, "DeliveryDate").isNull());
     EXPECT_EQ(Col(g, older, "Send_FeedBack").toInt(), 2);
@@ -365,18 +360,18 @@ TEST(TimeOutRecheck, UnsettledMessageRestsWhileTheOthersAreSettled)
     EXPECT_EQ(calls[1].value("params").toObject().value("CheckingMessageSentID").toString(), QString::number(older));
 
     g.db.setNow(now.addSecs(179));  // still resting
-    g.form->CheckTimedOutMessages();
+    g.engine->CheckTimedOutMessages();
     EXPECT_EQ(g.sim.Requests(QStringLiteral("GetMessageID")).size(), 2);
 
     g.db.setNow(now.addSecs(180));
-    g.form->CheckTimedOutMessages();
+    g.engine->CheckTimedOutMessages();
     ASSERT_EQ(g.sim.Requests(QStringLiteral("GetMessageID")).size(), 3);
     EXPECT_TRUE(Col(g, newer, "DeliveryCount").isNull());
 }
 
 TEST(TimeOutRecheck, ABatchOfEightyNineIsSettledWithinFiveTicks)
 {
-    Gateway g;
+    EngineGateway g;
     AddLine(g, "3000");
     const QDateTime now = g.db.now();
     QJsonObject ids;
@@ -388,6 +383,6 @@ TEST(TimeOutRecheck, ABatchOfEightyNineIsSettledWithinFiveTicks)
     g.sim.SetScenario(QJsonObject {{"message_ids", ids}});
     g.Connect();
     for (int tick = 0; tick < 5; ++tick)
-        g.form->CheckTimedOutMessages();
+        g.engine->CheckTimedOutMessages();
     EXPECT_EQ(g.db.scalar("SELECT COUNT(*) FROM Sms_Sms WHERE Send_FeedBack = 2").toInt(), 89);
 }

@@ -1,7 +1,5 @@
 // How one pass cuts the queue into provider calls, and what each call carries.
-#include "DispatchFixture.h"
-#include "app/TFrmMain.h"
-#include <QCheckBox>
+#include "common/DispatchFixture.h"
 #include <QMap>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -34,7 +32,7 @@ class Batching : public ::testing::TestWithParam<BatchCase> { };
 TEST_P(Batching, CallsFollowGroupsAndTheBatchLimit)
 {
     const BatchCase c = GetParam();
-    Gateway g;
+    EngineGateway g;
     AddLine(g);
     QMap<qint64, QueuedRow> rows;
     QSet<qint64> ungrouped;
@@ -51,9 +49,9 @@ TEST_P(Batching, CallsFollowGroupsAndTheBatchLimit)
                 ungrouped.insert(id);
         }
     Ready(g);
-    g.form->Engine().NoCredit = c.noCreditAtStart;
+    g.engine->NoCredit = c.noCreditAtStart;
 
-    g.form->SendPendingMessages();
+    g.engine->SendPendingMessages();
 
     const QList<SentCall> calls = SentCalls(g);
     std::vector<int> sizes;
@@ -79,7 +77,7 @@ TEST_P(Batching, CallsFollowGroupsAndTheBatchLimit)
             EXPECT_EQ(row.refCode, QVariant(nextId++));
         }
     }
-    EXPECT_FALSE(g.form->Engine().NoCredit) << "an accepted message ends the credit-exhausted mode";
+    EXPECT_FALSE(g.engine->NoCredit) << "an accepted message ends the credit-exhausted mode";
     EXPECT_EQ(g.db.scalar(QStringLiteral("SELECT COUNT(*) FROM Sms_Sms WHERE Send_FeedBack = 0")).toInt(), 0);
 }
 
@@ -92,12 +90,12 @@ INSTANTIATE_TEST_SUITE_P(Queue, Batching,
 
 TEST(Batching, RowsWithoutALineGetTheSchoolLineFirst)
 {
-    Gateway g;
+    EngineGateway g;
     AddLine(g);
     const int id = AddDue(g, QStringLiteral("09120000001"), QVariant(), {{"SMSNumber", QVariant()}});
     Ready(g);
-    g.form->cbSend->setChecked(true);  // even a paused pass sets the line
-    g.form->SendPendingMessages();
+    g.engine->cbSendClick(true);  // even a paused pass sets the line
+    g.engine->SendPendingMessages();
     EXPECT_EQ(g.db.scalar(QStringLiteral("SELECT SMSNumber FROM Sms_Sms WHERE Sms_Id = ?"), {id}).toString(),
         QStringLiteral("3000"));
     EXPECT_TRUE(SentCalls(g).isEmpty());

@@ -1,8 +1,5 @@
 // "No Credit": the credit-exhausted steps, the rest of the batch, and the end of the pass.
-#include "DispatchFixture.h"
-#include "app/TFrmMain.h"
-#include "app/TFrmSmsPromptSend_New.h"
-#include "app/TGradProgress.h"
+#include "common/DispatchFixture.h"
 #include "common/DispatchTexts.h"
 #include "data/TDMSmsServer.h"
 #include "util/ShamsiDate.h"
@@ -38,16 +35,16 @@ TEST_P(CreditExhausted, RestOfTheBatchIsRecordedAndThePassEnds)
     QVariantMap answers;
     for (int i = 0; i < 3; ++i)
         answers[phones[i]] = c.answers[i];
-    Gateway g(Answers(answers));
+    EngineGateway g(Answers(answers));
     AddLine(g);
     QList<int> ids;
     for (const QString& p : phones)
         ids << AddDue(g, p, 1, {{"TryNo", 1}});
     const int nextBatch = AddDue(g, "09120000004", 2);
     Ready(g);
-    const int listOpens = g.form->Engine().Store().Statements().qrSmsList->Executions;
+    const int listOpens = g.engine->Store().Statements().qrSmsList->Executions;
 
-    g.form->SendPendingMessages();
+    g.engine->SendPendingMessages();
 
     ASSERT_EQ(SentCalls(g).size(), 1) << "the pass ends after the batch";
     ASSERT_EQ(SentCalls(g).first().mobiles, phones);
@@ -69,27 +66,26 @@ TEST_P(CreditExhausted, RestOfTheBatchIsRecordedAndThePassEnds)
     EXPECT_TRUE(ReadRow(g, nextBatch).sendDate.isNull());
 
     // The credit-exhausted steps, once.
-    EXPECT_TRUE(g.form->Engine().NoCredit);
-    EXPECT_TRUE(g.form->Engine().ServiceDown);
-    EXPECT_EQ(g.form->CoolTrayIcon1->IconList(), &g.form->ImgTryYellow);
-    EXPECT_TRUE(g.form->CoolTrayIcon1->CycleIcons());
-    EXPECT_EQ(g.form->CoolTrayIcon1->IconIndex(), 0);
+    EXPECT_TRUE(g.engine->NoCredit);
+    EXPECT_TRUE(g.engine->ServiceDown);
+    ASSERT_FALSE(g.op.trayLooks.isEmpty());
+    EXPECT_EQ(g.op.trayLooks.last(), std::make_pair(TrayLook::Yellow, true)) << "the yellow icons, cycling";
     EXPECT_EQ(g.StatusHistory(), c.serverStatus);
-    ASSERT_EQ(g.platform.tray().balloons.size(), 1);
-    const BalloonRecord& b = g.form->CoolTrayIcon1->LastBalloon();
-    EXPECT_EQ(b.Title, QStringLiteral("Qalix SMS"));
-    EXPECT_EQ(b.Text, kCreditBalloon);
-    EXPECT_EQ(b.Icon, bitWarning);
-    EXPECT_EQ(b.Seconds, 10);
-    EXPECT_EQ(g.platform.sound().played, c.sounds);
+    ASSERT_EQ(g.op.balloons.size(), 1);
+    const FakeOperator::Balloon b = g.op.LastBalloon();
+    EXPECT_EQ(b.title, QStringLiteral("Qalix SMS"));
+    EXPECT_EQ(b.text, kCreditBalloon);
+    EXPECT_EQ(b.icon, bitWarning);
+    EXPECT_EQ(b.seconds, 10);
+    EXPECT_EQ(g.op.sounds, c.sounds);
 
     // The end of the pass.
-    EXPECT_EQ(g.form->Engine().SendBusy, 1);
-    EXPECT_TRUE(g.form->TimerCheckWeb->Enabled());
-    EXPECT_TRUE(g.form->TimerRecSms->Enabled());
-    EXPECT_FALSE(g.form->TimerMain->Enabled());
-    EXPECT_EQ(g.form->Gauge1->Position(), 3) << "the progress bar stays where it was";
-    EXPECT_EQ(g.form->Engine().Store().Statements().qrSmsList->Executions - listOpens, 1) << "the list is not reopened";
+    EXPECT_EQ(g.engine->SendBusy, 1);
+    EXPECT_TRUE(g.engine->TimerCheckWeb.Enabled());
+    EXPECT_TRUE(g.engine->TimerRecSms.Enabled());
+    EXPECT_FALSE(g.engine->TimerMain.Enabled());
+    EXPECT_EQ(g.op.progress, 3) << "the progress bar stays where it was";
+    EXPECT_EQ(g.engine->Store().Statements().qrSmsList->Executions - listOpens, 1) << "the list is not reopened";
 }
 
 INSTANTIATE_TEST_SUITE_P(Batch, CreditExhausted,
@@ -103,48 +99,48 @@ INSTANTIATE_TEST_SUITE_P(Batch, CreditExhausted,
 
 TEST(CreditExhausted, NextPassSendsOneByOneAndTheFirstAcceptanceEndsTheMode)
 {
-    Gateway g(Answers({{"09120000001", "No Credit"}}));
+    EngineGateway g(Answers({{"09120000001", "No Credit"}}));
     AddLine(g);
     AddDue(g, "09120000001", 1);
     for (const char* p : {"09120000002", "09120000003"})
         AddDue(g, p, 2);
     Ready(g);
 
-    g.form->SendPendingMessages();
-    ASSERT_TRUE(g.form->Engine().NoCredit);
+    g.engine->SendPendingMessages();
+    ASSERT_TRUE(g.engine->NoCredit);
 
     g.sim.SetScenario(QJsonObject());  // the account is charged again
-    g.form->Engine().ServiceDown = false;  // as the credit record of the next tick leaves it
-    g.form->SendPendingMessages();
+    g.engine->ServiceDown = false;  // as the credit record of the next tick leaves it
+    g.engine->SendPendingMessages();
 
     const QList<SentCall> calls = SentCalls(g);
     ASSERT_EQ(calls.size(), 4);
     for (int i = 1; i < 4; ++i)
         EXPECT_EQ(calls[i].mobiles.size(), 1) << "call " << i;
-    EXPECT_FALSE(g.form->Engine().NoCredit);
+    EXPECT_FALSE(g.engine->NoCredit);
     EXPECT_EQ(g.StatusHistory().last(), QStringLiteral("1"));
     EXPECT_EQ(g.db.scalar("SELECT COUNT(*) FROM Sms_Sms WHERE Send_FeedBack = 2").toInt(), 3);
 }
 
 TEST(CreditExhausted, RetryLimitLaterInTheBatchStillEndsAsNoCredit)
 {
-    Gateway g(Answers({{"09120000001", "No Credit"}}));
+    EngineGateway g(Answers({{"09120000001", "No Credit"}}));
     AddLine(g);
     const int first = AddDue(g, "09120000001", 1);
     const int second = AddDue(g, "09120000002", 1);
     Ready(g);
-    TFrmSmsPromptSend_New::OnShown = [&](TFrmSmsPromptSend_New&) {
+    g.op.whileConfirming = [&] {
         g.db.exec(QStringLiteral("UPDATE Sms_Sms SET TryNo = TryMax WHERE Sms_Id = ?"), {second});
     };
 
-    g.form->SendPendingMessages();
+    g.engine->SendPendingMessages();
 
     ASSERT_EQ(SentCalls(g).size(), 1);
     ASSERT_EQ(SentCalls(g).first().checking, (QList<qint64> {first, second}));
     EXPECT_EQ(ReadRow(g, first).feedBack, 0);
     EXPECT_EQ(ReadRow(g, second).feedBack, 10) << "after the retry limit it keeps its mark, for the re-check";
-    EXPECT_TRUE(g.form->Engine().NoCredit);
-    EXPECT_EQ(g.form->Engine().SendBusy, 1);
-    EXPECT_TRUE(g.form->TimerCheckWeb->Enabled());
-    EXPECT_TRUE(g.form->TimerRecSms->Enabled());
+    EXPECT_TRUE(g.engine->NoCredit);
+    EXPECT_EQ(g.engine->SendBusy, 1);
+    EXPECT_TRUE(g.engine->TimerCheckWeb.Enabled());
+    EXPECT_TRUE(g.engine->TimerRecSms.Enabled());
 }

@@ -1,7 +1,6 @@
 // What `bash scripts/run` shows: the demo database's queued messages go out through the
 // simulator with the demo scenario, after the program's own start-up.
-#include "DispatchFixture.h"
-#include "app/TFrmMain.h"
+#include "common/DispatchFixture.h"
 #include <QFile>
 #include <QJsonDocument>
 #include <QSqlQuery>
@@ -15,12 +14,12 @@ TEST(DemoRun, QueuedDemoMessagesReachCodeTwoWithTheSimulatorsIds)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QJsonObject scenario = QJsonDocument::fromJson(file.readAll()).object();
     ASSERT_FALSE(scenario.isEmpty());
-    Gateway g(scenario, true);
+    EngineGateway g(scenario, true);
     g.Start();
     g.StopTimers();
-    ASSERT_FALSE(g.form->Engine().ServiceDown) << "the start-up's connection check reached the simulator";
+    ASSERT_FALSE(g.engine->ServiceDown) << "the start-up's connection check reached the simulator";
 
-    g.form->SendPendingMessages();  // the sending step of the first main tick
+    g.engine->SendPendingMessages();  // the sending step of the first main tick
 
     // Two demo messages share group 1, the third is group 2: two calls, IDs counted from 5001.
     ASSERT_EQ(SentCalls(g).size(), 2);

@@ -1,7 +1,6 @@
 // A message text stored as bytes that are no UTF-8 goes out as it reads (U+FFFD for each invalid
 // sequence), and the log names the message, as for characters a SOAP request cannot carry.
-#include "DispatchFixture.h"
-#include "app/TFrmMain.h"
+#include "common/DispatchFixture.h"
 #include "common/LogCapture.h"
 #include <gtest/gtest.h>
 
@@ -23,14 +22,14 @@ TEST(InvalidUtf8Text, SentAsReadAndLoggedWithTheMessage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Gateway g;
+        EngineGateway g;
         AddLine(g);
         const int id = AddDue(g, QStringLiteral("09120000001"));
         g.db.exec(QStringLiteral("UPDATE Sms_Sms SET Msg = %1 WHERE Sms_Id = ?").arg(QLatin1String(c.stored)), {id});
         Ready(g);
         LogCapture log(Log::Level::Warning);
 
-        g.form->SendPendingMessages();
+        g.engine->SendPendingMessages();
 
         const QList<SentCall> calls = SentCalls(g);
         ASSERT_EQ(calls.size(), 1);

@@ -1,10 +1,7 @@
 // What each provider result (or a call without an answer) writes to a message's row, shows
 // and plays.
-#include "DispatchFixture.h"
-#include "app/TFrmMain.h"
-#include "app/TStatusBar.h"
+#include "common/DispatchFixture.h"
 #include "common/DispatchTexts.h"
-#include <QCheckBox>
 #include <gtest/gtest.h>
 
 using namespace Dispatch;
@@ -73,13 +70,13 @@ class ResultHandling : public ::testing::TestWithParam<ResultCase> { };
 TEST_P(ResultHandling, RowStatusSoundAndFlags)
 {
     const ResultCase c = GetParam();
-    Gateway g(c.scenario);
+    EngineGateway g(c.scenario);
     AddLine(g);
     const int id = AddDue(g, P, QVariant(), {{"TryNo", 1}, {"Comment", "before"}});
     Ready(g);
-    g.form->Engine().NoCredit = true;
+    g.engine->NoCredit = true;
 
-    g.form->SendPendingMessages();
+    g.engine->SendPendingMessages();
 
     ASSERT_EQ(SentCalls(g).size(), 1);
     const SmsRow row = ReadRow(g, id);
@@ -89,41 +86,28 @@ TEST_P(ResultHandling, RowStatusSoundAndFlags)
     EXPECT_EQ(row.comment, c.comment);
     EXPECT_FALSE(row.commentIsNull) << "every answer writes a text, an empty one included";
     EXPECT_EQ(row.sendDate.toString(), NowText(g));
-    EXPECT_EQ(g.form->StatusBar1->PanelText(1), c.status);
-    EXPECT_EQ(g.platform.sound().played, c.sounds);
-    EXPECT_EQ(g.form->Engine().ServiceDown, c.serviceDown);
-    EXPECT_EQ(g.form->Engine().NoCredit, c.noCredit);
+    EXPECT_EQ(g.op.Status(), c.status);
+    EXPECT_EQ(g.op.sounds, c.sounds);
+    EXPECT_EQ(g.engine->ServiceDown, c.serviceDown);
+    EXPECT_EQ(g.engine->NoCredit, c.noCredit);
     EXPECT_EQ(g.StatusHistory(), c.serverStatus);
-    EXPECT_EQ(g.form->Engine().SendBusy, 0) << "the pass reached the end of the list";
+    EXPECT_EQ(g.engine->SendBusy, 0) << "the pass reached the end of the list";
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, ResultHandling, ::testing::ValuesIn(resultCases()),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ResultHandling, SoundsOnlyWithTheSoundSwitch)
-{
-    Gateway g(Answers({{P, "Quota Full"}}));
-    AddLine(g);
-    AddDue(g, P);
-    AddDue(g, QStringLiteral("09122222222"));
-    Ready(g);
-    g.form->cbSound->setChecked(false);
-    g.form->SendPendingMessages();
-    EXPECT_EQ(SentCalls(g).size(), 2);
-    EXPECT_TRUE(g.platform.sound().played.isEmpty());
-}
-
 TEST(ResultHandling, FailedCallMarksTheWholeBatchAndThePassGoesOn)
 {
     QJsonObject scenario = FailingSend("drop");
     scenario["operations"] = QJsonObject {{"SendMessage", QJsonObject {{"fail", "drop"}, {"times", 1}}}};
-    Gateway g(scenario);
+    EngineGateway g(scenario);
     AddLine(g);
     const QList<int> first {AddDue(g, "09120000001", 1), AddDue(g, "09120000002", 1), AddDue(g, "09120000003", 1)};
     const int second = AddDue(g, "09120000004", 2);
     Ready(g);
 
-    g.form->SendPendingMessages();
+    g.engine->SendPendingMessages();
 
     ASSERT_EQ(SentCalls(g).size(), 2);
     for (int id : first) {
@@ -140,12 +124,12 @@ TEST(ResultHandling, FailedCallMarksTheWholeBatchAndThePassGoesOn)
 
 TEST(ResultHandling, MessagesWithoutAResultAreSettledByCheckingId)
 {
-    Gateway g(QJsonObject {{"send", QJsonObject {{"result_count", 1}}}});
+    EngineGateway g(QJsonObject {{"send", QJsonObject {{"result_count", 1}}}});
     AddLine(g);
     const QList<int> ids {AddDue(g, "09120000001", 1), AddDue(g, "09120000002", 1), AddDue(g, "09120000003", 1)};
     Ready(g);
 
-    g.form->SendPendingMessages();
+    g.engine->SendPendingMessages();
 
     ASSERT_EQ(SentCalls(g).size(), 1);
     const QList<qint64> order = SentCalls(g).first().checking;
@@ -161,7 +145,7 @@ TEST(ResultHandling, MessagesWithoutAResultAreSettledByCheckingId)
 
 TEST(ResultHandling, ARefusedMarkSendsNothingOfTheBatch)
 {
-    Gateway g;
+    EngineGateway g;
     AddLine(g);
     const int refused = AddDue(g, "09120000001", 1);
     const int next = AddDue(g, "09120000002", 1);
@@ -170,7 +154,7 @@ TEST(ResultHandling, ARefusedMarkSendsNothingOfTheBatch)
                   .arg(refused));
     Ready(g);
 
-    g.form->SendPendingMessages();
+    g.engine->SendPendingMessages();
 
     EXPECT_TRUE(SentCalls(g).isEmpty());
     for (int id : {refused, next}) {
@@ -179,24 +163,24 @@ TEST(ResultHandling, ARefusedMarkSendsNothingOfTheBatch)
         EXPECT_EQ(kept.tryNo.toInt(), 0);
         EXPECT_TRUE(kept.sendDate.isNull());
     }
-    EXPECT_EQ(g.form->Engine().SendBusy, 0);
-    EXPECT_EQ(g.form->CoolTrayIcon1->LastBalloon().Text, kUnexpected);
+    EXPECT_EQ(g.engine->SendBusy, 0);
+    EXPECT_EQ(g.op.LastBalloon().text, kUnexpected);
 }
 
 TEST(ResultHandling, QuotaFullStopsFurtherPassesButNotTheCurrentOne)
 {
-    Gateway g(Answers({{"09120000001", "Quota Full"}}));
+    EngineGateway g(Answers({{"09120000001", "Quota Full"}}));
     AddLine(g);
     AddDue(g, "09120000001", 1);
     const int later = AddDue(g, "09120000002", 2);
     Ready(g);
 
-    g.form->SendPendingMessages();
-    EXPECT_TRUE(g.form->Engine().ServiceDown);
+    g.engine->SendPendingMessages();
+    EXPECT_TRUE(g.engine->ServiceDown);
     EXPECT_EQ(SentCalls(g).size(), 2) << "the current pass goes on with its remaining batches";
     EXPECT_EQ(ReadRow(g, later).feedBack, 2);
 
     AddDue(g, "09120000003", 3);
-    g.form->TimerMainTimer();
+    g.engine->TimerMainTimer();
     EXPECT_EQ(SentCalls(g).size(), 2) << "no pass while the provider is marked down";
 }

@@ -1,7 +1,6 @@
 // Provider result texts into Persian, and their effect on ServiceDown and OfflineMode.
-#include "app/TFrmMain.h"
 #include "common/DispatchTexts.h"
-#include "common/Gateway.h"
+#include "common/EngineGateway.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,29 +35,28 @@ std::vector<TranslateCase> translateCases()
 
 class TranslateSendResult : public ::testing::TestWithParam<TranslateCase> {
 protected:
-    static void SetUpTestSuite() { s_gateway = new Gateway(); }
+    static void SetUpTestSuite() { s_gateway = new EngineGateway(); }
     static void TearDownTestSuite()
     {
         delete s_gateway;
         s_gateway = nullptr;
     }
-    static Gateway* s_gateway;
+    static EngineGateway* s_gateway;
 };
-Gateway* TranslateSendResult::s_gateway = nullptr;
+EngineGateway* TranslateSendResult::s_gateway = nullptr;
 
 TEST_P(TranslateSendResult, TextAndBothFlags)
 {
     const TranslateCase c = GetParam();
-    TFrmMain& form = *s_gateway->form;
+    GatewayEngine& engine = *s_gateway->engine;
     // Every starting combination of the two flags.
     for (bool serviceDown : {false, true})
         for (bool offline : {false, true}) {
-            form.Engine().ServiceDown = serviceDown;
-            form.Engine().OfflineMode = offline;
-            EXPECT_EQ(form.TranslateSendResult(c.given), c.returned);
-            EXPECT_EQ(form.Engine().ServiceDown, c.recognised)
-                << "from serviceDown=" << serviceDown << " offline=" << offline;
-            EXPECT_EQ(form.Engine().OfflineMode, c.recognised && offline)
+            engine.ServiceDown = serviceDown;
+            engine.OfflineMode = offline;
+            EXPECT_EQ(engine.TranslateSendResult(c.given), c.returned);
+            EXPECT_EQ(engine.ServiceDown, c.recognised) << "from serviceDown=" << serviceDown << " offline=" << offline;
+            EXPECT_EQ(engine.OfflineMode, c.recognised && offline)
                 << "from serviceDown=" << serviceDown << " offline=" << offline;
         }
 }

@@ -4,6 +4,7 @@
 #include "SchoolDb.h"
 #include "common/EmbeddedDb.h"
 #include "data/SmsStore.h"
+#include "data/ConnectDatabase.h"
 #include "data/TDMMain.h"
 
 #include <QJsonArray>

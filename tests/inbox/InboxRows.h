@@ -1,12 +1,13 @@
 #pragma once
 // Arranging lines and inbox scenarios, and reading what Sms_AnalyzSMS received, for the inbox tests.
-#include "common/Gateway.h"
+#include "common/EngineGateway.h"
+#include "common/SchoolAndProvider.h"
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSqlQuery>
 #include <QStringList>
 
-inline void AddLine(Gateway& g, const QString& number, const QString& user = QStringLiteral("school"))
+inline void AddLine(SchoolAndProvider& g, const QString& number, const QString& user = QStringLiteral("school"))
 {
     g.db.exec(QStringLiteral("INSERT INTO Sms_SmsNumber (SMSNumber, UserName, Password) VALUES (?, ?, 'secret')"),
         {number, user});
@@ -34,7 +35,7 @@ inline QJsonObject InboxScenario(const QJsonObject& perLine)
 }
 
 // Web IDs handed to the demo Sms_AnalyzSMS, in the order of handing.
-inline QList<int> HandedIds(Gateway& g)
+inline QList<int> HandedIds(SchoolAndProvider& g)
 {
     QList<int> ids;
     QSqlQuery q(g.db.db());
@@ -53,7 +54,7 @@ inline QList<int> Range(int first, int last)
 }
 
 // The ID parameter of every List request, in order.
-inline QStringList AskedFrom(Gateway& g)
+inline QStringList AskedFrom(SchoolAndProvider& g)
 {
     QStringList ids;
     for (const QJsonObject& r : g.sim.Requests(QStringLiteral("List")))
@@ -62,7 +63,7 @@ inline QStringList AskedFrom(Gateway& g)
     return ids;
 }
 
-inline int ConfigRows(Gateway& g, const QString& key)
+inline int ConfigRows(SchoolAndProvider& g, const QString& key)
 {
     return g.db.scalar(QStringLiteral("SELECT COUNT(*) FROM Str_Config WHERE xValue = ?"), {key}).toInt();
 }

@@ -1,9 +1,5 @@
 // The inbox poll against the embedded database (demo Sms_AnalyzSMS) and the provider simulator.
 #include "InboxRows.h"
-#include "app/TFrmMain.h"
-#include "app/TGradProgress.h"
-#include "app/TStatusBar.h"
-#include <QCheckBox>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -12,32 +8,27 @@ const QString kReceiving = QStringLiteral("دريافت پيام ");
 const QString kErrorBalloon = QStringLiteral("خطا در سرويس دريافت پيام كوتاه ");
 const QString kErrorStatus = QStringLiteral("خطا در دريافت");
 
-QString Status(Gateway& g)
-{
-    return g.form->StatusBar1->PanelText(1);
-}
-
 // The pass failed the way every failure ends it.
-void ExpectFailedPass(Gateway& g)
+void ExpectFailedPass(EngineGateway& g)
 {
-    ASSERT_FALSE(g.platform.tray().balloons.isEmpty());
-    const BalloonRecord& b = g.form->CoolTrayIcon1->LastBalloon();
-    EXPECT_EQ(b.Title, QStringLiteral("Qalix SMS"));
-    EXPECT_EQ(b.Text, kErrorBalloon);
-    EXPECT_EQ(b.Icon, bitError);
-    EXPECT_EQ(b.Seconds, 10);
-    EXPECT_EQ(Status(g), kErrorStatus);
-    EXPECT_TRUE(g.form->TimerCheckWeb->Enabled());
+    ASSERT_FALSE(g.op.balloons.isEmpty());
+    const FakeOperator::Balloon b = g.op.LastBalloon();
+    EXPECT_EQ(b.title, QStringLiteral("Qalix SMS"));
+    EXPECT_EQ(b.text, kErrorBalloon);
+    EXPECT_EQ(b.icon, bitError);
+    EXPECT_EQ(b.seconds, 10);
+    EXPECT_EQ(g.op.Status(), kErrorStatus);
+    EXPECT_TRUE(g.engine->TimerCheckWeb.Enabled());
 }
 }
 
 TEST(ReceiveInbox, FirstPollAsksFromZeroAndCreatesTheResumePoint)
 {
-    Gateway g(InboxScenario({{"3000", Waiting("3000", 11, 13)}}));
+    EngineGateway g(InboxScenario({{"3000", Waiting("3000", 11, 13)}}));
     AddLine(g, "3000");
     g.Connect();
     ASSERT_EQ(ConfigRows(g, "3000"), 0);
-    g.form->ReceiveInbox();
+    g.engine->ReceiveInbox();
 
     const QList<QJsonObject> calls = g.sim.Requests(QStringLiteral("List"));
     ASSERT_EQ(calls.size(), 1);
@@ -49,26 +40,25 @@ TEST(ReceiveInbox, FirstPollAsksFromZeroAndCreatesTheResumePoint)
     EXPECT_EQ(ConfigRows(g, "3000"), 1);
     EXPECT_EQ(g.Config("3000"), QStringLiteral("13"));
     EXPECT_EQ(HandedIds(g), Range(11, 13));
-    EXPECT_EQ(Status(g), kReceiving + QStringLiteral("09121110000"));
-    EXPECT_EQ(g.form->Gauge1->MaxValue(), 3);
-    EXPECT_EQ(g.form->Gauge1->Position(), 3);
-    EXPECT_TRUE(g.form->TimerCheckWeb->Enabled());
-    EXPECT_TRUE(g.platform.tray().balloons.isEmpty());
+    EXPECT_EQ(g.op.Status(), kReceiving + QStringLiteral("09121110000"));
+    EXPECT_EQ(g.op.progressMax, 3);
+    EXPECT_EQ(g.op.progress, 3);
+    EXPECT_TRUE(g.engine->TimerCheckWeb.Enabled());
+    EXPECT_TRUE(g.op.balloons.isEmpty());
 }
 
 TEST(ReceiveInbox, EmptyAnswerWritesNothingAndPlaysNothing)
 {
-    Gateway g;
+    EngineGateway g;
     AddLine(g, "3000");
     g.Connect();
-    g.form->cbSound->setChecked(true);
-    g.form->Engine().SoundReceived = QStringLiteral("pMedia/RecSMS.wav");
-    g.form->ReceiveInbox();
+    g.engine->SoundReceived = QStringLiteral("pMedia/RecSMS.wav");
+    g.engine->ReceiveInbox();
     EXPECT_EQ(g.sim.Requests(QStringLiteral("List")).size(), 1);
     EXPECT_EQ(ConfigRows(g, "3000"), 0);
-    EXPECT_TRUE(g.platform.sound().played.isEmpty());
-    EXPECT_EQ(g.form->Gauge1->MaxValue(), 0);
-    EXPECT_EQ(Status(g), kReceiving);
+    EXPECT_TRUE(g.op.sounds.isEmpty());
+    EXPECT_EQ(g.op.progressMax, 0);
+    EXPECT_EQ(g.op.Status(), kReceiving);
 }
 
 TEST(ReceiveInbox, ExactValuesReachSmsAnalyzSMS)
@@ -78,10 +68,10 @@ TEST(ReceiveInbox, ExactValuesReachSmsAnalyzSMS)
         {"Body", QStringLiteral("سلام، فردا غايب است")}, {"CharCount", 19}, {"IsUnicode", true}});
     line.append(QJsonObject {{"ID", 42}, {"From", "+989121234567"}, {"To", "3000"}, {"Date", "2024-05-15T10:16:00"},
         {"Body", "Hello"}, {"CharCount", 70}, {"IsUnicode", false}});
-    Gateway g(InboxScenario({{"3000", line}}));
+    EngineGateway g(InboxScenario({{"3000", line}}));
     AddLine(g, "3000");
     g.Connect();
-    g.form->ReceiveInbox();
+    g.engine->ReceiveInbox();
 
     QSqlQuery q(g.db.db());
     q.exec("SELECT Msg, RecTime, Phone, SMSNumber, Web_ID, CharCount, UnicodeMsg, RecKind FROM Sms_Received "
@@ -102,14 +92,14 @@ TEST(ReceiveInbox, ExactValuesReachSmsAnalyzSMS)
 
 TEST(ReceiveInbox, BacklogOf250IsTakenAsHundredHundredFifty)
 {
-    Gateway g(InboxScenario({{"3000", Waiting("3000", 1, 250)}}));
+    EngineGateway g(InboxScenario({{"3000", Waiting("3000", 1, 250)}}));
     AddLine(g, "3000");
     g.Connect();
     const QList<int> handedAfter = {100, 200, 250, 250};
     const QStringList resume = {"100", "200", "250", "250"};
     for (int pass = 0; pass < 4; ++pass) {
         SCOPED_TRACE(pass);
-        g.form->ReceiveInbox();
+        g.engine->ReceiveInbox();
         EXPECT_EQ(HandedIds(g).size(), handedAfter[pass]);
         EXPECT_EQ(g.Config("3000"), resume[pass]);
     }
@@ -121,26 +111,25 @@ TEST(ReceiveInbox, BacklogOf250IsTakenAsHundredHundredFifty)
 TEST(ReceiveInbox, LastElementsIdIsStoredEvenWhenNotTheLargest)
 {
     QJsonArray line {Received(10, "3000"), Received(30, "3000"), Received(20, "3000")};
-    Gateway g(InboxScenario({{"3000", line}}));
+    EngineGateway g(InboxScenario({{"3000", line}}));
     AddLine(g, "3000");
     g.Connect();
-    g.form->ReceiveInbox();
+    g.engine->ReceiveInbox();
     EXPECT_EQ(HandedIds(g), (QList<int> {10, 30, 20}));
     EXPECT_EQ(g.Config("3000"), QStringLiteral("20"));
-    g.form->ReceiveInbox();
+    g.engine->ReceiveInbox();
     EXPECT_EQ(AskedFrom(g).last(), QStringLiteral("3000:20"));
 }
 
 TEST(ReceiveInbox, TwoLinesEachWithItsOwnResumePointAndSound)
 {
-    Gateway g(InboxScenario({{"3000", Waiting("3000", 1, 3)}, {"4000", Waiting("4000", 501, 502)}}));
+    EngineGateway g(InboxScenario({{"3000", Waiting("3000", 1, 3)}, {"4000", Waiting("4000", 501, 502)}}));
     AddLine(g, "3000", "first");
     AddLine(g, "4000", "second");
     g.db.exec("INSERT INTO Str_Config (xValue, xDescription) VALUES ('4000', '500')");
     g.Connect();
-    g.form->cbSound->setChecked(true);
-    g.form->Engine().SoundReceived = QStringLiteral("pMedia/RecSMS.wav");
-    g.form->ReceiveInbox();
+    g.engine->SoundReceived = QStringLiteral("pMedia/RecSMS.wav");
+    g.engine->ReceiveInbox();
 
     EXPECT_EQ(AskedFrom(g), (QStringList {"3000:0", "4000:500"}));
     const QList<QJsonObject> calls = g.sim.Requests(QStringLiteral("List"));
@@ -148,16 +137,16 @@ TEST(ReceiveInbox, TwoLinesEachWithItsOwnResumePointAndSound)
     EXPECT_EQ(g.Config("3000"), QStringLiteral("3"));
     EXPECT_EQ(g.Config("4000"), QStringLiteral("502"));
     EXPECT_EQ(HandedIds(g), (QList<int> {1, 2, 3, 501, 502}));
-    EXPECT_EQ(g.platform.sound().played.size(), 2) << "once after each line's batch";
+    EXPECT_EQ(g.op.sounds.size(), 2) << "once after each line's batch";
 }
 
 TEST(ReceiveInbox, ProcedureGetsTheMessagesOwnToWhileTheResumePointIsTheLines)
 {
     QJsonArray line {Received(7, "3000"), Received(8, "98300012345")};
-    Gateway g(InboxScenario({{"3000", line}}));
+    EngineGateway g(InboxScenario({{"3000", line}}));
     AddLine(g, "3000");
     g.Connect();
-    g.form->ReceiveInbox();
+    g.engine->ReceiveInbox();
     QSqlQuery q(g.db.db());
     q.exec("SELECT SMSNumber FROM Sms_Received ORDER BY Received_Id");
     QStringList to;
@@ -170,19 +159,19 @@ TEST(ReceiveInbox, ProcedureGetsTheMessagesOwnToWhileTheResumePointIsTheLines)
 
 TEST(ReceiveInbox, ProcedureFailingOnTheThirdOfTenKeepsTheResumePointAndAllTenComeAgain)
 {
-    Gateway g(InboxScenario({{"3000", Waiting("3000", 1, 10)}}));
+    EngineGateway g(InboxScenario({{"3000", Waiting("3000", 1, 10)}}));
     AddLine(g, "3000");
     g.db.exec("INSERT INTO Str_Config (xValue, xDescription) VALUES ('3000', '0')");
     g.db.exec("CREATE TRIGGER refuse_third BEFORE INSERT ON Sms_Received WHEN NEW.Web_ID = 3 "
               "BEGIN SELECT RAISE(ABORT, 'cannot analyse'); END");
     g.Connect();
-    g.form->ReceiveInbox();
+    g.engine->ReceiveInbox();
     ExpectFailedPass(g);
     EXPECT_EQ(HandedIds(g), (QList<int> {1, 2}));
     EXPECT_EQ(g.Config("3000"), QStringLiteral("0"));
 
     g.db.exec("DROP TRIGGER refuse_third");
-    g.form->ReceiveInbox();
+    g.engine->ReceiveInbox();
     EXPECT_EQ(AskedFrom(g), (QStringList {"3000:0", "3000:0"}));
     EXPECT_EQ(HandedIds(g), QList<int>({1, 2}) + Range(1, 10));
     EXPECT_EQ(g.Config("3000"), QStringLiteral("10"));
@@ -190,34 +179,34 @@ TEST(ReceiveInbox, ProcedureFailingOnTheThirdOfTenKeepsTheResumePointAndAllTenCo
 
 TEST(ReceiveInbox, NoLineShowsTheInformationOnEveryPassWithoutACall)
 {
-    Gateway g;
+    EngineGateway g;
     g.Connect();
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
-        g.form->ReceiveInbox();
-        ASSERT_EQ(g.platform.tray().balloons.size(), pass + 1);
-        const BalloonRecord& b = g.form->CoolTrayIcon1->LastBalloon();
-        EXPECT_EQ(b.Title, QStringLiteral("Qalix SMS"));
-        EXPECT_EQ(b.Text, QStringLiteral("کاربر گرامي\r\nخط اختصاصي خود را در نرم افزار وارد نماييد"));
-        EXPECT_EQ(b.Icon, bitInfo);
-        EXPECT_EQ(b.Seconds, 10);
-        EXPECT_EQ(Status(g), QStringLiteral("عدم شناسايي خط اختصاصي"));
-        EXPECT_TRUE(g.form->TimerCheckWeb->Enabled());
+        g.engine->ReceiveInbox();
+        ASSERT_EQ(g.op.balloons.size(), pass + 1);
+        const FakeOperator::Balloon b = g.op.LastBalloon();
+        EXPECT_EQ(b.title, QStringLiteral("Qalix SMS"));
+        EXPECT_EQ(b.text, QStringLiteral("کاربر گرامي\r\nخط اختصاصي خود را در نرم افزار وارد نماييد"));
+        EXPECT_EQ(b.icon, bitInfo);
+        EXPECT_EQ(b.seconds, 10);
+        EXPECT_EQ(g.op.Status(), QStringLiteral("عدم شناسايي خط اختصاصي"));
+        EXPECT_TRUE(g.engine->TimerCheckWeb.Enabled());
     }
     EXPECT_TRUE(g.sim.Requests(QStringLiteral("List")).isEmpty());
 }
 
 TEST(ReceiveInbox, ProviderFaultKeepsTheResumePoint)
 {
-    Gateway g(QJsonObject {{"inbox", QJsonObject {{"3000", Waiting("3000", 6, 8)}}},
+    EngineGateway g(QJsonObject {{"inbox", QJsonObject {{"3000", Waiting("3000", 6, 8)}}},
         {"operations", QJsonObject {{"List", QJsonObject {{"fail", "fault"}, {"times", 1}}}}}});
     AddLine(g, "3000");
     g.db.exec("INSERT INTO Str_Config (xValue, xDescription) VALUES ('3000', '5')");
     g.Connect();
-    g.form->ReceiveInbox();
+    g.engine->ReceiveInbox();
     ExpectFailedPass(g);
     EXPECT_EQ(g.Config("3000"), QStringLiteral("5"));
-    g.form->ReceiveInbox();
+    g.engine->ReceiveInbox();
     EXPECT_EQ(HandedIds(g), Range(6, 8));
     EXPECT_EQ(g.Config("3000"), QStringLiteral("8"));
 }
@@ -228,23 +217,23 @@ class InboxBadResumePoint : public ::testing::TestWithParam<const char*> { };
 
 TEST_P(InboxBadResumePoint, FailsEveryPassWithTheErrorBalloonAndLosesNothing)
 {
-    Gateway g(InboxScenario({{"3000", Waiting("3000", 1, 3)}}));
+    EngineGateway g(InboxScenario({{"3000", Waiting("3000", 1, 3)}}));
     AddLine(g, "3000");
     const QString stored = QString::fromUtf8(GetParam());
     g.db.exec("INSERT INTO Str_Config (xValue, xDescription) VALUES ('3000', ?)", {stored});
     g.Connect();
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
-        g.form->ReceiveInbox();
+        g.engine->ReceiveInbox();
         ExpectFailedPass(g);
-        EXPECT_EQ(g.platform.tray().balloons.size(), pass + 1);
+        EXPECT_EQ(g.op.balloons.size(), pass + 1);
     }
     EXPECT_TRUE(g.sim.Requests(QStringLiteral("List")).isEmpty());
     EXPECT_TRUE(HandedIds(g).isEmpty());
     EXPECT_EQ(g.Config("3000"), stored);
 
     g.db.exec("UPDATE Str_Config SET xDescription = '1' WHERE xValue = '3000'");  // corrected
-    g.form->ReceiveInbox();
+    g.engine->ReceiveInbox();
     EXPECT_EQ(HandedIds(g), Range(2, 3));
 }
 
@@ -256,16 +245,16 @@ INSTANTIATE_TEST_SUITE_P(Values, InboxBadResumePoint, ::testing::Values("abc", "
 TEST(ReceiveInbox, MessagesWithMissingTextFieldsAreHandedOver)
 {
     QJsonArray line {QJsonObject {{"ID", 1}, {"Date", ""}}, QJsonObject {{"ID", 2}, {"To", "3000"}, {"Date", "x"}}};
-    Gateway g(InboxScenario({{"3000", line}}));
+    EngineGateway g(InboxScenario({{"3000", line}}));
     AddLine(g, "3000");
     g.Connect();
-    g.form->ReceiveInbox();
+    g.engine->ReceiveInbox();
     EXPECT_EQ(HandedIds(g), (QList<int> {1, 2}));
     EXPECT_EQ(g.Config("3000"), QStringLiteral("2"));
     EXPECT_EQ(
         g.db.scalar("SELECT COUNT(*) FROM Sms_Received WHERE IFNULL(Msg, '') = '' AND IFNULL(Phone, '') = ''").toInt(),
         2);
-    EXPECT_TRUE(g.platform.tray().balloons.isEmpty());
+    EXPECT_TRUE(g.op.balloons.isEmpty());
 }
 
 struct MalformedCase {
@@ -296,29 +285,29 @@ TEST_P(InboxMalformedNumber, OnlyTheUnreadableRecordIsLeftOut)
         QJsonObject bad = list[w.badIndex].toObject();
         bad[c.field] = QString::fromUtf8(c.value);
         list[w.badIndex] = bad;
-        Gateway g(InboxScenario({{"3000", Waiting("3000", 1, 2)}, {"4000", list}}));
+        EngineGateway g(InboxScenario({{"3000", Waiting("3000", 1, 2)}, {"4000", list}}));
         AddLine(g, "3000");
         AddLine(g, "4000");
         g.db.exec("INSERT INTO Str_Config (xValue, xDescription) VALUES ('4000', '20')");
         g.Connect();
         const QString told = QStringLiteral("پيام دريافتي نامعتبر (خط 4000)");
 
-        g.form->ReceiveInbox();
+        g.engine->ReceiveInbox();
         EXPECT_EQ(HandedIds(g), w.handed);
         EXPECT_EQ(g.Config("3000"), QStringLiteral("2"));
         EXPECT_EQ(g.Config("4000"), QString::fromLatin1(w.resume));
-        EXPECT_NE(Status(g), kErrorStatus);
+        EXPECT_NE(g.op.Status(), kErrorStatus);
         if (w.badIndex == 2) {
-            EXPECT_EQ(Status(g), told);
+            EXPECT_EQ(g.op.Status(), told);
         }
 
         // The provider lists what is after the resume point again: nothing new is handed, and
         // a record told of before is not told again.
-        g.form->ReceiveInbox();
+        g.engine->ReceiveInbox();
         EXPECT_EQ(HandedIds(g), w.handed);
         EXPECT_EQ(g.Config("4000"), QString::fromLatin1(w.resume));
-        EXPECT_NE(Status(g), told);
-        EXPECT_NE(Status(g), kErrorStatus);
+        EXPECT_NE(g.op.Status(), told);
+        EXPECT_NE(g.op.Status(), kErrorStatus);
     }
 }
 
@@ -332,23 +321,24 @@ INSTANTIATE_TEST_SUITE_P(Fields, InboxMalformedNumber,
 
 TEST(ReceiveInbox, ConnectionCheckIsOffDuringThePassAndANestedMenuQueryDoesNotMoveTheWalk)
 {
-    Gateway g(InboxScenario({{"3000", Waiting("3000", 1, 2)}, {"4000", Waiting("4000", 7, 7)}}));
+    EngineGateway g(InboxScenario({{"3000", Waiting("3000", 1, 2)}, {"4000", Waiting("4000", 7, 7)}}));
     AddLine(g, "3000");
     AddLine(g, "4000");
     g.Connect();
-    g.form->TimerCheckWeb->SetEnabled(true);
+    g.engine->TimerCheckWeb.SetEnabled(true);
     QList<bool> checkOn;
     // Runs when the pass lets window messages through before its first call: the credit
     // menu reopens the shared line query in the middle of the walk.
-    QTimer::singleShot(0, g.form.get(), [&] {
-        checkOn << g.form->TimerCheckWeb->Enabled();
-        g.form->N4Click();
+    QObject scope;
+    QTimer::singleShot(0, &scope, [&] {
+        checkOn << g.engine->TimerCheckWeb.Enabled();
+        g.engine->N4Click();
     });
-    g.form->ReceiveInbox();
+    g.engine->ReceiveInbox();
     EXPECT_EQ(checkOn, QList<bool> {false});
     EXPECT_EQ(g.sim.Requests(QStringLiteral("GetRemainingCredit")).size(), 2) << "the menu query ran inside the pass";
     EXPECT_EQ(AskedFrom(g), (QStringList {"3000:0", "4000:0"}));
     EXPECT_EQ(g.Config("3000"), QStringLiteral("2"));
     EXPECT_EQ(g.Config("4000"), QStringLiteral("7"));
-    EXPECT_TRUE(g.form->TimerCheckWeb->Enabled());
+    EXPECT_TRUE(g.engine->TimerCheckWeb.Enabled());
 }

@@ -1,5 +1,5 @@
 // The receipt template format: header keys, defaults, errors, and the filling of field references.
-#include "printing/ReceiptTemplate.h"
+#include "printing/core/ReceiptTemplate.h"
 #include <QFile>
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // The limits of one HTTP exchange: the program's stop request ends a call that never gets an
-// answer, and the send and receive time-outs bound each wait, not the sum of a whole exchange.
+// answer, the send and receive time-outs bound each wait, not the sum of a whole exchange, and
+// an exchange goes nowhere but to the http or https address it was given.
 #include "provider/HttpClient.h"
 #include "util/Errors.h"
 #include "util/StopRequest.h"
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <functional>
 #include <netinet/in.h>
+#include <optional>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -169,6 +171,53 @@ TEST_F(TransportLimits, AnswerThatStopsComingEndsAfterTheReceiveTimeOut)
     } catch (const ProviderCallError& e) {
         EXPECT_TRUE(e.text().contains("timed out: nothing received")) << e.text().toStdString();
         EXPECT_TRUE(e.text().contains("receive time-out is 300 ms")) << e.text().toStdString();
+    }
+}
+
+// A redirect comes back as the provider's answer: the call never goes on to another address.
+TEST_F(TransportLimits, ARedirectIsNotFollowed)
+{
+    std::atomic<int> requests {0};
+    std::optional<RawServer> moved;
+    moved.emplace([&](int fd) {
+        readRequestHead(fd);
+        ++requests;
+        writeAll(fd, "HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 0\r\n\r\n");
+        // What comes on the connection for a second, or until the client closes it: a request
+        // that followed the redirect is counted here, and gets no answer.
+        timeval wait {1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        QByteArray more;
+        char buf[4096];
+        for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;)
+            more.append(buf, n);
+        requests += int(more.count("HTTP/1.1\r\n"));
+    });
+    HttpRequest r = postTo(moved->Url());
+    r.receiveTimeoutMs = 5000;
+    try {
+        EXPECT_EQ(PerformHttp(r).status, 302);
+    } catch (const ProviderCallError& e) {
+        ADD_FAILURE() << e.text().toStdString();
+    }
+    moved.reset();  // the server has seen every request once it is gone
+    EXPECT_EQ(requests, 1);
+}
+
+// Only http and https: an address of another scheme fails before anything is sent.
+TEST_F(TransportLimits, OtherSchemesAreRefused)
+{
+    RawServer listening;
+    const QString port = listening.Url().section(':', 2).section('/', 0, 0);
+    for (const QString& url : {QStringLiteral("file:///etc/passwd"), QStringLiteral("ftp://127.0.0.1:%1/x").arg(port),
+             QStringLiteral("gopher://127.0.0.1:%1/x").arg(port), QStringLiteral("dict://127.0.0.1:%1/x").arg(port)}) {
+        SCOPED_TRACE(url.toStdString());
+        try {
+            PerformHttp(postTo(url));
+            ADD_FAILURE() << "the call ended without an error";
+        } catch (const ProviderCallError& e) {
+            EXPECT_TRUE(e.text().contains("not supported") || e.text().contains("disabled")) << e.text().toStdString();
+        }
     }
 }
 

@@ -3,7 +3,7 @@
 // through whatever stands at its name.
 #include "common/EnvGuard.h"
 #include "common/PackagedFolder.h"
-#include "data/TDMMain.h"
+#include "data/ReadStationCode.h"
 #include "platform/StationAddressFile.h"
 #include "util/Paths.h"
 #include "util/ProgramFolder.h"

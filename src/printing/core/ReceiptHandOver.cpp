@@ -1,5 +1,5 @@
-#include "printing/ReceiptHandOver.h"
-#include "printing/ReceiptTemplate.h"
+#include "printing/core/ReceiptHandOver.h"
+#include "printing/core/ReceiptTemplate.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
-#include "printing/HelperReceiptOutput.h"
+#include "printing/core/HelperReceiptOutput.h"
+#include "printing/core/ReceiptTemplateFile.h"
 #include "util/GatewayFigures.h"
-#include "printing/ReceiptTemplateFile.h"
 #include "util/Log.h"
 #include "util/ProgramFolder.h"
 

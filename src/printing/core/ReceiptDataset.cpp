@@ -1,4 +1,4 @@
-#include "printing/ReceiptDataset.h"
+#include "printing/core/ReceiptDataset.h"
 
 void ReceiptRecord::SetField(const QString& name, const QString& text)
 {

@@ -5,7 +5,7 @@
 #include "StandInReceiptProgram.h"
 #include "common/HeadlessEngine.h"
 #include "common/LogCapture.h"
-#include "printing/HelperReceiptOutput.h"
+#include "printing/core/HelperReceiptOutput.h"
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 // a run goes on, a pass does nothing, so its receipt is never printed twice. A receipt whose run
 // failed waits until every other pending receipt had its turn.
 #include "gateway/PassContext.h"
-#include "printing/ReceiptOutput.h"
+#include "receipts/ReceiptOutput.h"
 #include <QSet>
 #include <QString>
 #include <optional>

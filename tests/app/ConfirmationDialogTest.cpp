@@ -1,6 +1,6 @@
 // The send confirmation of a pass: the countdown, the operator's keys and buttons, and what
 // the pass makes of the dialog's Tag.
-#include "DispatchFixture.h"
+#include "DispatchWindow.h"
 #include "app/TFrmMain.h"
 #include "app/TFrmSmsPromptSend_New.h"
 #include "app/TGradProgress.h"

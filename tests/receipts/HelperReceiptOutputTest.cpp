@@ -9,8 +9,7 @@
 #include "StandInReceiptProgram.h"
 #include "common/FakeOperator.h"
 #include "engine/GatewayEngine.h"
-#include "printing/HelperReceiptOutput.h"
-#include "printing/ReceiptPass.h"
+#include "printing/core/HelperReceiptOutput.h"
 #include "util/Errors.h"
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -60,9 +59,15 @@ public:
     void SetUp() override
     {
         ReceiptFixture::SetUp();
-        GatewayEngine& e = g.form->Engine();
-        context = std::make_unique<PassContext>(PassContext {e.Store(), e.Session(), op, progress, e, cycle, e.Lease()});
-        pass = std::make_unique<ReceiptPass>(*context, output);
+        service = ServiceEngine(output);
+    }
+    // The engine as tessaly-service runs it on the same database, printing through `out`, told
+    // by the operator `op`; connected.
+    std::unique_ptr<GatewayEngine> ServiceEngine(HelperReceiptOutput& out)
+    {
+        auto e = std::make_unique<GatewayEngine>(op, out);
+        EXPECT_TRUE(e->OpenDatabase());
+        return e;
     }
 
     // One pass through `run`; what it did to the receipt `fish`.
@@ -82,33 +87,34 @@ public:
     }
     // `n` receipt passes as the main ticks of tessaly-service make them, each after the run that
     // the pass before it started has ended; the first failure a pass lets rise ends them.
-    static void PassesBeside(ReceiptPass& p, HelperReceiptOutput& out, int n)
+    // The window's engine shares the database: it lets the lease go first, and `e` lets it go
+    // after its passes.
+    void PassesBeside(GatewayEngine& e, HelperReceiptOutput& out, int n)
     {
+        g.engine->Lease().Release();
+        const std::unique_ptr<DatabaseLease, void (*)(DatabaseLease*)> letGo(&e.Lease(), [](DatabaseLease* l) { l->Release(); });
         for (int i = 0; i < n; ++i) {
-            p.PrintPendingReceipts();
+            e.PrintPendingReceipts();
             ASSERT_TRUE(WaitForRunEnd(out));
         }
     }
     // One receipt: the pass that starts its run and the pass that takes its outcome.
     PassOutcome RunService(int fish)
     {
-        return Run([this] { PassesBeside(*pass, output, 2); },
+        return Run([this] { PassesBeside(*service, output, 2); },
             [this] { return op.balloons.isEmpty() ? QString() : op.balloons.last().text; }, fish);
     }
     PassOutcome RunWindow(int fish)
     {
         MarkBalloon();
-        return Run([this] { g.form->PrintPendingReceipts(); },
-            [this] { return LastBalloon().Text == QLatin1String("before") ? QString() : LastBalloon().Text; }, fish);
+        return Run([this] { g.engine->PrintPendingReceipts(); },
+            [this] { return LastBalloon().text == QLatin1String("before") ? QString() : LastBalloon().text; }, fish);
     }
 
     QTemporaryDir scratch;
-    FakeOperator op;
+    FakeOperator op;  // tessaly-service's
     HelperReceiptOutput output {kReceiptProgram};
-    ProgressShown progress {op};
-    NoCycle cycle;
-    std::unique_ptr<PassContext> context;
-    std::unique_ptr<ReceiptPass> pass;
+    std::unique_ptr<GatewayEngine> service;
 };
 
 TEST_F(ServiceReceiptPass, ReceiptsPrintThroughTheProgramInQueryOrderAndAreCounted)
@@ -124,7 +130,7 @@ TEST_F(ServiceReceiptPass, ReceiptsPrintThroughTheProgramInQueryOrderAndAreCount
 
     // One receipt per run: the first pass starts the first, the next takes it and starts the
     // second, the third takes that.
-    PassesBeside(*pass, output, 3);
+    PassesBeside(*service, output, 3);
 
     EXPECT_EQ(PrintCount(first), 1);
     EXPECT_EQ(PrintCount(second), 1);
@@ -138,7 +144,7 @@ TEST_F(ServiceReceiptPass, ReceiptsPrintThroughTheProgramInQueryOrderAndAreCount
     EXPECT_FALSE(text.contains(QStringLiteral("کریمی"))) << "one receipt per job";
 
     // Counted receipts are not printed again.
-    PassesBeside(*pass, output, 2);
+    PassesBeside(*service, output, 2);
     EXPECT_EQ(Pdfs(OutFolder()).size(), 2);
 }
 
@@ -183,7 +189,7 @@ TEST_P(ServiceAndWindow, PassEndsTheSame)
     AddStudent(1, QStringLiteral("رضا"), QStringLiteral("مرادی & پسران"), "201");
     const int fish = AddReceipt(1, QDate(2024, 5, 18));
     const auto arrange = [&]() -> std::function<void()> {
-        return GetParam().arrange ? GetParam().arrange(*this, fish) : [] { };
+        return GetParam().arrange ? GetParam().arrange(*this, fish) : [] {};
     };
 
     std::function<void()> undo = arrange();
@@ -199,11 +205,13 @@ TEST_P(ServiceAndWindow, PassEndsTheSame)
 }
 
 // A template that prints to a printer, where no printing system answers.
-const char* const kPrinterTemplate = "Printer: Receipts\nTitle: R[FrxReport.\"fish_id\"]\n\n<p>[FrxReport.\"Family\"]</p>";
+const char* const kPrinterTemplate =
+    "Printer: Receipts\nTitle: R[FrxReport.\"fish_id\"]\n\n<p>[FrxReport.\"Family\"]</p>";
 
 INSTANTIATE_TEST_SUITE_P(Cases, ServiceAndWindow,
-    ::testing::Values(SameCase {"printed", "Printer: PDF:out\nTitle: Fish-[FrxReport.\"fish_id\"]\n\n"
-                                           "<p>[FrxReport.\"Name\"] [FrxReport.\"Family\"] [FrxReport.\"rooz\"]</p>",
+    ::testing::Values(SameCase {"printed",
+                          "Printer: PDF:out\nTitle: Fish-[FrxReport.\"fish_id\"]\n\n"
+                          "<p>[FrxReport.\"Name\"] [FrxReport.\"Family\"] [FrxReport.\"rooz\"]</p>",
                           nullptr},
         SameCase {"no template", nullptr, nullptr},
         SameCase {"broken header", "Copies: -1\n\n<p>[FrxReport.\"Family\"]</p>", nullptr},
@@ -247,9 +255,9 @@ TEST_P(ReceiptProgramFails, ReceiptStaysPending)
         standIn.emplace(GetParam().script);
     HelperReceiptOutput failing(standIn ? standIn->Path() : scratch.path() + "/no-such-program");
     failing.SetTimeoutMs(1000);
-    ReceiptPass failingPass(*context, failing);
+    const std::unique_ptr<GatewayEngine> failingService = ServiceEngine(failing);
 
-    const PassOutcome o = Run([&] { PassesBeside(failingPass, failing, 2); }, [] { return QString(); }, fish);
+    const PassOutcome o = Run([&] { PassesBeside(*failingService, failing, 2); }, [] { return QString(); }, fish);
 
     if (GetParam().error) {
         ASSERT_TRUE(o.error.has_value());
@@ -262,7 +270,7 @@ TEST_P(ReceiptProgramFails, ReceiptStaysPending)
     EXPECT_TRUE(op.balloons.isEmpty()) << "the template was usable";
 
     // With the real program the receipt prints on the next passes.
-    PassesBeside(*pass, output, 2);
+    PassesBeside(*service, output, 2);
     EXPECT_EQ(PrintCount(fish), 1);
 }
 
@@ -273,8 +281,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, ReceiptProgramFails,
         ProgramCase {"crashes", "kill -SEGV $$", "crashed on receipt 1"},
         ProgramCase {"hangs", "exec sleep 60", "did not finish receipt 1 within 1 s and was stopped"},
         ProgramCase {"answers nonsense", "echo '{\"result\": \"maybe\"}'", "without an answer"},
-        ProgramCase {"reports a failure", "echo '{\"result\": \"failed\", \"error\": \"paper jam\"}'; exit 1",
-            "paper jam"},
+        ProgramCase {
+            "reports a failure", "echo '{\"result\": \"failed\", \"error\": \"paper jam\"}'; exit 1", "paper jam"},
         ProgramCase {"reports a cancel", "echo '{\"result\": \"cancelled\"}'", nullptr}),
     CaseName<ProgramCase>);
 }

@@ -2,7 +2,7 @@
 // A receipt template file as the report loads it, in two steps that need Qt Core only: read
 // the file's text, then parse it and check the datasets it reads. The report (ReceiptReport)
 // and the service's receipt output (HelperReceiptOutput) both load through here.
-#include "printing/ReceiptTemplate.h"
+#include "printing/core/ReceiptTemplate.h"
 #include <optional>
 
 // The file's text; nullopt when the file does not exist. Throws ReceiptError naming the file

@@ -4,7 +4,7 @@
 // (ReportReceiptOutput); tessaly-service prints through tessaly-receipt (HelperReceiptOutput),
 // one receipt at a time beside the work cycle (ReceiptRun).
 #include "data/SmsRows.h"
-#include "printing/ReceiptRun.h"
+#include "receipts/ReceiptRun.h"
 #include <QString>
 
 // The dataset through which a receipt template reads the receipt row.

@@ -11,8 +11,8 @@
 // A program that cannot be started, crashes, ends without an answer or does not answer in
 // time (it is then killed) fails the receipt with a ReceiptError naming the program; a
 // failure it reports fails the receipt with the printing's own error text.
-#include "printing/ReceiptHandOver.h"
-#include "printing/ReceiptOutput.h"
+#include "printing/core/ReceiptHandOver.h"
+#include "receipts/ReceiptOutput.h"
 #include <QProcess>
 #include <QTimer>
 #include <memory>

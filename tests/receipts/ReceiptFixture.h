@@ -1,11 +1,12 @@
 #pragma once
-// A gateway with an empty school database for the receipt passes: students and receipts are
+// The engine with an empty school database for the receipt passes, printing as the window
+// does, in its own process through the report (ReportReceiptOutput): students and receipts are
 // added by the test, templates are written into the program folder, PDF output is read back
 // as text with poppler's pdftotext.
 #include "PdfTools.h"
-#include "app/TFrmMain.h"
-#include "common/Gateway.h"
+#include "common/EngineGateway.h"
 #include "data/TDMSmsServer.h"
+#include "printing/ReportReceiptOutput.h"
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -53,10 +54,10 @@ public:
         return g.db.scalar(QStringLiteral("SELECT MAX(fish_id) FROM Ans_BoofeFishes")).toInt();
     }
 
-    // The window's last tray balloon; MarkBalloon() leaves a marker there first, so that a test
+    // The operator's last tray balloon; MarkBalloon() leaves a marker there first, so that a test
     // sees whether a pass showed a balloon of its own.
-    void MarkBalloon() { g.form->ShowBalloon(QString(), QStringLiteral("before"), bitNone, 1); }
-    const BalloonRecord& LastBalloon() const { return g.form->CoolTrayIcon1->LastBalloon(); }
+    void MarkBalloon() { g.op.ShowBalloon(QString(), QStringLiteral("before"), bitNone, 1); }
+    FakeOperator::Balloon LastBalloon() const { return g.op.LastBalloon(); }
 
     int PrintCount(int fishId)
     {
@@ -66,7 +67,7 @@ public:
     // The fish_id of each pending receipt, in the order in which the receipt query returns them.
     std::vector<int> QueryOrder()
     {
-        TStatement* q = g.form->Engine().Store().Statements().qrFishBoofe;
+        TStatement* q = g.engine->Store().Statements().qrFishBoofe;
         q->Open();
         std::vector<int> ids;
         for (q->First(); !q->Eof(); q->Next())
@@ -75,5 +76,6 @@ public:
         return ids;
     }
 
-    Gateway g;
+    ReportReceiptOutput report;
+    EngineGateway g {QJsonObject(), false, EmbeddedDb::DefaultNow(), &report};
 };

@@ -2,7 +2,7 @@
 // What a receipt template reads: named datasets, each the current row of something its owner
 // keeps (a query standing on a row, a row copied into a ReceiptRecord). The report reads a
 // row only when it prepares a receipt; it never opens, closes or moves anything.
-#include "printing/ReceiptTemplate.h"
+#include "printing/core/ReceiptTemplate.h"
 #include <QHash>
 #include <QString>
 #include <functional>

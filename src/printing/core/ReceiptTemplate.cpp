@@ -1,4 +1,4 @@
-#include "printing/ReceiptTemplate.h"
+#include "printing/core/ReceiptTemplate.h"
 #include <QRegularExpression>
 #include <QSet>
 

@@ -1,4 +1,4 @@
-#include "printing/ReceiptPass.h"
+#include "receipts/ReceiptPass.h"
 #include "data/SmsStore.h"
 #include "util/Errors.h"
 #include "util/Log.h"

@@ -1,7 +1,8 @@
 #pragma once
 // Helpers for dispatch tests: a line and due messages in the embedded database, the rows as
 // the pass left them, the SendMessage calls the simulator received, and simulator answers.
-#include "common/Gateway.h"
+#include "common/EngineGateway.h"
+#include "common/SchoolAndProvider.h"
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -12,11 +13,12 @@
 namespace Dispatch {
 
 // The school's line: number "3000", user "school", password "secret".
-void AddLine(Gateway& g);
+void AddLine(SchoolAndProvider& g);
 
 // A due message to `phone` (TryNo 0, TryMax 3, due now, line "3000", text "msg <phone>");
 // `columns` overrides or adds columns. Returns its Sms_Id.
-int AddDue(Gateway& g, const QString& phone, const QVariant& group = QVariant(), const QVariantMap& columns = {});
+int AddDue(
+    SchoolAndProvider& g, const QString& phone, const QVariant& group = QVariant(), const QVariantMap& columns = {});
 
 // The row of a message as the pass left it.
 struct SmsRow {
@@ -27,7 +29,7 @@ struct SmsRow {
     bool commentIsNull = false;  // as the database holds it
     QVariant sendDate;  // null for NULL
 };
-SmsRow ReadRow(Gateway& g, int smsId);
+SmsRow ReadRow(SchoolAndProvider& g, int smsId);
 
 // One SendMessage call as the simulator logged it.
 struct SentCall {
@@ -35,17 +37,17 @@ struct SentCall {
     QStringList mobiles;
     QList<qint64> checking;
 };
-QList<SentCall> SentCalls(const Gateway& g);
+QList<SentCall> SentCalls(const SchoolAndProvider& g);
 
 // A scenario whose SendMessage answers `answers` (phone -> result text, "accept" for a fresh ID).
 QJsonObject Answers(const QVariantMap& answers);
 // A scenario whose SendMessage fails (kind: drop, http500, fault, malformed).
 QJsonObject FailingSend(const QString& kind);
 
-// Connects the gateway's database, stops its timers, ticks the sound switch and names the
-// two send sounds "pMedia/SendSMSOK.wav" and "pMedia/SendSMSFail.wav".
-void Ready(Gateway& g);
+// Connects the engine's database, stops its timers and names the two send sounds
+// "pMedia/SendSMSOK.wav" and "pMedia/SendSMSFail.wav".
+void Ready(EngineGateway& g);
 
 // The server's "now" as the database stores it.
-QString NowText(Gateway& g);
+QString NowText(SchoolAndProvider& g);
 }

@@ -1,18 +1,16 @@
 #include "DispatchFixture.h"
-#include "app/TFrmMain.h"
-#include <QCheckBox>
 #include <QJsonArray>
 #include <QSqlQuery>
 
 namespace Dispatch {
 
-void AddLine(Gateway& g)
+void AddLine(SchoolAndProvider& g)
 {
     g.db.exec(QStringLiteral(
         "INSERT INTO Sms_SmsNumber (SMSNumber, UserName, Password) VALUES ('3000', 'school', 'secret')"));
 }
 
-int AddDue(Gateway& g, const QString& phone, const QVariant& group, const QVariantMap& columns)
+int AddDue(SchoolAndProvider& g, const QString& phone, const QVariant& group, const QVariantMap& columns)
 {
     QVariantMap row {{"Phone", phone}, {"Msg", QStringLiteral("msg ") + phone}, {"SMSNumber", "3000"},
         {"Send_FeedBack", 0}, {"TryNo", 0}, {"TryMax", 3}, {"AutoSendDate", NowText(g)}, {"SMSGroup_Ref", group}};
@@ -21,7 +19,7 @@ int AddDue(Gateway& g, const QString& phone, const QVariant& group, const QVaria
     return g.db.insertSms(row);
 }
 
-SmsRow ReadRow(Gateway& g, int smsId)
+SmsRow ReadRow(SchoolAndProvider& g, int smsId)
 {
     QSqlQuery q(g.db.db());
     q.prepare(
@@ -54,7 +52,7 @@ QStringList items(const QJsonValue& v)
 }
 }
 
-QList<SentCall> SentCalls(const Gateway& g)
+QList<SentCall> SentCalls(const SchoolAndProvider& g)
 {
     QList<SentCall> calls;
     for (const QJsonObject& r : g.sim.Requests(QStringLiteral("SendMessage"))) {
@@ -82,17 +80,16 @@ QJsonObject FailingSend(const QString& kind)
     return QJsonObject {{"operations", QJsonObject {{"SendMessage", QJsonObject {{"fail", kind}}}}}};
 }
 
-void Ready(Gateway& g)
+void Ready(EngineGateway& g)
 {
     g.Connect();
     g.StopTimers();
-    g.form->cbSound->setChecked(true);
-    g.form->Engine().SoundSendOk = QStringLiteral("pMedia/SendSMSOK.wav");
-    g.form->Engine().SoundSendFail = QStringLiteral("pMedia/SendSMSFail.wav");
-    g.platform.sound().played.clear();
+    g.engine->SoundSendOk = QStringLiteral("pMedia/SendSMSOK.wav");
+    g.engine->SoundSendFail = QStringLiteral("pMedia/SendSMSFail.wav");
+    g.op.sounds.clear();
 }
 
-QString NowText(Gateway& g)
+QString NowText(SchoolAndProvider& g)
 {
     return DbText(g.db.now());
 }

@@ -1,4 +1,4 @@
-#include "printing/ReceiptTemplateFile.h"
+#include "printing/core/ReceiptTemplateFile.h"
 #include <QFile>
 #include <QFileInfo>
 

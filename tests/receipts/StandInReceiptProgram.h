@@ -2,7 +2,7 @@
 // A stand-in for the receipt printing program: a shell script that reads the request, notes
 // its run (process ID and receipt) in the file "runs" beside it, and then does what the test
 // says. With what a test needs to follow the runs beside the work cycle.
-#include "printing/ReceiptRun.h"
+#include "receipts/ReceiptRun.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>

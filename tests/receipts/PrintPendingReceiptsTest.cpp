@@ -1,6 +1,7 @@
-// The receipt pass of the main window against the embedded database, printing into PDF files.
+// The receipt pass as the window runs it (printing in its own process) against the embedded
+// database, printing into PDF files.
 #include "ReceiptFixture.h"
-#include "printing/ReceiptTemplate.h"
+#include "printing/core/ReceiptTemplate.h"
 #include "util/Errors.h"
 #include <QFileInfo>
 
@@ -58,10 +59,10 @@ TEST_F(PrintPendingReceipts, NoPendingReceiptOpensTheQueryAndPrintsNothing)
     const int printed = AddReceipt(1, QDate(2024, 5, 14));
     g.db.exec("UPDATE Ans_BoofeFishes SET xPrint = 1");
 
-    g.form->PrintPendingReceipts();
+    g.engine->PrintPendingReceipts();
 
-    EXPECT_TRUE(g.form->Engine().Store().Statements().qrFishBoofe->Active());
-    EXPECT_TRUE(g.form->Engine().Store().Statements().qrFishBoofe->Eof());
+    EXPECT_TRUE(g.engine->Store().Statements().qrFishBoofe->Active());
+    EXPECT_TRUE(g.engine->Store().Statements().qrFishBoofe->Eof());
     EXPECT_EQ(PrintCount(printed), 1);
     EXPECT_FALSE(QFileInfo::exists(OutFolder()));
 }
@@ -69,8 +70,8 @@ TEST_F(PrintPendingReceipts, NoPendingReceiptOpensTheQueryAndPrintsNothing)
 TEST_F(PrintPendingReceipts, TemplateIsLoadedEvenWithoutPendingReceipts)
 {
     WriteTemplate("Copies: none\n\n<p/>");
-    g.form->PrintPendingReceipts();
-    EXPECT_EQ(LastBalloon().Text, kUnusableTemplate);
+    g.engine->PrintPendingReceipts();
+    EXPECT_EQ(LastBalloon().text, kUnusableTemplate);
 }
 
 TEST_F(PrintPendingReceipts, ThreeReceiptsAreThreeJobsInQueryOrderAndCounted)
@@ -80,12 +81,12 @@ TEST_F(PrintPendingReceipts, ThreeReceiptsAreThreeJobsInQueryOrderAndCounted)
     const std::vector<int> order = QueryOrder();
     ASSERT_EQ(order.size(), 3u);
 
-    g.form->PrintPendingReceipts();
+    g.engine->PrintPendingReceipts();
 
     for (int id : ids)
         EXPECT_EQ(PrintCount(id), 1) << "fish " << id;
-    EXPECT_TRUE(g.form->Engine().Store().Statements().qrFishBoofe->Active());
-    EXPECT_TRUE(g.form->Engine().Store().Statements().qrFishBoofe->Eof());
+    EXPECT_TRUE(g.engine->Store().Statements().qrFishBoofe->Active());
+    EXPECT_TRUE(g.engine->Store().Statements().qrFishBoofe->Eof());
     const QStringList pdfs = Pdfs(OutFolder());
     ASSERT_EQ(pdfs.size(), 3);
     for (int i = 0; i < 3; ++i) {
@@ -108,7 +109,7 @@ TEST_F(PrintPendingReceipts, ThreeReceiptsAreThreeJobsInQueryOrderAndCounted)
                     .contains(QStringLiteral("چهارشنبه")));
 
     // Counted receipts are not printed again.
-    g.form->PrintPendingReceipts();
+    g.engine->PrintPendingReceipts();
     EXPECT_EQ(Pdfs(OutFolder()).size(), 3);
     for (int id : ids)
         EXPECT_EQ(PrintCount(id), 1);
@@ -137,7 +138,7 @@ TEST_P(SecondReceiptFails, FirstStaysCountedAndTheRestPrintOnTheNextCall)
     const std::function<void()> mend = GetParam().arrange(*this, order[1], 2);
 
     try {
-        g.form->PrintPendingReceipts();
+        g.engine->PrintPendingReceipts();
         FAIL() << "the failure did not reach the caller";
     } catch (const TessalyError& e) {
         EXPECT_TRUE(e.text().contains(GetParam().error)) << e.text().toStdString();
@@ -148,7 +149,7 @@ TEST_P(SecondReceiptFails, FirstStaysCountedAndTheRestPrintOnTheNextCall)
     EXPECT_EQ(Pdfs(OutFolder()).size(), GetParam().pdfsAfterFailure);
 
     mend();
-    g.form->PrintPendingReceipts();
+    g.engine->PrintPendingReceipts();
     for (int id : order)
         EXPECT_EQ(PrintCount(id), 1) << "fish " << id;
     const QStringList pdfs = Pdfs(OutFolder());
@@ -184,11 +185,11 @@ TEST_F(PrintPendingReceipts, ChangedTemplateTakesEffectOnTheNextCall)
     WriteTemplate(PdfTemplate("<p>LAYOUT-ONE [FrxReport.\"Family\"]</p>"));
     AddStudent(1, "Ali", "Ahmadi", "101");
     AddReceipt(1, QDate(2024, 5, 15));
-    g.form->PrintPendingReceipts();
+    g.engine->PrintPendingReceipts();
 
     WriteTemplate(PdfTemplate("<p>LAYOUT-TWO [FrxReport.\"Family\"]</p>", "Copies: 2\nPageSize: 58 x 60\n"));
     AddReceipt(1, QDate(2024, 5, 16));
-    g.form->PrintPendingReceipts();
+    g.engine->PrintPendingReceipts();
 
     const QStringList pdfs = Pdfs(OutFolder());
     ASSERT_EQ(pdfs.size(), 2);
@@ -229,24 +230,24 @@ TEST_P(ReceiptTemplateUnusable, LeavesReceiptsPending)
 
     MarkBalloon();
     if (GetParam().throws)
-        EXPECT_ANY_THROW(g.form->PrintPendingReceipts());
+        EXPECT_ANY_THROW(g.engine->PrintPendingReceipts());
     else
-        EXPECT_NO_THROW(g.form->PrintPendingReceipts());
+        EXPECT_NO_THROW(g.engine->PrintPendingReceipts());
 
     EXPECT_EQ(PrintCount(fish), 0);
     EXPECT_TRUE(Pdfs(OutFolder()).isEmpty());
-    EXPECT_EQ(LastBalloon().Text, GetParam().told ? kUnusableTemplate : QStringLiteral("before"));
+    EXPECT_EQ(LastBalloon().text, GetParam().told ? kUnusableTemplate : QStringLiteral("before"));
     if (!GetParam().told)
         return;
 
     // Told once: the same file on the next pass stays quiet, a changed one is told again.
     MarkBalloon();
-    EXPECT_NO_THROW(g.form->PrintPendingReceipts());
-    EXPECT_EQ(LastBalloon().Text, QStringLiteral("before"));
+    EXPECT_NO_THROW(g.engine->PrintPendingReceipts());
+    EXPECT_EQ(LastBalloon().text, QStringLiteral("before"));
     WriteTemplate(QStringLiteral("# changed\n") + QString::fromUtf8(GetParam().templateText));
     QFile(TemplatePath()).setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
-    EXPECT_NO_THROW(g.form->PrintPendingReceipts());
-    EXPECT_EQ(LastBalloon().Text, kUnusableTemplate);
+    EXPECT_NO_THROW(g.engine->PrintPendingReceipts());
+    EXPECT_EQ(LastBalloon().text, kUnusableTemplate);
     EXPECT_EQ(PrintCount(fish), 0);
 }
 
@@ -270,7 +271,7 @@ TEST_F(PrintPendingReceipts, ShippedTemplatePrintsTheReceipt)
     AddStudent(s.id, QString::fromUtf8(s.name), QString::fromUtf8(s.family), s.className);
     const int fish = AddReceipt(s.id, s.day);
 
-    g.form->PrintPendingReceipts();
+    g.engine->PrintPendingReceipts();
 
     EXPECT_EQ(PrintCount(fish), 1);
     const QStringList pdfs = Pdfs(OutFolder());
@@ -292,11 +293,11 @@ TEST_F(PrintPendingReceipts, PdfFolderFromTheEnvironmentWinsOverThePrinter)
     AddStudent(1, "Ali", "Ahmadi", "101");
     const int fish = AddReceipt(1, QDate(2024, 5, 15));
 
-    EXPECT_THROW(g.form->PrintPendingReceipts(), ReceiptError);
+    EXPECT_THROW(g.engine->PrintPendingReceipts(), ReceiptError);
     EXPECT_EQ(PrintCount(fish), 0);
 
     qputenv("TESSALY_PRINT_PDF_DIR", "env-out");
-    g.form->PrintPendingReceipts();
+    g.engine->PrintPendingReceipts();
     EXPECT_EQ(PrintCount(fish), 1);
     const QStringList pdfs = Pdfs(g.db.folder() + "env-out");
     ASSERT_EQ(pdfs.size(), 1);
