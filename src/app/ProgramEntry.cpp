@@ -1,11 +1,11 @@
 #include "app/ProgramEntry.h"
-#include "app/HandlerGuard.h"
 #include "app/TFrmMain.h"
 #include "components/ApplicationState.h"
 #include "components/Dialogs.h"
 #include "components/OperatorEcho.h"
 #include "components/TFrmSMSHistory.h"
 #include "engine/InstanceTitle.h"
+#include "gateway/HandlerGuard.h"
 #include "platform/Platform.h"
 #include "platform/StopSignals.h"
 #include "update/CheckUpdateMain.h"
@@ -130,7 +130,7 @@ int RunProgram(int argc, char** argv)
     // SIGTERM and SIGINT end the program the way the exit menu does once it is confirmed; from
     // here on, so that a stop during the start-up (the published state already 1) ends it the
     // same way, as soon as the events run.
-    WatchStopSignals([mainWindow] { RunGuarded([mainWindow] { mainWindow->ExitProgram(); }); });
+    WatchStopSignals([mainWindow] { RunGuarded([mainWindow] { mainWindow->ExitProgram(); }, ShowStandardErrorBox); });
     try {
         mainWindow->FormCreate();
     } catch (const TessalyError& e) {

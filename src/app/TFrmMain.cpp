@@ -1,14 +1,15 @@
 #include "app/TFrmMain.h"
-#include "app/HandlerGuard.h"
 #include "app/QtSystemTray.h"
 #include "app/TFrmSmsPromptSend_New.h"
 #include "app/TGradProgress.h"
 #include "app/TStatusBar.h"
+#include "components/Dialogs.h"
 #include "components/ApplicationState.h"
 #include "components/OperatorEcho.h"
 #include "components/TNumericEdit.h"
 #include "components/TQlxBusy.h"
 #include "components/TQlxSingleInstance.h"
+#include "gateway/HandlerGuard.h"
 #include "platform/Platform.h"
 #include "status/StatusServer.h"
 #include "util/Environment.h"
@@ -201,11 +202,11 @@ void TFrmMain::buildControls()
     N6->setObjectName(QStringLiteral("N6"));
     N1 = PopupMenu1->addAction(QStringLiteral("خـــروج"));
     N1->setObjectName(QStringLiteral("N1"));
-    connect(N4, &QAction::triggered, this, [this] { RunGuarded([this] { N4Click(); }); });
-    connect(N3, &QAction::triggered, this, [this] { RunGuarded([this] { N3Click(); }); });
-    connect(N5, &QAction::triggered, this, [this] { RunGuarded([this] { N5Click(); }); });
-    connect(N6, &QAction::triggered, this, [this] { RunGuarded([this] { N6Click(); }); });
-    connect(N1, &QAction::triggered, this, [this] { RunGuarded([this] { N1Click(); }); });
+    connect(N4, &QAction::triggered, this, [this] { RunGuarded([this] { N4Click(); }, ShowStandardErrorBox); });
+    connect(N3, &QAction::triggered, this, [this] { RunGuarded([this] { N3Click(); }, ShowStandardErrorBox); });
+    connect(N5, &QAction::triggered, this, [this] { RunGuarded([this] { N5Click(); }, ShowStandardErrorBox); });
+    connect(N6, &QAction::triggered, this, [this] { RunGuarded([this] { N6Click(); }, ShowStandardErrorBox); });
+    connect(N1, &QAction::triggered, this, [this] { RunGuarded([this] { N1Click(); }, ShowStandardErrorBox); });
 
     CoolTrayIcon1 = new TCoolTrayIcon(systemTray(), this);
     CoolTrayIcon1->setObjectName(QStringLiteral("CoolTrayIcon1"));
@@ -214,7 +215,7 @@ void TFrmMain::buildControls()
     CoolTrayIcon1->SetHint(QStringLiteral("Quorvane"));
     CoolTrayIcon1->SetPopupMenu(PopupMenu1);
     CoolTrayIcon1->SetIconVisible(ShowMainForm());  // a copy refused by the guard shows none
-    connect(CoolTrayIcon1, &TCoolTrayIcon::DblClick, this, [this] { RunGuarded([this] { CoolTrayIcon1DblClick(); }); });
+    connect(CoolTrayIcon1, &TCoolTrayIcon::DblClick, this, [this] { RunGuarded([this] { CoolTrayIcon1DblClick(); }, ShowStandardErrorBox); });
     connect(CoolTrayIcon1, &TCoolTrayIcon::TrayAppeared, this, [this] { applyWindowFlags(); });
     applyWindowFlags();
 
@@ -225,11 +226,11 @@ void TFrmMain::buildControls()
     Timer_cbSend = &m_engine->Timer_cbSend;
 
     // Buttons and switches; a change of a check box from code fires its handler too.
-    connect(btnConnect, &QToolButton::clicked, this, [this] { RunGuarded([this] { btnConnectClick(); }); });
-    connect(btnDisconnect, &QToolButton::clicked, this, [this] { RunGuarded([this] { btnDisconnectClick(); }); });
-    connect(cbSend, &QCheckBox::toggled, this, [this] { RunGuarded([this] { cbSendClick(); }); });
-    connect(cbStart, &QCheckBox::toggled, this, [this] { RunGuarded([this] { cbStartClick(); }); });
-    connect(EdtReadSec, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { EdtReadSecChange(); }); });
+    connect(btnConnect, &QToolButton::clicked, this, [this] { RunGuarded([this] { btnConnectClick(); }, ShowStandardErrorBox); });
+    connect(btnDisconnect, &QToolButton::clicked, this, [this] { RunGuarded([this] { btnDisconnectClick(); }, ShowStandardErrorBox); });
+    connect(cbSend, &QCheckBox::toggled, this, [this] { RunGuarded([this] { cbSendClick(); }, ShowStandardErrorBox); });
+    connect(cbStart, &QCheckBox::toggled, this, [this] { RunGuarded([this] { cbStartClick(); }, ShowStandardErrorBox); });
+    connect(EdtReadSec, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { EdtReadSecChange(); }, ShowStandardErrorBox); });
 }
 
 SystemTray& TFrmMain::systemTray()
@@ -295,7 +296,7 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
         if (w && w->window() == this) {
             auto* ke = static_cast<QKeyEvent*>(event);
             if (ke->key() == Qt::Key_F1) {
-                RunGuarded([this, ke] { FormKeyDown(ke->key(), ke->modifiers()); });
+                RunGuarded([this, ke] { FormKeyDown(ke->key(), ke->modifiers()); }, ShowStandardErrorBox);
                 return true;
             }
         }

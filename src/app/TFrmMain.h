@@ -111,7 +111,6 @@ public:
     bool ConnectToService() { return m_engine->ConnectToService(); }
     void PrintPendingReceipts() { m_engine->PrintPendingReceipts(); }
     bool SendPendingMessages() { return m_engine->SendPendingMessages(); }
-    QString TranslateSendResult(const QString& providerText) { return m_engine->TranslateSendResult(providerText); }
     void CheckTimedOutMessages() { m_engine->CheckTimedOutMessages(); }
     void CheckDeliveryStatus() { m_engine->CheckDeliveryStatus(); }
     QString QueryCredit(const QString& UserName, const QString& Password)

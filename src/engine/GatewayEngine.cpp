@@ -1,6 +1,5 @@
 #include "engine/GatewayEngine.h"
 #include "data/ConnectDatabase.h"
-#include "dispatch/TranslateSendResult.h"
 #include "provider/ProviderChannels.h"
 #include "provider/ProviderConfig.h"
 #include "util/Errors.h"
@@ -130,11 +129,6 @@ void GatewayEngine::HandlerFailed(TTimer& timer, const QString& text)
         m_failureShown = true;
         m_op.ShowErrorBox(text);
     }
-}
-
-QString GatewayEngine::TranslateSendResult(const QString& providerText)
-{
-    return TranslateAndReport(*this, providerText);
 }
 
 PassEnd GatewayEngine::ended(Pass pass, PassEnd end)

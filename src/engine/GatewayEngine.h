@@ -39,6 +39,8 @@ public:
     SmsStore& Store() { return m_store; }
     ProviderSession& Session() { return m_session; }
     DatabaseLease& Lease() { return m_lease; }
+    // What the passes report their events to.
+    CycleControl& Cycle() { return *this; }
 
     // ---- start-up, in this order
     // Flags and timers as a start begins, and the sound paths of the program folder.
@@ -81,8 +83,6 @@ public:
     {
         return mayWork() && ended(Pass::Dispatch, m_dispatch.SendPendingMessages()) == PassEnd::Done;
     }
-    // The translated text; the answer's change to the flags holds at once.
-    QString TranslateSendResult(const QString& providerText);
     void CheckTimedOutMessages()
     {
         if (mayWork())

@@ -6,7 +6,7 @@
 #include <QJsonObject>
 
 namespace {
-QJsonValue time(const QDateTime& at)
+QJsonValue timeValue(const QDateTime& at)
 {
     return at.isValid() ? QJsonValue(at.toOffsetFromUtc(at.offsetFromUtc()).toString(Qt::ISODate)) : QJsonValue();
 }
@@ -15,7 +15,7 @@ QJsonArray buckets(const QList<ChartBucket>& list)
 {
     QJsonArray out;
     for (const ChartBucket& b : list)
-        out.append(QJsonObject {{"start", time(b.start)}, {"accepted", b.accepted}, {"refused", b.refused},
+        out.append(QJsonObject {{"start", timeValue(b.start)}, {"accepted", b.accepted}, {"refused", b.refused},
             {"failed", b.failed}, {"delivered", b.delivered}, {"delivery_failed", b.deliveryFailed},
             {"pending", b.pending}, {"queued", b.queued}});
     return out;
@@ -45,14 +45,14 @@ QByteArray StatusJson(const StatusView& v)
     QJsonArray events;
     for (const GatewayEvent& e : g.events)
         events.append(QJsonObject {
-            {"at", time(e.at)}, {"kind", QString::fromLatin1(EventKindName(e.kind))}, {"text", e.text}});
+            {"at", timeValue(e.at)}, {"kind", QString::fromLatin1(EventKindName(e.kind))}, {"text", e.text}});
     QJsonArray credit;
     for (const CreditPoint& c : v.store.credit)
-        credit.append(QJsonObject {{"at", time(c.at)}, {"credit", c.credit}});
+        credit.append(QJsonObject {{"at", timeValue(c.at)}, {"credit", c.credit}});
     const QJsonObject root {
         {"version", v.version},
-        {"now", time(v.now)},
-        {"started", time(g.started)},
+        {"now", timeValue(v.now)},
+        {"started", timeValue(g.started)},
         {"uptime_seconds", double(g.started.msecsTo(v.now)) / 1000.0},
         {"connection",
             QJsonObject {{"provider_connected", g.serverStatus.value_or(0) != 0},
@@ -68,10 +68,10 @@ QByteArray StatusJson(const StatusView& v)
         {"receipt_failures", g.receiptFailures},
         {"provider_calls", calls},
         {"credit", g.credit ? QJsonValue(*g.credit) : QJsonValue()},
-        {"credit_at", time(g.creditAt)},
-        {"last_accepted_send", time(g.lastAcceptedSend)},
+        {"credit_at", timeValue(g.creditAt)},
+        {"last_accepted_send", timeValue(g.lastAcceptedSend)},
         {"last_error",
-            g.lastErrorAt.isValid() ? QJsonValue(QJsonObject {{"text", g.lastError}, {"at", time(g.lastErrorAt)}})
+            g.lastErrorAt.isValid() ? QJsonValue(QJsonObject {{"text", g.lastError}, {"at", timeValue(g.lastErrorAt)}})
                                     : QJsonValue()},
         {"events", events},
         {"hours", buckets(v.hours)},

@@ -1,6 +1,7 @@
 // Provider result texts into Persian, and their effect on ServiceDown and OfflineMode.
 #include "common/DispatchTexts.h"
 #include "common/EngineGateway.h"
+#include "dispatch/TranslateSendResult.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,7 +34,7 @@ std::vector<TranslateCase> translateCases()
 }
 }
 
-class TranslateSendResult : public ::testing::TestWithParam<TranslateCase> {
+class ProviderTexts : public ::testing::TestWithParam<TranslateCase> {
 protected:
     static void SetUpTestSuite() { s_gateway = new EngineGateway(); }
     static void TearDownTestSuite()
@@ -43,9 +44,9 @@ protected:
     }
     static EngineGateway* s_gateway;
 };
-EngineGateway* TranslateSendResult::s_gateway = nullptr;
+EngineGateway* ProviderTexts::s_gateway = nullptr;
 
-TEST_P(TranslateSendResult, TextAndBothFlags)
+TEST_P(ProviderTexts, TextAndBothFlags)
 {
     const TranslateCase c = GetParam();
     GatewayEngine& engine = *s_gateway->engine;
@@ -54,12 +55,12 @@ TEST_P(TranslateSendResult, TextAndBothFlags)
         for (bool offline : {false, true}) {
             engine.ServiceDown = serviceDown;
             engine.OfflineMode = offline;
-            EXPECT_EQ(engine.TranslateSendResult(c.given), c.returned);
+            EXPECT_EQ(TranslateAndReport(engine.Cycle(), c.given), c.returned);
             EXPECT_EQ(engine.ServiceDown, c.recognised) << "from serviceDown=" << serviceDown << " offline=" << offline;
             EXPECT_EQ(engine.OfflineMode, c.recognised && offline)
                 << "from serviceDown=" << serviceDown << " offline=" << offline;
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllTexts, TranslateSendResult, ::testing::ValuesIn(translateCases()),
+INSTANTIATE_TEST_SUITE_P(AllTexts, ProviderTexts, ::testing::ValuesIn(translateCases()),
     [](const auto& info) { return info.param.name; });

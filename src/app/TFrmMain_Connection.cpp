@@ -1,9 +1,9 @@
 // The operator's actions of the main window: connect, disconnect, exit, help, about, update.
 #include "app/TFrmMain.h"
 #include "status/StatusServer.h"
-#include "app/HandlerGuard.h"
 #include "components/Dialogs.h"
 #include "components/FormRegistry.h"
+#include "gateway/HandlerGuard.h"
 #include "platform/HelpViewer.h"
 #include "platform/Platform.h"
 #include "util/Errors.h"
@@ -49,7 +49,7 @@ void TFrmMain::ExitProgram()
     if (InsideWaitPump()) {
         // A provider call waits further down the stack: the stop request ends it, and the exit
         // runs once it has returned, so nothing it received is lost.
-        QTimer::singleShot(kExitRetryMs, this, [this] { RunGuarded([this] { ExitProgram(); }); });
+        QTimer::singleShot(kExitRetryMs, this, [this] { RunGuarded([this] { ExitProgram(); }, ShowStandardErrorBox); });
         return;
     }
     m_engine->Shutdown([this] { SaveSettings(); });

@@ -1,15 +1,19 @@
-// The start-up sequence of the main window.
+// The start-up sequence of the main window, and the settings it reads.
 #include "app/TFrmMain.h"
 #include "app/TStatusBar.h"
 #include "app/WindowPlacement.h"
+#include "components/TNumericEdit.h"
 #include "components/TQlxBusy.h"
 #include "platform/Platform.h"
 #include "platform/StationAddressFile.h"
 #include "status/StatusServer.h"
 #include "util/Environment.h"
 #include "util/ProgramFolder.h"
+#include "util/SettingsTable.h"
+#include <QCheckBox>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSignalBlocker>
 
 void TFrmMain::placeWindow()
 {
@@ -73,4 +77,19 @@ void TFrmMain::FormCreate()
     m_statusServer = StartStatusServer();
 
     placeWindow();
+}
+
+void TFrmMain::LoadSettings()
+{
+    const SettingsSources settings;
+    const bool autoStart = settings.Read(Setting::QuorvaneAutoStart) == QLatin1String("1");
+    if (cbStart->isChecked() != autoStart) {
+        // The change runs the switch's handler as a click would, but its errors (the autostart
+        // write, the proxy read of the connect action) go to the caller: they end the start-up.
+        const QSignalBlocker quiet(cbStart);
+        cbStart->setChecked(autoStart);
+        cbStartClick();
+    }
+    EdtReadSec->SetText(settings.Read(Setting::QuorvaneReadSec));
+    EdtReadSecChange();
 }
