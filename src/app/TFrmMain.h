@@ -122,6 +122,7 @@ public:
 
     // ---- what the operator is told (Operator) ------------------------------------------------
     void SetStatusText(const QString& text) override;
+    void ShowFailureCause(const QString& cause) override;
     void SetProgressMax(int max) override;
     void SetProgress(int position) override;
     void ShowPendingCount(int count) override;

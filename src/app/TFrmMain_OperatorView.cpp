@@ -19,6 +19,12 @@ void TFrmMain::SetStatusText(const QString& text)
     StatusBar1->repaint();
 }
 
+void TFrmMain::ShowFailureCause(const QString& cause)
+{
+    StatusBar1->SetPanelText(0, cause);
+    StatusBar1->repaint();
+}
+
 void TFrmMain::SetProgressMax(int max)
 {
     Gauge1->SetMaxValue(max);

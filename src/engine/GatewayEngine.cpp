@@ -3,6 +3,7 @@
 #include "provider/ProviderChannels.h"
 #include "provider/ProviderConfig.h"
 #include "util/Errors.h"
+#include "util/FailureCause.h"
 #include "util/Log.h"
 #include "util/ProgramFolder.h"
 #include "util/SettingsTable.h"
@@ -16,8 +17,9 @@ const char* const kAnotherSends = "سرور ديگري در حال ارسال ا
 }
 
 GatewayEngine::GatewayEngine(Operator& op, ReceiptOutput& receipts)
-    : m_op(op),
-      m_progress(op),
+    : m_shown(op),
+      m_op(m_shown),
+      m_progress(m_op),
       m_store(m_dmMain),
       m_session(ProviderConfig::Load()),
       m_lease(m_store, QFileInfo(QCoreApplication::applicationFilePath()).fileName(), kCallSettleSec),
@@ -30,6 +32,9 @@ GatewayEngine::GatewayEngine(Operator& op, ReceiptOutput& receipts)
       m_receipts(m_context, receipts)
 {
     m_store.OnPendingCount = [this](int n) { m_op.ShowPendingCount(n); };
+    m_session.SetOnCallEnd([this](const ProviderCallError* failure) {
+        m_shown.CallEnded(failure ? std::optional<QString>(CauseOf(*failure).what) : std::nullopt);
+    });
     m_dmMain.OnStationCodeMissing = [this](const QString& warning) {
         m_op.MessageBox(QString(), warning, mbOK, mtWarning);
     };

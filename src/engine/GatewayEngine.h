@@ -13,6 +13,7 @@
 #include "dispatch/DispatchPass.h"
 #include "engine/CycleTable.h"
 #include "engine/DatabaseLease.h"
+#include "engine/ProviderFailureLook.h"
 #include "engine/UnreadableDateReport.h"
 #include "gateway/GatewayState.h"
 #include "gateway/Operator.h"
@@ -132,6 +133,7 @@ private:
 
     bool m_failureShown = false;  // an error box is up for a failure that has not passed yet
     QString m_inboxIntervalText = QStringLiteral("20");
+    ProviderFailureLook m_shown;  // what the operator is told, through the failure look
     Operator& m_op;
     ProgressShown m_progress;
     TDMMain m_dmMain;

@@ -6,7 +6,8 @@
 
 enum TBalloonHintIcon { bitNone, bitInfo, bitWarning, bitError };
 
-// The tray's icon pairs: ImgTry (normal) and ImgTryYellow (credit exhausted or paused).
+// The tray's icon pairs: ImgTry (normal) and ImgTryYellow (credit exhausted, sending paused, or
+// provider calls failing).
 enum class TrayLook { Normal, Yellow };
 
 class Operator {
@@ -15,6 +16,9 @@ public:
 
     // Status panel 1, repainted at once.
     virtual void SetStatusText(const QString& text) = 0;
+    // Why provider calls fail, shown in the status bar beside panel 1's text while they do; an
+    // empty text once a call succeeds again.
+    virtual void ShowFailureCause(const QString& cause) = 0;
     // The progress bar Gauge1.
     virtual void SetProgressMax(int max) = 0;
     virtual void SetProgress(int position) = 0;

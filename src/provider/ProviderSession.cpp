@@ -28,6 +28,12 @@ void ProviderSession::ApplyProxy(const ProxySettings& proxy)
         ApplyProxyStep(*rio, proxy);
 }
 
+void ProviderSession::SetOnCallEnd(const std::function<void(const ProviderCallError*)>& onCallEnd)
+{
+    for (THTTPRIO* rio : {&HTTPRIO1, &HTTPRIORec, &HTTPRIOConnect, &HTTPRIOV8BoxSrv})
+        rio->OnCallEnd = onCallEnd;
+}
+
 SmsService2Soap ProviderSession::Credit()
 {
     return SmsService2Soap(HTTPRIO1, m_config.SmsNamespace);

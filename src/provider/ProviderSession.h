@@ -20,6 +20,8 @@ public:
 
     // The proxy step (ApplyProxyStep) on all four channels.
     void ApplyProxy(const ProxySettings& proxy);
+    // What runs when a call on any of the four channels has ended (THTTPRIO::OnCallEnd).
+    void SetOnCallEnd(const std::function<void(const ProviderCallError*)>& onCallEnd);
 
     // The bindings. Obtaining one contacts nobody; it throws ProviderCallError when the channel's
     // description address is not an http/https URL with a host. A binding must not outlive the

@@ -47,6 +47,20 @@ SoapBinding::SoapBinding(THTTPRIO& rio, const QString& ns, const char* contract)
 
 SoapNode SoapBinding::call(const SoapNode& request)
 {
+    try {
+        SoapNode result = exchange(request);
+        if (m_rio->OnCallEnd)
+            m_rio->OnCallEnd(nullptr);
+        return result;
+    } catch (const ProviderCallError& e) {
+        if (m_rio->OnCallEnd)
+            m_rio->OnCallEnd(&e);
+        throw;
+    }
+}
+
+SoapNode SoapBinding::exchange(const SoapNode& request)
+{
     const QString op = request.name;
     // The account's password never reaches the log, whatever the error text holds.
     if (const SoapNode* password = request.Child(QStringLiteral("Password")))

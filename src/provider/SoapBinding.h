@@ -27,6 +27,8 @@ protected:
     ArrayOfString callForStrings(const SoapNode& request);
 
 private:
+    // The call itself; call() tells the channel how it ended.
+    SoapNode exchange(const SoapNode& request);
     THTTPRIO* m_rio;
     QString m_ns;
     const char* m_contract;

@@ -7,6 +7,8 @@
 #include <QString>
 #include <functional>
 
+class ProviderCallError;
+
 class THTTPRIO {
 public:
     // Full URL of the service description (WSDL).
@@ -33,6 +35,10 @@ public:
 
     // Runs right before each call is sent; may look at or change the request. Empty by default.
     std::function<void(const QString& soapAction, QByteArray& request)> OnBeforeExecute;
+    // Runs when a call of a binding over this channel has ended: with its error when it failed
+    // (refused, time-out, HTTP or SOAP error, an answer that cannot be read), with nullptr when
+    // the provider answered. Empty by default.
+    std::function<void(const ProviderCallError* failure)> OnCallEnd;
 
     // Throws ProviderCallError unless WSDLLocation is an absolute http/https URL with a host.
     // Does not contact anyone.

@@ -16,6 +16,12 @@ void ConsoleOperator::SetStatusText(const QString& text)
         say(QStringLiteral("status"), text);
 }
 
+void ConsoleOperator::ShowFailureCause(const QString& cause)
+{
+    say(QStringLiteral("status"), cause.isEmpty() ? QStringLiteral("provider calls succeed again")
+                                                   : QStringLiteral("provider calls fail: ") + cause);
+}
+
 void ConsoleOperator::ShowPendingCount(int count)
 {
     if (count == m_pending)
@@ -35,7 +41,8 @@ void ConsoleOperator::SetTrayLook(TrayLook look, bool)
         return;
     m_look = look;
     say(QStringLiteral("tray"),
-        look == TrayLook::Yellow ? QStringLiteral("credit exhausted or paused") : QStringLiteral("normal"));
+        look == TrayLook::Yellow ? QStringLiteral("yellow (credit exhausted, sending paused or provider calls failing)")
+                                 : QStringLiteral("normal"));
 }
 
 void ConsoleOperator::PlayNotification(const QString& wavPath)

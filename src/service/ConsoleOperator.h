@@ -11,6 +11,7 @@ public:
     std::function<void(const QString&)> OnInboxIntervalChanged;
 
     void SetStatusText(const QString& text) override;
+    void ShowFailureCause(const QString& cause) override;
     // Nobody watches a progress bar.
     void SetProgressMax(int) override { }
     void SetProgress(int) override { }

@@ -27,6 +27,22 @@ TEST(OperatorView, StatusProgressAndPendingCountLandInTheirControls)
     EXPECT_EQ(f.LbSmsSafSend->text(), QStringLiteral("(37)"));
 }
 
+TEST(OperatorView, AFailuresCauseStandsBesideTheStatusTextWhileItLasts)
+{
+    Gateway g;
+    TFrmMain& f = *g.form;
+    f.show();
+    f.SetStatusText(QStringLiteral("Error In TimeOut Server Check."));
+    f.ShowFailureCause(QStringLiteral("the provider did not answer in time"));
+    QLabel* cause = f.StatusBar1->findChild<QLabel*>(QStringLiteral("Panel0"));
+    ASSERT_NE(cause, nullptr);
+    EXPECT_TRUE(cause->isVisible());
+    EXPECT_EQ(f.StatusBar1->PanelText(0), QStringLiteral("the provider did not answer in time"));
+    EXPECT_EQ(f.StatusBar1->PanelText(1), QStringLiteral("Error In TimeOut Server Check.")) << "the cycle's text stays";
+    f.ShowFailureCause(QString());
+    EXPECT_FALSE(cause->isVisible());
+}
+
 TEST(OperatorView, ABalloonReachesTheTrayCutToWhatATrayShows)
 {
     struct Case {

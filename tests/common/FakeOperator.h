@@ -22,6 +22,7 @@ public:
     };
 
     QStringList statusTexts;  // every text written, the empty ones included
+    QString failureCause;  // what the status bar shows beside the status text
     QList<Balloon> balloons;
     QList<std::pair<TrayLook, bool>> trayLooks;
     QStringList sounds;
@@ -47,6 +48,7 @@ public:
     QString Status() const { return statusTexts.isEmpty() ? QString() : statusTexts.last(); }
 
     void SetStatusText(const QString& text) override { statusTexts << text; }
+    void ShowFailureCause(const QString& cause) override { failureCause = cause; }
     void SetProgressMax(int max) override { progressMax = max; }
     void SetProgress(int position) override { progress = position; }
     void ShowPendingCount(int count) override { pendingCounts << count; }
