@@ -442,19 +442,21 @@ WHERE NOT EXISTS (SELECT 1 FROM Tessaly_CreditHistory WHERE At > DATEADD('minute
 DELETE FROM Tessaly_CreditHistory WHERE At < DATEADD('day', -400, GETDATE()))sql"},
 
 // ------------------------------------------------------------------ status page (read only)
-// Sent messages (every code but 0) from the hour of Ar_From on, counted per hour of SendDate,
+// Sent messages (every code but 0) from the hour of Ar_From to before the hour of Ar_To,
+// counted per hour of SendDate,
 // send state code and whether the row holds no provider message ID (code 6 is a delivery
 // failure with one, a send the provider never received without). The embedded dialect's
 // expressions are those of the index Sms_Sms_SendHour, which the count then reads in order.
-{"qrStatusSent", K::Query, "Ar_From datetime", "Hour text(13), Send_FeedBack int, NoRef int, Cnt int",
+{"qrStatusSent", K::Query, "Ar_From datetime, Ar_To datetime", "Hour text(13), Send_FeedBack int, NoRef int, Cnt int",
  R"sql(SELECT CONVERT(char(13), SendDate, 120) AS Hour, Send_FeedBack,
        CASE WHEN Send_RefCode IS NULL THEN 1 ELSE 0 END AS NoRef, COUNT(*) AS Cnt
 FROM Sms_Sms
-WHERE SendDate >= :Ar_From AND Send_FeedBack <> 0
+WHERE SendDate >= :Ar_From AND SendDate < :Ar_To AND Send_FeedBack <> 0
 GROUP BY CONVERT(char(13), SendDate, 120), Send_FeedBack, CASE WHEN Send_RefCode IS NULL THEN 1 ELSE 0 END)sql",
  R"sql(SELECT substr(SendDate, 1, 13) AS Hour, Send_FeedBack, Send_RefCode IS NULL AS NoRef, COUNT(*) AS Cnt
 FROM Sms_Sms
-WHERE substr(SendDate, 1, 13) >= substr(:Ar_From, 1, 13) AND Send_FeedBack <> 0
+WHERE substr(SendDate, 1, 13) >= substr(:Ar_From, 1, 13) AND substr(SendDate, 1, 13) < substr(:Ar_To, 1, 13)
+  AND Send_FeedBack <> 0
 GROUP BY substr(SendDate, 1, 13), Send_FeedBack, Send_RefCode IS NULL)sql", 15},
 
 // Queued messages (code 0) whose send time lies from Ar_From on, counted per hour of AutoSendDate.

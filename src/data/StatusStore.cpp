@@ -37,24 +37,60 @@ void StatusStore::open()
                 : m_db->LastConnectError);
 }
 
+void StatusStore::readSent(const QDate& from, const QDate& to)
+{
+    m_sentDays.removeIf([&](const auto& day) { return day.key() >= from && (!to.isValid() || day.key() < to); });
+    const QDate last = to.isValid() ? to.addDays(-1) : from;
+    for (QDate d = from; d <= last; d = d.addDays(1))
+        m_sentDays.insert(d, {});
+    m_sent->Close();
+    m_sent->ParamByName(QStringLiteral("Ar_From")).setValue(QDateTime(from, QTime(0, 0)));
+    // Without an end: every date from `from` on (9999-12-31 reads as a date in both dialects).
+    m_sent->ParamByName(QStringLiteral("Ar_To")).setValue(QDateTime(to.isValid() ? to : QDate(9999, 12, 31), QTime(0, 0)));
+    m_sent->Open();
+    for (m_sent->First(); !m_sent->Eof(); m_sent->Next()) {
+        const SentCount c {hourOf(m_sent->FieldByName(QStringLiteral("Hour")).AsString()),
+            m_sent->FieldByName(QStringLiteral("Send_FeedBack")).AsInteger(),
+            m_sent->FieldByName(QStringLiteral("NoRef")).AsInteger() == 0,
+            m_sent->FieldByName(QStringLiteral("Cnt")).AsInt64()};
+        if (c.hour.isValid())
+            m_sentDays[c.hour.date()].append(c);
+    }
+    m_sent->Close();
+}
+
 StoreFigures StatusStore::Read(int days)
 {
     StoreFigures f;
     try {
         open();
         f.serverNow = GetServerDate(m_db.get(), m_db->QrDate);
-        const QDateTime from(f.serverNow.date().addDays(-(days - 1)), QTime(0, 0));
-        m_sent->Close();
-        m_sent->ParamByName(QStringLiteral("Ar_From")).setValue(from);
-        m_sent->Open();
-        for (m_sent->First(); !m_sent->Eof(); m_sent->Next())
-            f.sent.append({hourOf(m_sent->FieldByName(QStringLiteral("Hour")).AsString()),
-                m_sent->FieldByName(QStringLiteral("Send_FeedBack")).AsInteger(),
-                m_sent->FieldByName(QStringLiteral("NoRef")).AsInteger() == 0,
-                m_sent->FieldByName(QStringLiteral("Cnt")).AsInt64()});
-        m_sent->Close();
+        const QDate today = f.serverNow.date();
+        const QDate first = today.addDays(-(days - 1));
+        const QDate recent = today.addDays(-1);
+        // Days that left the window go; days after today (a clock put back) are read as recent.
+        m_sentDays.removeIf([&](const auto& day) { return day.key() < first || day.key() > today; });
+        QDate missing;
+        for (QDate d = first; d < recent; d = d.addDays(1))
+            if (!m_sentDays.contains(d)) {
+                missing = d;
+                break;
+            }
+        if (missing.isValid()) {
+            readSent(missing, recent);
+        } else if (first < recent) {
+            QDate next = m_lastRenewed.addDays(1);
+            if (!m_lastRenewed.isValid() || next < first || next >= recent)
+                next = first;
+            readSent(next, next.addDays(1));
+            m_lastRenewed = next;
+        }
+        readSent(recent, QDate());
+        for (auto day = m_sentDays.cbegin(); day != m_sentDays.cend(); ++day)
+            if (day.key() >= first)
+                f.sent.append(day.value());
         m_queued->Close();
-        m_queued->ParamByName(QStringLiteral("Ar_From")).setValue(from);
+        m_queued->ParamByName(QStringLiteral("Ar_From")).setValue(QDateTime(first, QTime(0, 0)));
         m_queued->Open();
         for (m_queued->First(); !m_queued->Eof(); m_queued->Next())
             f.queued.append({hourOf(m_queued->FieldByName(QStringLiteral("Hour")).AsString()),
@@ -64,6 +100,7 @@ StoreFigures StatusStore::Read(int days)
     } catch (const TessalyError& e) {
         f.databaseError = e.text();
         m_db->Close();
+        m_sentDays.clear();
         return f;
     }
     // The history is the gateway's own table: a database without it (not created yet, or a

@@ -5,7 +5,10 @@
 #include "data/StatusStore.h"
 #include "util/Errors.h"
 #include "util/GatewayFigures.h"
+#include <QRandomGenerator>
+#include <algorithm>
 #include <thread>
+#include <tuple>
 
 namespace {
 qint64 sent(SentResult r)
@@ -128,4 +131,76 @@ TEST_F(SmsStoreTest, StatusReadsGroupPerHourOnAReadOnlyConnection)
     EXPECT_EQ(f.queued[0].count, 1);
     ASSERT_EQ(f.credit.size(), 1);
     EXPECT_EQ(f.credit[0].credit, 5000);
+}
+
+// Yesterday's and today's counts are read at every call; an older day's change shows once its
+// turn comes, within the window's days less two calls; a day that left the window is gone.
+TEST_F(SmsStoreTest, StatusReadsCountTheLastTwoDaysEveryTimeAndOlderDaysInTurn)
+{
+    const int today = addSms({{"Send_FeedBack", 2}, {"Send_RefCode", 1}, {"SendDate", minutesAgo(5)}});
+    const int older = addSms({{"Send_FeedBack", 2}, {"Send_RefCode", 2}, {"SendDate", now().addDays(-5)}});
+    addSms({{"Send_FeedBack", 2}, {"Send_RefCode", 3}, {"SendDate", now().addDays(-29)}});
+    const auto count = [](const StoreFigures& f, int code, const QDate& day) {
+        qint64 n = 0;
+        for (const SentCount& c : f.sent)
+            if (c.code == code && c.hour.date() == day)
+                n += c.count;
+        return n;
+    };
+    const QDate d0 = now().date();
+    const QDate d5 = d0.addDays(-5);
+    const QDate d29 = d0.addDays(-29);
+    {
+        StatusStore store;
+        const StoreFigures first = store.Read(30);
+        ASSERT_TRUE(first.databaseUp) << first.databaseError.toStdString();
+        EXPECT_EQ(count(first, 2, d0), 1);
+        EXPECT_EQ(count(first, 2, d5), 1);
+        EXPECT_EQ(count(first, 2, d29), 1);
+
+        db.exec("UPDATE Sms_Sms SET Send_FeedBack = 3 WHERE Sms_Id IN (?, ?)", {today, older});
+        addSms({{"Send_FeedBack", 1}, {"SendDate", minutesAgo(1)}});
+        const StoreFigures next = store.Read(30);
+        EXPECT_EQ(count(next, 3, d0), 1) << "today's change shows at once";
+        EXPECT_EQ(count(next, 1, d0), 1);
+        int calls = 1;
+        for (StoreFigures f = next; count(f, 3, d5) == 0 && calls <= 28; ++calls)
+            f = store.Read(30);
+        EXPECT_LE(calls, 28) << "the older day's change showed after " << calls << " calls";
+
+        db.setNow(now().addDays(1));
+        const StoreFigures dayOn = store.Read(30);
+        EXPECT_EQ(count(dayOn, 2, d29), 0) << "the day left the window";
+        EXPECT_EQ(count(dayOn, 3, d0), 1) << "now yesterday, still read";
+    }
+}
+
+// However the rows change, once every day had its turn the kept counts are what a fresh read
+// counts.
+TEST_F(SmsStoreTest, StatusCountsKeptPerDayAgreeWithAFreshReadOnceEveryDayHadItsTurn)
+{
+    QRandomGenerator random(7);
+    QList<int> ids;
+    for (int i = 0; i < 400; ++i)
+        ids << addSms({{"Send_FeedBack", int(1 + random.bounded(7))}, {"Send_RefCode", random.bounded(2) ? QVariant(i) : QVariant()},
+            {"SendDate", now().addSecs(-qint64(random.bounded(35 * 24 * 3600)))}});
+    const auto sorted = [](QList<SentCount> l) {
+        std::sort(l.begin(), l.end(), [](const SentCount& a, const SentCount& b) {
+            return std::tuple(a.hour, a.code, a.hasRef) < std::tuple(b.hour, b.code, b.hasRef);
+        });
+        QStringList out;
+        for (const SentCount& c : l)
+            out << QStringLiteral("%1 %2 %3 %4").arg(c.hour.toString(Qt::ISODate)).arg(c.code).arg(c.hasRef).arg(c.count);
+        return out;
+    };
+    StatusStore kept;
+    ASSERT_TRUE(kept.Read(30).databaseUp);
+    for (int i = 0; i < 60; ++i)
+        db.exec("UPDATE Sms_Sms SET Send_FeedBack = ? WHERE Sms_Id = ?", {int(1 + random.bounded(7)), ids[random.bounded(ids.size())]});
+    StoreFigures last;
+    for (int call = 0; call < 28; ++call)
+        last = kept.Read(30);
+    const StoreFigures fresh = StatusStore().Read(30);
+    ASSERT_TRUE(fresh.databaseUp);
+    EXPECT_EQ(sorted(last.sent), sorted(fresh.sent));
 }
