@@ -5,14 +5,12 @@
 #include "app/WindowPlacement.h"
 #include "common/ProgramCopy.h"
 #include "common/ProviderSim.h"
+#include "common/XDesktop.h"
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QThread>
 #include <gtest/gtest.h>
-#include <csignal>
-#include <memory>
 
 TEST(WindowPlacement, FrameInTheBottomRightCornerOfTheAvailableArea)
 {
@@ -33,39 +31,6 @@ TEST(WindowPlacement, FrameInTheBottomRightCornerOfTheAvailableArea)
 }
 
 namespace {
-QString tool(const char* name)
-{
-    const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
-    EXPECT_FALSE(path.isEmpty()) << name << " is installed by scripts/setup";
-    return path;
-}
-
-// A process of the desktop, ended by its PID when the test ends.
-struct Started {
-    std::unique_ptr<QProcess> p = std::make_unique<QProcess>();
-    ~Started()
-    {
-        if (p->state() == QProcess::Running) {
-            ::kill(pid_t(p->processId()), SIGTERM);
-            if (!p->waitForFinished(5000)) {
-                p->kill();
-                p->waitForFinished(5000);
-            }
-        }
-    }
-};
-
-QString run(const QString& display, const QString& program, const QStringList& args)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 QList<int> numbers(const QString& text)
 {
     QList<int> n;
@@ -74,44 +39,19 @@ QList<int> numbers(const QString& text)
         n << it.next().captured().toInt();
     return n;
 }
-
-// The window's client area in root coordinates (xwininfo's absolute corner and size).
-QRect clientOf(const QString& display, const QString& id)
-{
-    const QString info = run(display, tool("xwininfo"), {QStringLiteral("-id"), id});
-    const auto value = [&info](const char* key) {
-        const QRegularExpressionMatch m =
-            QRegularExpression(QString::fromLatin1(key) + QStringLiteral(":\\s*(-?\\d+)")).match(info);
-        return m.captured(1).toInt();
-    };
-    return QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"));
-}
 }
 
 TEST(WindowPlacement, OnADesktopWithAPanelTheFrameStaysInsideTheAvailableAreaAndTheTrayVisible)
 {
-    // The X server picks a free display and tells its number.
-    Started xvfb;
-    xvfb.p->start(tool("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                    QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                    QStringLiteral("tcp")});
-    ASSERT_TRUE(xvfb.p->waitForReadyRead(20000));
-    const QString display = QLatin1Char(':') + QString::fromLatin1(xvfb.p->readLine()).trimmed();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-
-    Started wm;
-    wm.p->setProcessEnvironment(env);
-    wm.p->start(tool("openbox"), {});
-    Started panel;
-    panel.p->setProcessEnvironment(env);
-    // tint2's own configuration: a panel of 30 px at the bottom with a tray at its right.
-    panel.p->start(tool("tint2"), {});
+    XDesktop desktop(true);
+    ASSERT_TRUE(desktop.Ready());
+    const QString display = desktop.Display();
+    const QString xprop = XDesktop::Tool("xprop");
     QList<int> workArea;
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 20000) {
-        workArea = numbers(run(display, tool("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")}));
+        workArea = numbers(desktop.Run(xprop, {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")}));
         if (workArea.size() >= 4 && workArea[3] < 768)
             break;
         QThread::msleep(100);
@@ -140,12 +80,10 @@ TEST(WindowPlacement, OnADesktopWithAPanelTheFrameStaysInsideTheAvailableAreaAnd
     QRect frame;
     t.restart();
     while (t.elapsed() < 30000) {
-        const QString found = run(display, tool("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                                 QStringLiteral("--name"), QStringLiteral("^کوروان-")});
-        id = found.split('\n', Qt::SkipEmptyParts).value(0);
+        id = desktop.WindowsNamed(QStringLiteral("^کوروان-")).value(0);
         if (!id.isEmpty()) {
-            client = clientOf(display, id);
-            extents = numbers(run(display, tool("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")}));
+            client = desktop.ClientOf(id);
+            extents = numbers(desktop.Run(xprop, {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")}));
             if (extents.size() == 4) {
                 frame = client.adjusted(-extents[0], -extents[2], extents[1], extents[3]);
                 if (available.contains(frame) && frame.bottomRight() == available.bottomRight())
@@ -163,17 +101,15 @@ TEST(WindowPlacement, OnADesktopWithAPanelTheFrameStaysInsideTheAvailableAreaAnd
     EXPECT_EQ(frame.bottomRight(), available.bottomRight());
 
     // The tray icon: in the panel, not under the window.
-    const QString trayIcons = run(display, tool("xdotool"),
-        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-            QString::number(gateway.processId())});
+    const QStringList trayIcons = desktop.WindowsOf(gateway.processId());
     bool trayIconSeen = false;
-    for (const QString& icon : trayIcons.split('\n', Qt::SkipEmptyParts)) {
-        const QRect r = clientOf(display, icon);
+    for (const QString& icon : trayIcons) {
+        const QRect r = desktop.ClientOf(icon);
         if (r.width() > 40 || r.top() < available.bottom())
             continue;  // not the tray icon
         trayIconSeen = true;
         EXPECT_FALSE(r.intersects(frame)) << "the window covers the tray icon";
     }
-    EXPECT_TRUE(trayIconSeen) << trayIcons.toStdString();
+    EXPECT_TRUE(trayIconSeen) << trayIcons.join(' ').toStdString();
     ProgramCopy::stop(gateway);
 }
