@@ -168,7 +168,7 @@ MessageTries SmsStore::LocateMessage(qint64 smsId)
     return triesAt(locate);
 }
 
-QList<MessageTries> SmsStore::LocateMessages(const QList<qint64>& smsIds)
+QList<MessageTries> SmsStore::LocateMessages(const QList<qint64>& smsIds, QDateTime* serverNow)
 {
     TStatement* locate = m_statements->qrLocateSMSBatch;
     QList<MessageTries> tries;
@@ -178,8 +178,13 @@ QList<MessageTries> SmsStore::LocateMessages(const QList<qint64>& smsIds)
         const qsizetype count = bindIdChunk(locate, 0, smsIds, first);
         locate->Open();
         QHash<qint64, MessageTries> found;
-        for (locate->First(); !locate->Eof(); locate->Next())
-            found.insert(locate->FieldByName(QStringLiteral("SMS_ID")).AsInt64(), triesAt(locate));
+        for (locate->First(); !locate->Eof(); locate->Next()) {
+            const TField id = locate->FieldByName(QStringLiteral("SMS_ID"));
+            if (!id.IsNull())
+                found.insert(id.AsInt64(), triesAt(locate));
+            else if (serverNow && first == 0)  // the row of the server's time
+                *serverNow = locate->FieldByName(QStringLiteral("DateServer")).AsDateTime();
+        }
         for (qsizetype i = first; i < first + count; ++i) {
             const auto row = found.constFind(smsIds[i]);
             tries << (row != found.constEnd() ? *row : triesOfNoRow());
@@ -221,25 +226,39 @@ void SmsStore::inOneTransaction(qsizetype count, const std::function<void()>& wr
     }
 }
 
+void SmsStore::inChunks(qsizetype count, const std::function<void(qsizetype first)>& writeChunk)
+{
+    const auto all = [&] {
+        for (qsizetype first = 0; first < count; first += BatchIdWidth)
+            writeChunk(first);
+    };
+    // On SQL Server a statement of the batch writes atomically by itself (one UPDATE, or a text
+    // that begins and commits its own transaction): one chunk needs none of the client's, which
+    // would cost round trips of their own. The embedded database's transactions cost none.
+    if (count <= BatchIdWidth && m_connection.Backend() == DatabaseBackend::SqlServer)
+        all();
+    else
+        inOneTransaction(count, all);
+}
+
 void SmsStore::WriteSendOutcomes(const QList<SendOutcome>& outcomes)
 {
     if (outcomes.isEmpty())
         return;
-    const bool retryTable = RetryTableReady();
-    inOneTransaction(outcomes.size(), [&] {
-        for (const SendOutcome& o : outcomes)
-            WriteSendOutcome(o);
-        if (!retryTable)
-            return;
-        QList<qint64> ids;
-        ids.reserve(outcomes.size());
-        for (const SendOutcome& o : outcomes)
-            ids << o.Sms_Id;
-        TStatement* cm = m_statements->cmClearSmsRetryBatch;
-        for (qsizetype first = 0; first < ids.size(); first += BatchIdWidth) {
-            bindIdChunk(cm, 0, ids, first);
-            execute(cm);
+    TStatement* cm = RetryTableReady() ? m_statements->cmUpdSmsBatchClearRetry : m_statements->cmUpdSmsBatch;
+    inChunks(outcomes.size(), [&](qsizetype first) {
+        // Six values a message, in the order of cmUpdSms's columns; a row past the end is NULL.
+        for (qsizetype i = 0; i < BatchIdWidth; ++i) {
+            const SendOutcome* o = first + i < outcomes.size() ? &outcomes[first + i] : nullptr;
+            const int at = int(i) * 6;
+            cm->ParamAt(at).setValue(o ? QVariant(o->Sms_Id) : QVariant());
+            cm->ParamAt(at + 1).setValue(o ? o->SendDate : QVariant());
+            cm->ParamAt(at + 2).setValue(o ? o->TryNo : QVariant());
+            cm->ParamAt(at + 3).setValue(o ? QVariant(o->Send_FeedBack) : QVariant());
+            cm->ParamAt(at + 4).setValue(o ? o->Send_RefCode : QVariant());
+            cm->ParamAt(at + 5).setValue(o ? QVariant(o->Comment) : QVariant());
         }
+        execute(cm);
     });
     countSendOutcomes(outcomes, true);
 }
@@ -271,28 +290,29 @@ bool SmsStore::MarkSendOutcomes(
 {
     if (smsIds.isEmpty())
         return true;
-    TStatement* cm = m_statements->cmMarkSmsBatch;
+    TStatement* cm = fence ? m_statements->cmMarkSmsBatchFenced : m_statements->cmMarkSmsBatch;
     cm->ParamByName(QStringLiteral("Ar_SendDate")).setValue(mark.SendDate);
     cm->ParamByName(QStringLiteral("Ar_Send_FeedBack")).setValue(mark.Send_FeedBack);
     cm->ParamByName(QStringLiteral("Ar_Send_RefCode")).setValue(mark.Send_RefCode);
     cm->ParamByName(QStringLiteral("Ar_Comment")).setValue(mark.Comment);
+    if (fence) {
+        cm->ParamByName(QStringLiteral("Ar_Holder")).setValue(fence->holder);
+        cm->ParamByName(QStringLiteral("Ar_Epoch")).setValue(fence->epoch);
+        cm->ParamByName(QStringLiteral("Ar_LeaseSec")).setValue(fence->leaseSec);
+    }
     struct LeaseLost { };
     try {
-        inOneTransaction(smsIds.size(), [&] {
-            if (fence) {
-                TStatement* renew = m_statements->cmFenceLease;
-                renew->ParamByName(QStringLiteral("Ar_Holder")).setValue(fence->holder);
-                renew->ParamByName(QStringLiteral("Ar_Epoch")).setValue(fence->epoch);
-                renew->ParamByName(QStringLiteral("Ar_LeaseSec")).setValue(fence->leaseSec);
-                execute(renew);
-                const LeaseRow now = ReadLease();
-                if (!now.Live || now.Holder != fence->holder || now.Epoch != fence->epoch)
-                    throw LeaseLost {};
-            }
-            for (qsizetype first = 0; first < smsIds.size(); first += BatchIdWidth) {
-                bindIdChunk(cm, 4, smsIds, first);  // the IDs follow the four values
+        inChunks(smsIds.size(), [&](qsizetype first) {
+            bindIdChunk(cm, 4, smsIds, first);  // the IDs follow the four values
+            if (!fence) {
                 execute(cm);
+                return;
             }
+            cm->Open();
+            const bool held = !cm->Eof() && cm->FieldByName(QStringLiteral("Held")).AsInteger() == 1;
+            cm->Close();
+            if (!held)
+                throw LeaseLost {};
         });
     } catch (const LeaseLost&) {
         return false;

@@ -1,6 +1,8 @@
 #include "data/StatementTable.h"
+#include "data/SmsStore.h"
 #include "util/Errors.h"
 #include <QRegularExpression>
+#include <string>
 
 // Columns of vwStudentList that the receipt query hands to the report, read from alias v.
 #define STUDENT_COLUMNS                                                                                                \
@@ -63,8 +65,61 @@
     LOCATE_PARAMS_10(2) ", " LOCATE_PARAMS_10(3) ", " LOCATE_PARAMS_10(4) ", " LOCATE_PARAMS_10(5) ", "                \
     LOCATE_PARAMS_10(6) ", " LOCATE_PARAMS_10(7) ", " LOCATE_PARAMS_10(8)
 
+// The mark of a batch: its date, code, reference and comment; the tries stay as they are.
+#define MARK_SET                                                                                                       \
+    "SET SendDate = :Ar_SendDate, Send_FeedBack = :Ar_Send_FeedBack, Send_RefCode = :Ar_Send_RefCode, "              \
+    "Comment = :Ar_Comment"
+
+// The lease row as a fence finds it held: this holder, the epoch it took, not expired.
+#define LEASE_HELD_TSQL "Id = 1 AND Holder = :Ar_Holder AND Epoch = :Ar_Epoch AND Expiry >= GETDATE()"
+#define LEASE_HELD_SQLITE                                                                                              \
+    "Id = 1 AND Holder = :Ar_Holder AND Epoch = :Ar_Epoch AND julianday(Expiry) >= julianday(GETDATE())"
+
 namespace {
 using K = TStatement;
+
+// `item` once for each of the numbers 1 .. SmsStore::BatchIdWidth, '#' standing for the number.
+std::string numbered(const std::string& item, const char* separator)
+{
+    std::string out;
+    for (int n = 1; n <= SmsStore::BatchIdWidth; ++n) {
+        if (n > 1)
+            out += separator;
+        for (char c : item)
+            out += c == '#' ? std::to_string(n) : std::string(1, c);
+    }
+    return out;
+}
+
+// The outcomes of up to 89 messages written with one statement: a row of values per message
+// (an unused row is NULL and matches no message), the same five columns cmUpdSms writes.
+const std::string kOutcomeParams = numbered(
+    "Ar_Sms_Ref# int, Ar_SendDate# datetime, Ar_TryNo# int, Ar_Send_FeedBack# int, Ar_Send_RefCode# int, "
+    "Ar_Comment# text",
+    ", ");
+const std::string kOutcomeRows = numbered(
+    "(:Ar_Sms_Ref#, :Ar_SendDate#, :Ar_TryNo#, :Ar_Send_FeedBack#, :Ar_Send_RefCode#, :Ar_Comment#)", ",\n    ");
+const std::string kOutcomeIds = numbered(":Ar_Sms_Ref#", ", ");
+const std::string kOutcomeUpdateTsql =
+    "UPDATE s\n"
+    "SET SendDate = COALESCE(v.SendDate, GETDATE()), TryNo = v.TryNo, Send_FeedBack = v.Send_FeedBack,\n"
+    "    Send_RefCode = v.Send_RefCode, Comment = v.Comment\n"
+    "FROM Sms_Sms AS s\n"
+    "INNER JOIN (VALUES\n    " +
+    kOutcomeRows + ") AS v (Sms_Id, SendDate, TryNo, Send_FeedBack, Send_RefCode, Comment) ON s.Sms_Id = v.Sms_Id;\n";
+const std::string kOutcomeUpdateSqlite =
+    "UPDATE Sms_Sms AS s\n"
+    "SET SendDate = COALESCE(v.column2, GETDATE()), TryNo = v.column3, Send_FeedBack = v.column4,\n"
+    "    Send_RefCode = v.column5, Comment = v.column6\n"
+    "FROM (VALUES\n    " +
+    kOutcomeRows + ") AS v\nWHERE s.Sms_Id = v.column1";
+const std::string kClearRetry = "DELETE FROM Tessaly_SmsRetry WHERE Sms_Id IN (" + kOutcomeIds + ")";
+// On SQL Server the statement is its own transaction: no round trips for the client's.
+const std::string kTsqlBegin = "SET NOCOUNT ON;\nSET XACT_ABORT ON;\nBEGIN TRANSACTION;\n";
+const std::string kTsqlCommit = "COMMIT TRANSACTION";
+const std::string kUpdSmsBatchTsql = kTsqlBegin + kOutcomeUpdateTsql + kTsqlCommit;
+const std::string kUpdSmsBatchClearRetryTsql = kTsqlBegin + kOutcomeUpdateTsql + kClearRetry + ";\n" + kTsqlCommit;
+const std::string kUpdSmsBatchClearRetrySqlite = kOutcomeUpdateSqlite + ";\n" + kClearRetry;
 
 // The statements, both dialects side by side; laid out by hand.
 // clang-format off
@@ -145,10 +200,12 @@ ORDER BY s.SMSGroup_Ref)sql"},
  R"sql(SELECT TryNo, TryMax, Phone FROM Sms_Sms WHERE SMS_ID = :Ar_SMS_ID)sql",
  SameText},
 
-// The tries of up to 89 messages (one dispatch batch) in one read; an unused ID stays NULL
-// and matches no row.
-{"qrLocateSMSBatch", K::Query, LOCATE_BATCH_PARAMS, "SMS_ID int, TryNo int, TryMax int, Phone text(50)",
- "SELECT SMS_ID, TryNo, TryMax, Phone FROM Sms_Sms WHERE SMS_ID IN (" LOCATE_BATCH_IDS ")",
+// The tries of up to 89 messages (one dispatch batch) in one read, and the server's time in a
+// row of its own (SMS_ID NULL); an unused ID stays NULL and matches no row.
+{"qrLocateSMSBatch", K::Query, LOCATE_BATCH_PARAMS,
+ "DateServer datetime, SMS_ID int, TryNo int, TryMax int, Phone text(50)",
+ "SELECT GETDATE() AS DateServer, NULL AS SMS_ID, NULL AS TryNo, NULL AS TryMax, NULL AS Phone\nUNION ALL\n"
+ "SELECT NULL, SMS_ID, TryNo, TryMax, Phone FROM Sms_Sms WHERE SMS_ID IN (" LOCATE_BATCH_IDS ")",
  SameText},
 
 {"cmUpdSms", K::Command,
@@ -163,10 +220,31 @@ WHERE Sms_Id = :Ar_Sms_Ref)sql",
 // stay as they are.
 {"cmMarkSmsBatch", K::Command,
  "Ar_SendDate datetime, Ar_Send_FeedBack int, Ar_Send_RefCode int, Ar_Comment text, " LOCATE_BATCH_PARAMS, "",
- R"sql(UPDATE Sms_Sms
-SET SendDate = :Ar_SendDate, Send_FeedBack = :Ar_Send_FeedBack, Send_RefCode = :Ar_Send_RefCode, Comment = :Ar_Comment
-WHERE Sms_Id IN ()sql" LOCATE_BATCH_IDS ")",
+ "UPDATE Sms_Sms\n" MARK_SET "\nWHERE Sms_Id IN (" LOCATE_BATCH_IDS ")",
  SameText},
+
+// The same mark under the lease: the lease is renewed for its holder under the epoch it took,
+// and the rows are marked only while it holds (Held 1); otherwise nothing is written (Held 0).
+{"cmMarkSmsBatchFenced", K::Query,
+ "Ar_SendDate datetime, Ar_Send_FeedBack int, Ar_Send_RefCode int, Ar_Comment text, " LOCATE_BATCH_PARAMS
+ ", Ar_Holder text, Ar_Epoch int, Ar_LeaseSec int", "Held int",
+ "SET NOCOUNT ON;\nSET XACT_ABORT ON;\nBEGIN TRANSACTION;\n"
+ "UPDATE Tessaly_Lease SET Expiry = DATEADD(second, :Ar_LeaseSec, GETDATE()) WHERE " LEASE_HELD_TSQL ";\n"
+ "DECLARE @Held int = CASE WHEN EXISTS (SELECT 1 FROM Tessaly_Lease WHERE " LEASE_HELD_TSQL ") THEN 1 ELSE 0 END;\n"
+ "UPDATE Sms_Sms\n" MARK_SET "\nWHERE @Held = 1 AND Sms_Id IN (" LOCATE_BATCH_IDS ");\n"
+ "COMMIT TRANSACTION;\n"
+ "SELECT @Held AS Held",
+ "UPDATE Tessaly_Lease SET Expiry = DATEADD('second', :Ar_LeaseSec, GETDATE()) WHERE " LEASE_HELD_SQLITE ";\n"
+ "UPDATE Sms_Sms\n" MARK_SET "\nWHERE Sms_Id IN (" LOCATE_BATCH_IDS ")\n"
+ "  AND EXISTS (SELECT 1 FROM Tessaly_Lease WHERE " LEASE_HELD_SQLITE ");\n"
+ "SELECT CASE WHEN EXISTS (SELECT 1 FROM Tessaly_Lease WHERE " LEASE_HELD_SQLITE ") THEN 1 ELSE 0 END AS Held"},
+
+// The outcomes of up to 89 messages, one statement: each row's five columns as cmUpdSms writes
+// them, a row without a date dated with the server's time. The second form also takes the
+// messages out of the retry table.
+{"cmUpdSmsBatch", K::Command, kOutcomeParams.c_str(), "", kUpdSmsBatchTsql.c_str(), kOutcomeUpdateSqlite.c_str()},
+{"cmUpdSmsBatchClearRetry", K::Command, kOutcomeParams.c_str(), "", kUpdSmsBatchClearRetryTsql.c_str(),
+ kUpdSmsBatchClearRetrySqlite.c_str()},
 
 // ------------------------------------------------------------------ delivery
 {"qrListForDelivery", K::Query, "",
@@ -385,17 +463,6 @@ SET Epoch = CASE WHEN Holder = :Ar_Holder THEN Epoch ELSE Epoch + 1 END,
     Expiry = DATEADD('second', :Ar_LeaseSec, GETDATE())
 WHERE Id = 1 AND (Holder IS NULL OR Expiry IS NULL OR julianday(Expiry) < julianday(GETDATE())
                   OR Holder = :Ar_Holder))sql"},
-
-// Renews the lease only for its holder under the epoch it took: the first statement of the
-// transaction that marks a batch, so the marks are written only while the lease still holds
-// (and a gateway taking it over waits for that transaction).
-{"cmFenceLease", K::Command, "Ar_Holder text, Ar_Epoch int, Ar_LeaseSec int", "",
- R"sql(UPDATE Tessaly_Lease
-SET Expiry = DATEADD(second, :Ar_LeaseSec, GETDATE())
-WHERE Id = 1 AND Holder = :Ar_Holder AND Epoch = :Ar_Epoch AND Expiry >= GETDATE())sql",
- R"sql(UPDATE Tessaly_Lease
-SET Expiry = DATEADD('second', :Ar_LeaseSec, GETDATE())
-WHERE Id = 1 AND Holder = :Ar_Holder AND Epoch = :Ar_Epoch AND julianday(Expiry) >= julianday(GETDATE()))sql"},
 
 // A clean stop frees the lease at once; the holder's name stays to tell who had it.
 {"cmReleaseLease", K::Command, "Ar_Holder text", "",

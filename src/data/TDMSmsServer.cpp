@@ -9,6 +9,9 @@ TDMSmsServer::TDMSmsServer(TDMMain* dm)
       qrLocateSMSBatch(dm->CreateStatement(QStringLiteral("qrLocateSMSBatch"))),
       cmUpdSms(dm->CreateStatement(QStringLiteral("cmUpdSms"))),
       cmMarkSmsBatch(dm->CreateStatement(QStringLiteral("cmMarkSmsBatch"))),
+      cmMarkSmsBatchFenced(dm->CreateStatement(QStringLiteral("cmMarkSmsBatchFenced"))),
+      cmUpdSmsBatch(dm->CreateStatement(QStringLiteral("cmUpdSmsBatch"))),
+      cmUpdSmsBatchClearRetry(dm->CreateStatement(QStringLiteral("cmUpdSmsBatchClearRetry"))),
       qrListForDelivery(dm->CreateStatement(QStringLiteral("qrListForDelivery"))),
       cmUpdateDelivery(dm->CreateStatement(QStringLiteral("cmUpdateDelivery"))),
       updDelivery(dm->CreateStatement(QStringLiteral("updDelivery"))),
@@ -30,7 +33,6 @@ TDMSmsServer::TDMSmsServer(TDMMain* dm)
       cmClearSmsRetryBatch(dm->CreateStatement(QStringLiteral("cmClearSmsRetryBatch"))),
       cmCreateLease(dm->CreateStatement(QStringLiteral("cmCreateLease"))),
       cmTakeLease(dm->CreateStatement(QStringLiteral("cmTakeLease"))),
-      cmFenceLease(dm->CreateStatement(QStringLiteral("cmFenceLease"))),
       cmReleaseLease(dm->CreateStatement(QStringLiteral("cmReleaseLease"))),
       qrLease(dm->CreateStatement(QStringLiteral("qrLease"))),
       cmAddCreditHistory(dm->CreateStatement(QStringLiteral("cmAddCreditHistory")))

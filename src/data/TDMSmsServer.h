@@ -20,6 +20,9 @@ public:
     TStatement* qrLocateSMSBatch;
     TStatement* cmUpdSms;
     TStatement* cmMarkSmsBatch;
+    TStatement* cmMarkSmsBatchFenced;
+    TStatement* cmUpdSmsBatch;
+    TStatement* cmUpdSmsBatchClearRetry;
     // Delivery
     TStatement* qrListForDelivery;
     TStatement* cmUpdateDelivery;
@@ -47,7 +50,6 @@ public:
     TStatement* cmClearSmsRetryBatch;
     TStatement* cmCreateLease;
     TStatement* cmTakeLease;
-    TStatement* cmFenceLease;
     TStatement* cmReleaseLease;
     TStatement* qrLease;
     TStatement* cmAddCreditHistory;
