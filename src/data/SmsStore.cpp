@@ -226,16 +226,16 @@ void SmsStore::inOneTransaction(qsizetype count, const std::function<void()>& wr
     }
 }
 
-void SmsStore::inChunks(qsizetype count, const std::function<void(qsizetype first)>& writeChunk)
+void SmsStore::inChunks(qsizetype count, const std::function<void(qsizetype first)>& writeChunk, int width)
 {
     const auto all = [&] {
-        for (qsizetype first = 0; first < count; first += BatchIdWidth)
+        for (qsizetype first = 0; first < count; first += width)
             writeChunk(first);
     };
     // On SQL Server a statement of the batch writes atomically by itself (one UPDATE, or a text
     // that begins and commits its own transaction): one chunk needs none of the client's, which
     // would cost round trips of their own. The embedded database's transactions cost none.
-    if (count <= BatchIdWidth && m_connection.Backend() == DatabaseBackend::SqlServer)
+    if (count <= width && m_connection.Backend() == DatabaseBackend::SqlServer)
         all();
     else
         inOneTransaction(count, all);
@@ -356,21 +356,59 @@ void SmsStore::WriteDelivery(const DeliveryUpdate& u)
     cm->ParamByName(QStringLiteral("Ar_Send_FeedBack")).setValue(u.Send_FeedBack);
     cm->ParamByName(QStringLiteral("Ar_SendDate")).setValue(u.SendDate);
     execute(cm);
-    if (m_listedDeliveryCodes.value(u.Sms_Id, -1) != u.Send_FeedBack) {
-        m_listedDeliveryCodes.insert(u.Sms_Id, u.Send_FeedBack);
-        Figures().CountDelivery(u.Send_FeedBack);
-        Figures().NoteEvent(EventKind::Delivery,
-            QStringLiteral("message %1: send state %2").arg(u.Sms_Id).arg(u.Send_FeedBack));
-    }
+    countDelivery(u);
 }
 
-void SmsStore::EndDeliveryFollowUp(qint64 smsId, const QString& description)
+void SmsStore::WriteDeliveries(const QList<DeliveryUpdate>& updates)
 {
-    TStatement* upd = m_statements->updDelivery;
-    upd->ParamByName(QStringLiteral("DeliveryFlag")).setValue(0);
-    upd->ParamByName(QStringLiteral("DeliveryDesc")).setValue(description);
-    upd->ParamByName(QStringLiteral("SMS_Id")).setValue(smsId);
-    execute(upd);
+    if (updates.isEmpty())
+        return;
+    if (updates.size() > 1) {
+        try {
+            writeDeliveries(updates);
+            return;
+        } catch (const TessalyError&) {
+            // Refused as a whole: one by one, in order, so that the answers before the refused
+            // one are kept; the refusal then ends the write as it would have.
+        }
+    }
+    for (const DeliveryUpdate& u : updates)
+        writeDeliveries({u});
+}
+
+void SmsStore::writeDeliveries(const QList<DeliveryUpdate>& updates)
+{
+    TStatement* cm = m_statements->cmUpdateDeliveryBatch;
+    inChunks(
+        updates.size(),
+        [&](qsizetype first) {
+            // Seven values a message, in the order of the statement's rows; a row past the end is NULL.
+            for (qsizetype i = 0; i < DeliveryBatchWidth; ++i) {
+                const DeliveryUpdate* u = first + i < updates.size() ? &updates[first + i] : nullptr;
+                const int at = int(i) * 7;
+                cm->ParamAt(at).setValue(u ? QVariant(u->Sms_Id) : QVariant());
+                cm->ParamAt(at + 1).setValue(u ? u->Send_RefCode : QVariant());
+                cm->ParamAt(at + 2).setValue(u ? QVariant(u->Send_FeedBack) : QVariant());
+                cm->ParamAt(at + 3).setValue(u ? QVariant(u->SendDate) : QVariant());
+                cm->ParamAt(at + 4).setValue(u ? QVariant(u->SMSNumberBlackList) : QVariant());
+                cm->ParamAt(at + 5).setValue(u ? QVariant(u->BlackListSendWithPublicNumber) : QVariant());
+                cm->ParamAt(at + 6).setValue(u && !u->EndFollowUp.isNull() ? QVariant(u->EndFollowUp) : QVariant());
+            }
+            execute(cm);
+        },
+        DeliveryBatchWidth);
+    for (const DeliveryUpdate& u : updates)
+        countDelivery(u);
+}
+
+void SmsStore::countDelivery(const DeliveryUpdate& u)
+{
+    if (m_listedDeliveryCodes.value(u.Sms_Id, -1) == u.Send_FeedBack)
+        return;
+    m_listedDeliveryCodes.insert(u.Sms_Id, u.Send_FeedBack);
+    Figures().CountDelivery(u.Send_FeedBack);
+    Figures().NoteEvent(
+        EventKind::Delivery, QStringLiteral("message %1: send state %2").arg(u.Sms_Id).arg(u.Send_FeedBack));
 }
 
 QList<TimedOutMessage> SmsStore::TimedOutMessages(int settleSec)

@@ -64,7 +64,13 @@ public:
     // ---- delivery
     [[nodiscard]] QList<DeliveryCandidate> MessagesForDelivery();  // qrListForDelivery
     void WriteDelivery(const DeliveryUpdate& update);  // cmUpdateDelivery
-    void EndDeliveryFollowUp(qint64 smsId, const QString& description);  // updDelivery, flag 0
+    // The answers of a poll, one cmUpdateDeliveryBatch per DeliveryBatchWidth messages (each ID
+    // once), all in one transaction; an update with EndFollowUp first ends the message's
+    // follow-up (DeliveryFlag 0, as updDelivery does). When the database refuses them, they are
+    // written one by one in order: those before the refused one are kept, and the refusal is
+    // thrown.
+    void WriteDeliveries(const QList<DeliveryUpdate>& updates);
+    static constexpr int DeliveryBatchWidth = 10;
     // Up to 20 messages in state 10 for the re-check: with their retry state where the retry
     // table is kept (qrListTimeOutRested), else those marked at least `settleSec` ago
     // (qrListTimeOut).
@@ -131,8 +137,12 @@ private:
 
     // Runs the writes of `count` send outcomes in one transaction: all are written or none.
     void inOneTransaction(qsizetype count, const std::function<void()>& write);
-    // Calls writeChunk for each BatchIdWidth of `count` messages, all in one transaction.
-    void inChunks(qsizetype count, const std::function<void(qsizetype first)>& writeChunk);
+    // Calls writeChunk for each `width` of `count` messages, all in one transaction.
+    void inChunks(qsizetype count, const std::function<void(qsizetype first)>& writeChunk, int width = BatchIdWidth);
+    // The answers in one transaction, one statement per DeliveryBatchWidth; counted once written.
+    void writeDeliveries(const QList<DeliveryUpdate>& updates);
+    // What a written delivery answer counts in the gateway's figures.
+    void countDelivery(const DeliveryUpdate& update);
 
     TDMMain& m_connection;
     std::unique_ptr<TDMSmsServer> m_statements;

@@ -78,11 +78,11 @@
 namespace {
 using K = TStatement;
 
-// `item` once for each of the numbers 1 .. SmsStore::BatchIdWidth, '#' standing for the number.
-std::string numbered(const std::string& item, const char* separator)
+// `item` once for each of the numbers 1 .. count, '#' standing for the number.
+std::string numbered(const std::string& item, const char* separator, int count = SmsStore::BatchIdWidth)
 {
     std::string out;
-    for (int n = 1; n <= SmsStore::BatchIdWidth; ++n) {
+    for (int n = 1; n <= count; ++n) {
         if (n > 1)
             out += separator;
         for (char c : item)
@@ -120,6 +120,73 @@ const std::string kTsqlCommit = "COMMIT TRANSACTION";
 const std::string kUpdSmsBatchTsql = kTsqlBegin + kOutcomeUpdateTsql + kTsqlCommit;
 const std::string kUpdSmsBatchClearRetryTsql = kTsqlBegin + kOutcomeUpdateTsql + kClearRetry + ";\n" + kTsqlCommit;
 const std::string kUpdSmsBatchClearRetrySqlite = kOutcomeUpdateSqlite + ";\n" + kClearRetry;
+
+// The write of delivery answers from a list of values, one row per message: (SMS_ID,
+// Send_RefCode, Send_FeedBack, SendDate, SMSNumberBlackList, BlackListSendWithPublicNumber
+// [, EndDesc]). `rows` 0 is the statement of one message, its parameters unnumbered.
+struct DeliveryWrite {
+    std::string tsql;
+    std::string sqlite;
+};
+DeliveryWrite deliveryWrite(int rows, bool endsFollowUp)
+{
+    std::string item = "(:Ar_SMS_ID#, :Ar_Send_RefCode#, :Ar_Send_FeedBack#, :Ar_SendDate#, :SMSNumberBlackList#, "
+                       ":BlackListSendWithPublicNumber#";
+    item += endsFollowUp ? ", :Ar_EndDesc#)" : ")";
+    std::string values;
+    if (rows == 0) {
+        for (char c : item)
+            if (c != '#')
+                values += c;
+    } else {
+        values = numbered(item, ",\n    ", rows);
+    }
+    const std::string columns = endsFollowUp ? "(SMS_ID, Send_RefCode, Send_FeedBack, SendDate, BlackListLine, BlackList, EndDesc)"
+                                             : "(SMS_ID, Send_RefCode, Send_FeedBack, SendDate, BlackListLine, BlackList)";
+    const std::string tsqlFrom = "FROM SMS_SMS AS s\nINNER JOIN (VALUES\n    " + values + ") AS v " + columns;
+    const std::string tsqlOn = "\n  ON s.Send_RefCode = v.Send_RefCode AND s.SMS_ID = v.SMS_ID\n";
+    const std::string tsqlBlackList = "CASE WHEN v.BlackList = 1 AND v.Send_FeedBack = 11 THEN 1 ELSE 0 END";
+    const std::string tsqlInTime = "CASE WHEN @Now <= DATEADD(hour, 24, v.SendDate) THEN 1 ELSE 0 END";
+    DeliveryWrite w;
+    w.tsql = "SET NOCOUNT ON;\nSET XACT_ABORT ON;\nBEGIN TRANSACTION;\nDECLARE @Now datetime = GETDATE();\n";
+    if (endsFollowUp)
+        w.tsql += "UPDATE s\nSET DeliveryFlag = 0, DeliveryDesc = v.EndDesc\n" + tsqlFrom +
+            "\n  ON s.SMS_Id = v.SMS_ID\nWHERE v.EndDesc IS NOT NULL;\n";
+    w.tsql += "UPDATE s\nSET Send_FeedBack = 0, Comment = N'ارسال مجدد بلک ليست', TryNo = 0, AutoSendDate = @Now,\n"
+              "    SMSNumber = LEFT(v.BlackListLine, 20)\n" + tsqlFrom + tsqlOn + "WHERE " + tsqlBlackList +
+        " = 1 AND " + tsqlInTime + " = 1;\n";
+    w.tsql += "UPDATE s\nSET Send_FeedBack = 11, DeliveryDate = @Now, DeliveryCount = ISNULL(s.DeliveryCount, 0) + 1,\n"
+              "    Comment = N'گذشت زمان ارسال سرخط آزاد'\n" + tsqlFrom + tsqlOn + "WHERE " + tsqlBlackList + " = 1 AND " + tsqlInTime +
+        " = 0;\n";
+    w.tsql += "UPDATE s\nSET Send_FeedBack = v.Send_FeedBack, DeliveryDate = @Now, DeliveryCount = ISNULL(s.DeliveryCount, 0) + 1\n" +
+        tsqlFrom + tsqlOn + "WHERE " + tsqlBlackList + " = 0;\nCOMMIT TRANSACTION";
+
+    const std::string liteFrom = "FROM (VALUES\n    " + values + ") AS v\n";
+    const std::string liteOn = "WHERE s.Send_RefCode = v.column2 AND s.SMS_ID = v.column1\n";
+    const std::string liteBlackList = "CASE WHEN v.column6 = 1 AND v.column3 = 11 THEN 1 ELSE 0 END";
+    const std::string liteInTime = "CASE WHEN GETDATE() <= DATEADD('hour', 24, v.column4) THEN 1 ELSE 0 END";
+    if (endsFollowUp)
+        w.sqlite += "UPDATE SMS_SMS AS s\nSET DeliveryFlag = 0, DeliveryDesc = v.column7\n" + liteFrom +
+            "WHERE s.SMS_Id = v.column1 AND v.column7 IS NOT NULL;\n";
+    w.sqlite += "UPDATE SMS_SMS AS s\nSET Send_FeedBack = 0, Comment = 'ارسال مجدد بلک ليست', TryNo = 0, AutoSendDate = GETDATE(),\n"
+                "    SMSNumber = substr(v.column5, 1, 20)\n" + liteFrom + liteOn + "  AND " + liteBlackList + " = 1 AND " +
+        liteInTime + " = 1;\n";
+    w.sqlite += "UPDATE SMS_SMS AS s\nSET Send_FeedBack = 11, DeliveryDate = GETDATE(), DeliveryCount = IFNULL(s.DeliveryCount, 0) + 1,\n"
+                "    Comment = 'گذشت زمان ارسال سرخط آزاد'\n" + liteFrom + liteOn + "  AND " + liteBlackList + " = 1 AND " + liteInTime +
+        " = 0;\n";
+    w.sqlite += "UPDATE SMS_SMS AS s\nSET Send_FeedBack = v.column3, DeliveryDate = GETDATE(), DeliveryCount = IFNULL(s.DeliveryCount, 0) + 1\n" +
+        liteFrom + liteOn + "  AND " + liteBlackList + " = 0";
+    return w;
+}
+const DeliveryWrite kUpdateDelivery = deliveryWrite(0, false);
+const std::string& kUpdateDeliveryTsql = kUpdateDelivery.tsql;
+const std::string& kUpdateDeliverySqlite = kUpdateDelivery.sqlite;
+const DeliveryWrite kUpdateDeliveryBatch = deliveryWrite(SmsStore::DeliveryBatchWidth, true);
+const std::string& kUpdateDeliveryBatchTsql = kUpdateDeliveryBatch.tsql;
+const std::string& kUpdateDeliveryBatchSqlite = kUpdateDeliveryBatch.sqlite;
+const std::string kDeliveryBatchParams = numbered("Ar_SMS_ID# int, Ar_Send_RefCode# int, Ar_Send_FeedBack# int, "
+    "Ar_SendDate# datetime, SMSNumberBlackList# text, BlackListSendWithPublicNumber# int, Ar_EndDesc# text",
+    ", ", SmsStore::DeliveryBatchWidth);
 
 // The statements, both dialects side by side; laid out by hand.
 // clang-format off
@@ -277,37 +344,12 @@ LIMIT 10)sql"},
 {"cmUpdateDelivery", K::Command,
  "Ar_Send_FeedBack int, Ar_Send_RefCode int, Ar_SMS_ID int, Ar_SendDate datetime, SMSNumberBlackList text, "
  "BlackListSendWithPublicNumber int", "",
- R"sql(SET NOCOUNT ON;
-DECLARE @Now datetime = GETDATE();
-DECLARE @BlackList int = CASE WHEN :BlackListSendWithPublicNumber = 1 AND :Ar_Send_FeedBack = 11 THEN 1 ELSE 0 END;
-DECLARE @InTime int = CASE WHEN @Now <= DATEADD(hour, 24, :Ar_SendDate) THEN 1 ELSE 0 END;
-UPDATE SMS_SMS
-SET Send_FeedBack = 0, Comment = N'ارسال مجدد بلک ليست', TryNo = 0, AutoSendDate = @Now,
-    SMSNumber = LEFT(:SMSNumberBlackList, 20)
-WHERE Send_RefCode = :Ar_Send_RefCode AND SMS_ID = :Ar_SMS_ID AND @BlackList = 1 AND @InTime = 1;
-UPDATE SMS_SMS
-SET Send_FeedBack = 11, DeliveryDate = @Now, DeliveryCount = ISNULL(DeliveryCount, 0) + 1,
-    Comment = N'گذشت زمان ارسال سرخط آزاد'
-WHERE Send_RefCode = :Ar_Send_RefCode AND SMS_ID = :Ar_SMS_ID AND @BlackList = 1 AND @InTime = 0;
-UPDATE SMS_SMS
-SET Send_FeedBack = :Ar_Send_FeedBack, DeliveryDate = @Now, DeliveryCount = ISNULL(DeliveryCount, 0) + 1
-WHERE Send_RefCode = :Ar_Send_RefCode AND SMS_ID = :Ar_SMS_ID AND @BlackList = 0)sql",
- R"sql(UPDATE SMS_SMS
-SET Send_FeedBack = 0, Comment = 'ارسال مجدد بلک ليست', TryNo = 0, AutoSendDate = GETDATE(),
-    SMSNumber = substr(:SMSNumberBlackList, 1, 20)
-WHERE Send_RefCode = :Ar_Send_RefCode AND SMS_ID = :Ar_SMS_ID
-  AND CASE WHEN :BlackListSendWithPublicNumber = 1 AND :Ar_Send_FeedBack = 11 THEN 1 ELSE 0 END = 1
-  AND CASE WHEN GETDATE() <= DATEADD('hour', 24, :Ar_SendDate) THEN 1 ELSE 0 END = 1;
-UPDATE SMS_SMS
-SET Send_FeedBack = 11, DeliveryDate = GETDATE(), DeliveryCount = IFNULL(DeliveryCount, 0) + 1,
-    Comment = 'گذشت زمان ارسال سرخط آزاد'
-WHERE Send_RefCode = :Ar_Send_RefCode AND SMS_ID = :Ar_SMS_ID
-  AND CASE WHEN :BlackListSendWithPublicNumber = 1 AND :Ar_Send_FeedBack = 11 THEN 1 ELSE 0 END = 1
-  AND CASE WHEN GETDATE() <= DATEADD('hour', 24, :Ar_SendDate) THEN 1 ELSE 0 END = 0;
-UPDATE SMS_SMS
-SET Send_FeedBack = :Ar_Send_FeedBack, DeliveryDate = GETDATE(), DeliveryCount = IFNULL(DeliveryCount, 0) + 1
-WHERE Send_RefCode = :Ar_Send_RefCode AND SMS_ID = :Ar_SMS_ID
-  AND CASE WHEN :BlackListSendWithPublicNumber = 1 AND :Ar_Send_FeedBack = 11 THEN 1 ELSE 0 END = 0)sql"},
+ kUpdateDeliveryTsql.c_str(), kUpdateDeliverySqlite.c_str()},
+
+// The same for the answers of one poll call, up to 10 messages in one statement, each row with
+// its own values; a row with an EndDesc first ends the message's follow-up (DeliveryFlag 0).
+{"cmUpdateDeliveryBatch", K::Command, kDeliveryBatchParams.c_str(), "", kUpdateDeliveryBatchTsql.c_str(),
+ kUpdateDeliveryBatchSqlite.c_str()},
 
 {"updDelivery", K::Command, "DeliveryFlag int, DeliveryDesc text, SMS_Id int", "",
  R"sql(UPDATE SMS_SMS SET DeliveryFlag = :DeliveryFlag, DeliveryDesc = :DeliveryDesc WHERE SMS_Id = :SMS_Id)sql",

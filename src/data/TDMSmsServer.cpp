@@ -14,6 +14,7 @@ TDMSmsServer::TDMSmsServer(TDMMain* dm)
       cmUpdSmsBatchClearRetry(dm->CreateStatement(QStringLiteral("cmUpdSmsBatchClearRetry"))),
       qrListForDelivery(dm->CreateStatement(QStringLiteral("qrListForDelivery"))),
       cmUpdateDelivery(dm->CreateStatement(QStringLiteral("cmUpdateDelivery"))),
+      cmUpdateDeliveryBatch(dm->CreateStatement(QStringLiteral("cmUpdateDeliveryBatch"))),
       updDelivery(dm->CreateStatement(QStringLiteral("updDelivery"))),
       qrListTimeOut(dm->CreateStatement(QStringLiteral("qrListTimeOut"))),
       qrListTimeOutRested(dm->CreateStatement(QStringLiteral("qrListTimeOutRested"))),

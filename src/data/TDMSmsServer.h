@@ -26,6 +26,7 @@ public:
     // Delivery
     TStatement* qrListForDelivery;
     TStatement* cmUpdateDelivery;
+    TStatement* cmUpdateDeliveryBatch;
     TStatement* updDelivery;
     TStatement* qrListTimeOut;
     TStatement* qrListTimeOutRested;
