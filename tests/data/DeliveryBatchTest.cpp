@@ -63,14 +63,7 @@ TEST_F(SmsStoreTest, DeliveryBatchWritesWhatOneAnswerPerMessageWrites)
         store.WriteDelivery(u);
     }
 
-    for (qsizetype i = 0; i < batch.size(); ++i)
-        for (const QString& c : kColumns) {
-            SCOPED_TRACE(QStringLiteral("row %1, column %2").arg(i).arg(c).toStdString());
-            const QVariant a = smsValue(int(batch[i].Sms_Id), c);
-            const QVariant b = smsValue(int(single[i].Sms_Id), c);
-            EXPECT_EQ(a.isNull(), b.isNull());
-            EXPECT_EQ(a.toString(), b.toString());
-        }
+    expectSameRows(idsOf(batch), idsOf(single), kColumns);
     // Read back: requeued over the blacklist line, kept late, delivered, followed up no more.
     EXPECT_EQ(smsValue(int(batch[0].Sms_Id), "Send_FeedBack").toInt(), 0);
     EXPECT_EQ(smsValue(int(batch[0].Sms_Id), "SMSNumber").toString(), blackList.left(20));

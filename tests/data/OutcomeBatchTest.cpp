@@ -47,14 +47,7 @@ TEST_F(SmsStoreTest, OutcomeBatchWritesWhatOneOutcomePerMessageWrites)
     for (const SendOutcome& o : single)
         store.WriteSendOutcome(o);
 
-    for (qsizetype i = 0; i < batch.size(); ++i)
-        for (const QString& c : kColumns) {
-            SCOPED_TRACE(QStringLiteral("row %1, column %2").arg(i).arg(c).toStdString());
-            const QVariant a = smsValue(int(batch[i].Sms_Id), c);
-            const QVariant b = smsValue(int(single[i].Sms_Id), c);
-            EXPECT_EQ(a.isNull(), b.isNull());
-            EXPECT_EQ(a.toString(), b.toString());
-        }
+    expectSameRows(idsOf(batch), idsOf(single), kColumns);
     // Read back as written.
     EXPECT_EQ(smsValue(int(batch[0].Sms_Id), "SendDate").toString(), "2024-05-15 10:00:01.250");
     EXPECT_EQ(smsValue(int(batch[0].Sms_Id), "Send_RefCode").toLongLong(), 501);
