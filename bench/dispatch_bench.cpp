@@ -109,6 +109,15 @@ int main(int argc, char** argv)
     // its time is about the two processes' CPU time; on a loaded one the wall time is longer.
     std::printf("gateway + simulator CPU   %.0f messages per second (messages / both CPU times)\n",
         ownSeconds + simSeconds > 0 ? count / (ownSeconds + simSeconds) : 0.0);
+    // On SQL Server every named statement is a round trip; a batch's statements hold their own
+    // transactions (no round trips for the client's), so a message costs its share of the
+    // statements' round trips plus the gateway's own time. The provider calls come on top.
+    const double perMessageCpuMs = ownSeconds * 1000.0 / count;
+    for (double roundTripMs : {0.3, 1.0}) {
+        const double perMessageMs = double(statements) / count * roundTripMs + perMessageCpuMs;
+        std::printf("SQL Server model, %.1f ms  %.0f messages per second (%.3f statements x %.1f ms + %.4f ms CPU)\n",
+            roundTripMs, 1.0 / perMessageMs * 1000.0, double(statements) / count, roundTripMs, perMessageCpuMs);
+    }
     std::printf("peak memory               %.1f MB\n", PeakKilobytes() / 1024.0);
     return accepted == count ? 0 : 1;
 }

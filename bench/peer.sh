@@ -2,8 +2,9 @@
 # The gateway's dispatch beside a well-known open-source peer doing the same job in the same
 # run: Gammu SMSD (Debian gammu-smsd) with its SQLite backend and its dummy phone (no modem)
 # drains N queued messages; then dispatch_bench sends N due messages against the provider
-# simulator on 127.0.0.1; then the floor (sqlite_floor: the gateway's four statements per
-# message straight on SQLite). Prints the three rates and the ratios.
+# simulator on 127.0.0.1; then the floors (sqlite_floor straight on SQLite: the four statements
+# per message the gateway once ran, and the batch mode: the rows and transactions the gateway
+# writes now). Prints the rates and the gateway's as a fraction of the batch floor.
 #
 #   bash bench/peer.sh [N]          (N defaults to 10000; Gammu SMSD needs minutes for that)
 #
@@ -85,17 +86,24 @@ echo "Gammu SMSD (SQLite, dummy phone): $sent of $N sent, $gammu_rate messages p
 # ---- the gateway and the floor
 "$BUILD/bench/dispatch_bench" "$N" 100 | tee "$WORK/dispatch.txt"
 "$BUILD/bench/sqlite_floor" "$N" | tee "$WORK/floor.txt"
+"$BUILD/bench/sqlite_floor" "$N" batch | tee "$WORK/floor-batch.txt"
 rate() { sed -n "s/^$1 *\([0-9.]*\).*/\1/p" "$2" | head -1; }
+floor_cpu() { sed -n 's/^CPU .*(\([0-9]*\) messages per CPU second)/\1/p' "$1"; }
 ours="$(rate 'messages per second' "$WORK/dispatch.txt")"
 floor="$(rate 'messages per second' "$WORK/floor.txt")"
-ours_cpu="$(sed -n 's/^gateway + simulator CPU *\([0-9]*\).*/\1/p' "$WORK/dispatch.txt")"
-floor_cpu="$(sed -n 's/^CPU .*(\([0-9]*\) messages per CPU second)/\1/p' "$WORK/floor.txt")"
+batch="$(rate 'messages per second' "$WORK/floor-batch.txt")"
+ours_cpu="$(sed -n 's/^gateway CPU .*(\([0-9]*\) messages per CPU second)/\1/p' "$WORK/dispatch.txt")"
+both_cpu="$(sed -n 's/^gateway + simulator CPU *\([0-9]*\).*/\1/p' "$WORK/dispatch.txt")"
+floor_cpu="$(floor_cpu "$WORK/floor.txt")"
+batch_cpu="$(floor_cpu "$WORK/floor-batch.txt")"
 
 echo
-printf '%-44s %10s %14s\n' "messages per second ($N messages)" "wall" "per CPU second"
-printf '%-44s %10s %14s\n' "Gammu SMSD, SQLite, dummy phone" "$gammu_rate" ""
-printf '%-44s %10s %14s\n' "Tessaly dispatch, end to end (simulator)" "$ours" "$ours_cpu"
-printf '%-44s %10s %14s\n' "floor: 4 statements straight on SQLite" "$floor" "$floor_cpu"
-awk -v o="$ours" -v g="$gammu_rate" -v f="$floor" -v oc="$ours_cpu" -v fc="$floor_cpu" 'BEGIN {
-    printf "Tessaly / Gammu SMSD   %.1f x\n", o / g
-    printf "Tessaly / floor        %.2f (wall), %.2f (CPU)\n", o / f, oc / fc }'
+printf '%-52s %10s %14s\n' "messages per second ($N messages)" "wall" "per CPU second"
+printf '%-52s %10s %14s\n' "Gammu SMSD, SQLite, dummy phone" "$gammu_rate" ""
+printf '%-52s %10s %14s\n' "Tessaly dispatch, end to end (simulator)" "$ours" "$ours_cpu"
+printf '%-52s %10s %14s\n' "  the same, per gateway + simulator CPU second" "" "$both_cpu"
+printf '%-52s %10s %14s\n' "floor: 4 statements a message, each autocommitted" "$floor" "$floor_cpu"
+printf '%-52s %10s %14s\n' "floor, batch: the gateway's rows and transactions" "$batch" "$batch_cpu"
+awk -v o="$ours" -v g="$gammu_rate" -v b="$batch" -v oc="$ours_cpu" -v bc="$batch_cpu" 'BEGIN {
+    printf "Tessaly / Gammu SMSD          %.1f x\n", o / g
+    printf "Tessaly / batch floor         %.2f (wall), %.2f (gateway CPU per message)\n", o / b, oc / bc }'

@@ -1,17 +1,25 @@
-// The floor under the dispatch benchmark: per message the statements the gateway runs (read
-// the row's tries, read the server time, write the outcome, write the published status),
-// straight on SQLite with statements prepared once, each autocommitted, in WAL mode with
-// synchronous NORMAL, on the gateway's schema. No provider, no Qt: what the database alone
-// costs.
+// The floor under the dispatch benchmark, straight on SQLite with statements prepared once, in
+// WAL mode with synchronous NORMAL, on the gateway's schema; no provider, no Qt: what the
+// database alone costs. Two modes:
 //
-//   ninja -C build sqlite_floor && build/bench/sqlite_floor [messages]
+//   per-message (the default): per message the four statements the gateway ran once (read the
+//   row's tries, read the server time, write the outcome, write the published status), each
+//   autocommitted;
+//   batch: the rows and transactions the gateway writes now, in calls of 89 and 11 messages per
+//   group of 100: per call one read of the tries (IN list), the mark committed in a transaction
+//   of its own, then each outcome (one prepared UPDATE per message) and the status in one
+//   transaction.
+//
+//   ninja -C build sqlite_floor && build/bench/sqlite_floor [messages] [batch]
 #include <sqlite3.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -65,6 +73,7 @@ int main(int argc, char** argv)
         "COMMIT;";
     check(sqlite3_exec(db, queue.c_str(), nullptr, nullptr, nullptr), db, "queue");
 
+    const bool batchMode = argc > 2 && std::string(argv[2]) == "batch";
     sqlite3_stmt* locate = prepare(db, "SELECT TryNo, TryMax, Phone FROM Sms_Sms WHERE SMS_ID = ?");
     sqlite3_stmt* now = prepare(db, "SELECT datetime('now', 'localtime')");
     sqlite3_stmt* outcome = prepare(db,
@@ -77,9 +86,62 @@ int main(int argc, char** argv)
         getrusage(RUSAGE_SELF, &u);
         return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
     };
+    // The batch mode's statements: 89 IDs a read and a mark, as the gateway binds them.
+    std::string ids;
+    for (int i = 0; i < 89; ++i)
+        ids += i ? ", ?" : "?";
+    sqlite3_stmt* locateBatch = prepare(db, ("SELECT SMS_ID, TryNo, TryMax, Phone FROM Sms_Sms WHERE SMS_ID IN (" + ids + ")").c_str());
+    sqlite3_stmt* mark = prepare(db, ("UPDATE Sms_Sms SET SendDate = ?, Send_FeedBack = 10, Send_RefCode = NULL, "
+                                      "Comment = 'Time Out Server' WHERE Sms_Id IN (" + ids + ")").c_str());
+    sqlite3_stmt* begin = prepare(db, "BEGIN");
+    sqlite3_stmt* commit = prepare(db, "COMMIT");
+
     const double cpuBefore = cpuSeconds();
     const auto start = std::chrono::steady_clock::now();
-    for (int id = 1; id <= count; ++id) {
+    // One call: the tries of its messages, the mark committed, the outcomes and the status committed.
+    auto call = [&](int first, int size) {
+        for (int i = 0; i < 89; ++i) {
+            if (i < size) {
+                sqlite3_bind_int(locateBatch, i + 1, first + i);
+                sqlite3_bind_int(mark, i + 2, first + i);
+            } else {
+                sqlite3_bind_null(locateBatch, i + 1);
+                sqlite3_bind_null(mark, i + 2);
+            }
+        }
+        std::vector<int> tries(size_t(size), 0);
+        while (sqlite3_step(locateBatch) == SQLITE_ROW)
+            tries[size_t(sqlite3_column_int(locateBatch, 0) - first)] = sqlite3_column_int(locateBatch, 1);
+        sqlite3_reset(locateBatch);
+        std::string when;
+        if (sqlite3_step(now) == SQLITE_ROW)
+            when = reinterpret_cast<const char*>(sqlite3_column_text(now, 0));
+        sqlite3_reset(now);
+        step(db, begin, "begin");
+        sqlite3_bind_text(mark, 1, when.c_str(), -1, SQLITE_TRANSIENT);
+        step(db, mark, "mark");
+        step(db, commit, "commit");
+        step(db, begin, "begin");
+        for (int i = 0; i < size; ++i) {
+            sqlite3_bind_text(outcome, 1, when.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(outcome, 2, tries[size_t(i)] + 1);
+            sqlite3_bind_int(outcome, 3, 1000 + first + i);
+            sqlite3_bind_int(outcome, 4, first + i);
+            step(db, outcome, "outcome");
+        }
+        step(db, status, "status");
+        step(db, commit, "commit");
+    };
+    if (batchMode) {
+        // Groups of 100 (IDs 1 .. 100, 101 .. 200, ...), each sent in calls of 89 and 11.
+        for (int first = 1; first <= count;) {
+            const int groupEnd = std::min(count, ((first - 1) / 100 + 1) * 100);
+            const int size = std::min(89, groupEnd - first + 1);
+            call(first, size);
+            first += size;
+        }
+    }
+    for (int id = 1; !batchMode && id <= count; ++id) {
         sqlite3_bind_int(locate, 1, id);
         int tries = 0;
         if (sqlite3_step(locate) == SQLITE_ROW)
@@ -102,7 +164,7 @@ int main(int argc, char** argv)
     sqlite3_stmt* sent = prepare(db, "SELECT COUNT(*) FROM Sms_Sms WHERE Send_FeedBack = 2");
     sqlite3_step(sent);
     const int accepted = sqlite3_column_int(sent, 0);
-    for (sqlite3_stmt* s : {locate, now, outcome, status, sent})
+    for (sqlite3_stmt* s : {locate, now, outcome, status, sent, locateBatch, mark, begin, commit})
         sqlite3_finalize(s);
     sqlite3_close(db);
     for (const char* suffix : {"", "-wal", "-shm"})
@@ -110,7 +172,11 @@ int main(int argc, char** argv)
     rmdir(dir);
 
     std::printf("messages                  %d (%d written)\n", count, accepted);
-    std::printf("statements per message    4 (prepared once, each autocommitted; WAL, synchronous NORMAL)\n");
+    if (batchMode)
+        std::printf("mode                      batch: per call of 89 or 11 the tries read, the mark committed, each "
+                    "outcome and the status in one transaction (WAL, synchronous NORMAL)\n");
+    else
+        std::printf("mode                      per message: 4 statements, each autocommitted (WAL, synchronous NORMAL)\n");
     std::printf("time                      %.3f s\n", seconds);
     std::printf("messages per second       %.0f\n", count / seconds);
     std::printf("CPU                       %.3f s (%.0f messages per CPU second)\n", cpu, cpu > 0 ? count / cpu : 0.0);

@@ -65,6 +65,7 @@ struct DeliveryUpdate {
     QDateTime SendDate;
     QString SMSNumberBlackList;
     int BlackListSendWithPublicNumber = 0;
+    QString EndFollowUp;  // not null: the message's delivery follow-up ends, with this description
 };
 
 // What the retry table holds of a message whose send call got no answer.

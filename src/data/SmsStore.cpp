@@ -168,7 +168,7 @@ MessageTries SmsStore::LocateMessage(qint64 smsId)
     return triesAt(locate);
 }
 
-QList<MessageTries> SmsStore::LocateMessages(const QList<qint64>& smsIds)
+QList<MessageTries> SmsStore::LocateMessages(const QList<qint64>& smsIds, QDateTime* serverNow)
 {
     TStatement* locate = m_statements->qrLocateSMSBatch;
     QList<MessageTries> tries;
@@ -178,8 +178,13 @@ QList<MessageTries> SmsStore::LocateMessages(const QList<qint64>& smsIds)
         const qsizetype count = bindIdChunk(locate, 0, smsIds, first);
         locate->Open();
         QHash<qint64, MessageTries> found;
-        for (locate->First(); !locate->Eof(); locate->Next())
-            found.insert(locate->FieldByName(QStringLiteral("SMS_ID")).AsInt64(), triesAt(locate));
+        for (locate->First(); !locate->Eof(); locate->Next()) {
+            const TField id = locate->FieldByName(QStringLiteral("SMS_ID"));
+            if (!id.IsNull())
+                found.insert(id.AsInt64(), triesAt(locate));
+            else if (serverNow && first == 0)  // the row of the server's time
+                *serverNow = locate->FieldByName(QStringLiteral("DateServer")).AsDateTime();
+        }
         for (qsizetype i = first; i < first + count; ++i) {
             const auto row = found.constFind(smsIds[i]);
             tries << (row != found.constEnd() ? *row : triesOfNoRow());
@@ -221,25 +226,39 @@ void SmsStore::inOneTransaction(qsizetype count, const std::function<void()>& wr
     }
 }
 
+void SmsStore::inChunks(qsizetype count, const std::function<void(qsizetype first)>& writeChunk, int width)
+{
+    const auto all = [&] {
+        for (qsizetype first = 0; first < count; first += width)
+            writeChunk(first);
+    };
+    // On SQL Server a statement of the batch writes atomically by itself (one UPDATE, or a text
+    // that begins and commits its own transaction): one chunk needs none of the client's, which
+    // would cost round trips of their own. The embedded database's transactions cost none.
+    if (count <= width && m_connection.Backend() == DatabaseBackend::SqlServer)
+        all();
+    else
+        inOneTransaction(count, all);
+}
+
 void SmsStore::WriteSendOutcomes(const QList<SendOutcome>& outcomes)
 {
     if (outcomes.isEmpty())
         return;
-    const bool retryTable = RetryTableReady();
-    inOneTransaction(outcomes.size(), [&] {
-        for (const SendOutcome& o : outcomes)
-            WriteSendOutcome(o);
-        if (!retryTable)
-            return;
-        QList<qint64> ids;
-        ids.reserve(outcomes.size());
-        for (const SendOutcome& o : outcomes)
-            ids << o.Sms_Id;
-        TStatement* cm = m_statements->cmClearSmsRetryBatch;
-        for (qsizetype first = 0; first < ids.size(); first += BatchIdWidth) {
-            bindIdChunk(cm, 0, ids, first);
-            execute(cm);
+    TStatement* cm = RetryTableReady() ? m_statements->cmUpdSmsBatchClearRetry : m_statements->cmUpdSmsBatch;
+    inChunks(outcomes.size(), [&](qsizetype first) {
+        // Six values a message, in the order of cmUpdSms's columns; a row past the end is NULL.
+        for (qsizetype i = 0; i < BatchIdWidth; ++i) {
+            const SendOutcome* o = first + i < outcomes.size() ? &outcomes[first + i] : nullptr;
+            const int at = int(i) * 6;
+            cm->ParamAt(at).setValue(o ? QVariant(o->Sms_Id) : QVariant());
+            cm->ParamAt(at + 1).setValue(o ? o->SendDate : QVariant());
+            cm->ParamAt(at + 2).setValue(o ? o->TryNo : QVariant());
+            cm->ParamAt(at + 3).setValue(o ? QVariant(o->Send_FeedBack) : QVariant());
+            cm->ParamAt(at + 4).setValue(o ? o->Send_RefCode : QVariant());
+            cm->ParamAt(at + 5).setValue(o ? QVariant(o->Comment) : QVariant());
         }
+        execute(cm);
     });
     countSendOutcomes(outcomes, true);
 }
@@ -271,28 +290,29 @@ bool SmsStore::MarkSendOutcomes(
 {
     if (smsIds.isEmpty())
         return true;
-    TStatement* cm = m_statements->cmMarkSmsBatch;
+    TStatement* cm = fence ? m_statements->cmMarkSmsBatchFenced : m_statements->cmMarkSmsBatch;
     cm->ParamByName(QStringLiteral("Ar_SendDate")).setValue(mark.SendDate);
     cm->ParamByName(QStringLiteral("Ar_Send_FeedBack")).setValue(mark.Send_FeedBack);
     cm->ParamByName(QStringLiteral("Ar_Send_RefCode")).setValue(mark.Send_RefCode);
     cm->ParamByName(QStringLiteral("Ar_Comment")).setValue(mark.Comment);
+    if (fence) {
+        cm->ParamByName(QStringLiteral("Ar_Holder")).setValue(fence->holder);
+        cm->ParamByName(QStringLiteral("Ar_Epoch")).setValue(fence->epoch);
+        cm->ParamByName(QStringLiteral("Ar_LeaseSec")).setValue(fence->leaseSec);
+    }
     struct LeaseLost { };
     try {
-        inOneTransaction(smsIds.size(), [&] {
-            if (fence) {
-                TStatement* renew = m_statements->cmFenceLease;
-                renew->ParamByName(QStringLiteral("Ar_Holder")).setValue(fence->holder);
-                renew->ParamByName(QStringLiteral("Ar_Epoch")).setValue(fence->epoch);
-                renew->ParamByName(QStringLiteral("Ar_LeaseSec")).setValue(fence->leaseSec);
-                execute(renew);
-                const LeaseRow now = ReadLease();
-                if (!now.Live || now.Holder != fence->holder || now.Epoch != fence->epoch)
-                    throw LeaseLost {};
-            }
-            for (qsizetype first = 0; first < smsIds.size(); first += BatchIdWidth) {
-                bindIdChunk(cm, 4, smsIds, first);  // the IDs follow the four values
+        inChunks(smsIds.size(), [&](qsizetype first) {
+            bindIdChunk(cm, 4, smsIds, first);  // the IDs follow the four values
+            if (!fence) {
                 execute(cm);
+                return;
             }
+            cm->Open();
+            const bool held = !cm->Eof() && cm->FieldByName(QStringLiteral("Held")).AsInteger() == 1;
+            cm->Close();
+            if (!held)
+                throw LeaseLost {};
         });
     } catch (const LeaseLost&) {
         return false;
@@ -336,21 +356,59 @@ void SmsStore::WriteDelivery(const DeliveryUpdate& u)
     cm->ParamByName(QStringLiteral("Ar_Send_FeedBack")).setValue(u.Send_FeedBack);
     cm->ParamByName(QStringLiteral("Ar_SendDate")).setValue(u.SendDate);
     execute(cm);
-    if (m_listedDeliveryCodes.value(u.Sms_Id, -1) != u.Send_FeedBack) {
-        m_listedDeliveryCodes.insert(u.Sms_Id, u.Send_FeedBack);
-        Figures().CountDelivery(u.Send_FeedBack);
-        Figures().NoteEvent(EventKind::Delivery,
-            QStringLiteral("message %1: send state %2").arg(u.Sms_Id).arg(u.Send_FeedBack));
-    }
+    countDelivery(u);
 }
 
-void SmsStore::EndDeliveryFollowUp(qint64 smsId, const QString& description)
+void SmsStore::WriteDeliveries(const QList<DeliveryUpdate>& updates)
 {
-    TStatement* upd = m_statements->updDelivery;
-    upd->ParamByName(QStringLiteral("DeliveryFlag")).setValue(0);
-    upd->ParamByName(QStringLiteral("DeliveryDesc")).setValue(description);
-    upd->ParamByName(QStringLiteral("SMS_Id")).setValue(smsId);
-    execute(upd);
+    if (updates.isEmpty())
+        return;
+    if (updates.size() > 1) {
+        try {
+            writeDeliveries(updates);
+            return;
+        } catch (const TessalyError&) {
+            // Refused as a whole: one by one, in order, so that the answers before the refused
+            // one are kept; the refusal then ends the write as it would have.
+        }
+    }
+    for (const DeliveryUpdate& u : updates)
+        writeDeliveries({u});
+}
+
+void SmsStore::writeDeliveries(const QList<DeliveryUpdate>& updates)
+{
+    TStatement* cm = m_statements->cmUpdateDeliveryBatch;
+    inChunks(
+        updates.size(),
+        [&](qsizetype first) {
+            // Seven values a message, in the order of the statement's rows; a row past the end is NULL.
+            for (qsizetype i = 0; i < DeliveryBatchWidth; ++i) {
+                const DeliveryUpdate* u = first + i < updates.size() ? &updates[first + i] : nullptr;
+                const int at = int(i) * 7;
+                cm->ParamAt(at).setValue(u ? QVariant(u->Sms_Id) : QVariant());
+                cm->ParamAt(at + 1).setValue(u ? u->Send_RefCode : QVariant());
+                cm->ParamAt(at + 2).setValue(u ? QVariant(u->Send_FeedBack) : QVariant());
+                cm->ParamAt(at + 3).setValue(u ? QVariant(u->SendDate) : QVariant());
+                cm->ParamAt(at + 4).setValue(u ? QVariant(u->SMSNumberBlackList) : QVariant());
+                cm->ParamAt(at + 5).setValue(u ? QVariant(u->BlackListSendWithPublicNumber) : QVariant());
+                cm->ParamAt(at + 6).setValue(u && !u->EndFollowUp.isNull() ? QVariant(u->EndFollowUp) : QVariant());
+            }
+            execute(cm);
+        },
+        DeliveryBatchWidth);
+    for (const DeliveryUpdate& u : updates)
+        countDelivery(u);
+}
+
+void SmsStore::countDelivery(const DeliveryUpdate& u)
+{
+    if (m_listedDeliveryCodes.value(u.Sms_Id, -1) == u.Send_FeedBack)
+        return;
+    m_listedDeliveryCodes.insert(u.Sms_Id, u.Send_FeedBack);
+    Figures().CountDelivery(u.Send_FeedBack);
+    Figures().NoteEvent(
+        EventKind::Delivery, QStringLiteral("message %1: send state %2").arg(u.Sms_Id).arg(u.Send_FeedBack));
 }
 
 QList<TimedOutMessage> SmsStore::TimedOutMessages(int settleSec)

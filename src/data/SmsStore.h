@@ -40,25 +40,37 @@ public:
     void CountDueMessages();  // qrSmsList opened and closed again
     [[nodiscard]] MessageTries LocateMessage(qint64 smsId);  // qrLocateSMS
     // The tries of each message, in the order given, as LocateMessage reads them (a missing
-    // row reads as its empty result), in one read per 89 messages.
-    [[nodiscard]] QList<MessageTries> LocateMessages(const QList<qint64>& smsIds);  // qrLocateSMSBatch
-    // The IDs one qrLocateSMSBatch or cmMarkSmsBatch takes (a dispatch batch's size).
+    // row reads as its empty result), in one read per 89 messages; with `serverNow`, the server's
+    // time as the first read ran (what GetServerDate would read).
+    [[nodiscard]] QList<MessageTries> LocateMessages(
+        const QList<qint64>& smsIds, QDateTime* serverNow = nullptr);  // qrLocateSMSBatch
+    // The messages one statement of a batch takes (qrLocateSMSBatch, cmMarkSmsBatch,
+    // cmUpdSmsBatch): a dispatch batch's size.
     static constexpr int BatchIdWidth = 89;
     void WriteSendOutcome(const SendOutcome& outcome);  // cmUpdSms
-    // cmUpdSms for each outcome, in one transaction: all are written or none. The messages
-    // leave the retry table (cmClearSmsRetryBatch) in the same transaction.
+    // Each outcome's row as cmUpdSms writes it (an outcome without a date dated with the server's
+    // time as it is written), with one cmUpdSmsBatch per 89 outcomes (each ID once), all in one
+    // transaction: all are written or none. Where the retry table is kept the messages leave it
+    // in the same statement (cmUpdSmsBatchClearRetry).
     void WriteSendOutcomes(const QList<SendOutcome>& outcomes);
     // The same mark on every message given: the mark's date, code, reference and comment, the
     // tries left as they are; one cmMarkSmsBatch per 89 messages, in one transaction. With a
-    // fence, the transaction first renews the lease under the fence's epoch (cmFenceLease) and
-    // marks nothing when the lease is no longer this gateway's: false then.
+    // fence (cmMarkSmsBatchFenced), each statement first renews the lease under the fence's
+    // epoch and marks nothing when the lease is no longer this gateway's: false then, and
+    // nothing of the batch is marked.
     [[nodiscard]] bool MarkSendOutcomes(const QList<qint64>& smsIds, const SendOutcome& mark,
         const std::optional<LeaseFence>& fence = std::nullopt);
 
     // ---- delivery
     [[nodiscard]] QList<DeliveryCandidate> MessagesForDelivery();  // qrListForDelivery
     void WriteDelivery(const DeliveryUpdate& update);  // cmUpdateDelivery
-    void EndDeliveryFollowUp(qint64 smsId, const QString& description);  // updDelivery, flag 0
+    // The answers of a poll, one cmUpdateDeliveryBatch per DeliveryBatchWidth messages (each ID
+    // once), all in one transaction; an update with EndFollowUp first ends the message's
+    // follow-up (DeliveryFlag 0, as updDelivery does). When the database refuses them, they are
+    // written one by one in order: those before the refused one are kept, and the refusal is
+    // thrown.
+    void WriteDeliveries(const QList<DeliveryUpdate>& updates);
+    static constexpr int DeliveryBatchWidth = 10;
     // Up to 20 messages in state 10 for the re-check: with their retry state where the retry
     // table is kept (qrListTimeOutRested), else those marked at least `settleSec` ago
     // (qrListTimeOut).
@@ -125,6 +137,12 @@ private:
 
     // Runs the writes of `count` send outcomes in one transaction: all are written or none.
     void inOneTransaction(qsizetype count, const std::function<void()>& write);
+    // Calls writeChunk for each `width` of `count` messages, all in one transaction.
+    void inChunks(qsizetype count, const std::function<void(qsizetype first)>& writeChunk, int width = BatchIdWidth);
+    // The answers in one transaction, one statement per DeliveryBatchWidth; counted once written.
+    void writeDeliveries(const QList<DeliveryUpdate>& updates);
+    // What a written delivery answer counts in the gateway's figures.
+    void countDelivery(const DeliveryUpdate& update);
 
     TDMMain& m_connection;
     std::unique_ptr<TDMSmsServer> m_statements;

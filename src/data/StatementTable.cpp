@@ -1,6 +1,8 @@
 #include "data/StatementTable.h"
+#include "data/SmsStore.h"
 #include "util/Errors.h"
 #include <QRegularExpression>
+#include <string>
 
 // Columns of vwStudentList that the receipt query hands to the report, read from alias v.
 #define STUDENT_COLUMNS                                                                                                \
@@ -63,8 +65,128 @@
     LOCATE_PARAMS_10(2) ", " LOCATE_PARAMS_10(3) ", " LOCATE_PARAMS_10(4) ", " LOCATE_PARAMS_10(5) ", "                \
     LOCATE_PARAMS_10(6) ", " LOCATE_PARAMS_10(7) ", " LOCATE_PARAMS_10(8)
 
+// The mark of a batch: its date, code, reference and comment; the tries stay as they are.
+#define MARK_SET                                                                                                       \
+    "SET SendDate = :Ar_SendDate, Send_FeedBack = :Ar_Send_FeedBack, Send_RefCode = :Ar_Send_RefCode, "              \
+    "Comment = :Ar_Comment"
+
+// The lease row as a fence finds it held: this holder, the epoch it took, not expired.
+#define LEASE_HELD_TSQL "Id = 1 AND Holder = :Ar_Holder AND Epoch = :Ar_Epoch AND Expiry >= GETDATE()"
+#define LEASE_HELD_SQLITE                                                                                              \
+    "Id = 1 AND Holder = :Ar_Holder AND Epoch = :Ar_Epoch AND julianday(Expiry) >= julianday(GETDATE())"
+
 namespace {
 using K = TStatement;
+
+// `item` once for each of the numbers 1 .. count, '#' standing for the number.
+std::string numbered(const std::string& item, const char* separator, int count = SmsStore::BatchIdWidth)
+{
+    std::string out;
+    for (int n = 1; n <= count; ++n) {
+        if (n > 1)
+            out += separator;
+        for (char c : item)
+            out += c == '#' ? std::to_string(n) : std::string(1, c);
+    }
+    return out;
+}
+
+// The outcomes of up to 89 messages written with one statement: a row of values per message
+// (an unused row is NULL and matches no message), the same five columns cmUpdSms writes.
+const std::string kOutcomeParams = numbered(
+    "Ar_Sms_Ref# int, Ar_SendDate# datetime, Ar_TryNo# int, Ar_Send_FeedBack# int, Ar_Send_RefCode# int, "
+    "Ar_Comment# text",
+    ", ");
+const std::string kOutcomeRows = numbered(
+    "(:Ar_Sms_Ref#, :Ar_SendDate#, :Ar_TryNo#, :Ar_Send_FeedBack#, :Ar_Send_RefCode#, :Ar_Comment#)", ",\n    ");
+const std::string kOutcomeIds = numbered(":Ar_Sms_Ref#", ", ");
+const std::string kOutcomeUpdateTsql =
+    "UPDATE s\n"
+    "SET SendDate = COALESCE(v.SendDate, GETDATE()), TryNo = v.TryNo, Send_FeedBack = v.Send_FeedBack,\n"
+    "    Send_RefCode = v.Send_RefCode, Comment = v.Comment\n"
+    "FROM Sms_Sms AS s\n"
+    "INNER JOIN (VALUES\n    " +
+    kOutcomeRows + ") AS v (Sms_Id, SendDate, TryNo, Send_FeedBack, Send_RefCode, Comment) ON s.Sms_Id = v.Sms_Id;\n";
+const std::string kOutcomeUpdateSqlite =
+    "UPDATE Sms_Sms AS s\n"
+    "SET SendDate = COALESCE(v.column2, GETDATE()), TryNo = v.column3, Send_FeedBack = v.column4,\n"
+    "    Send_RefCode = v.column5, Comment = v.column6\n"
+    "FROM (VALUES\n    " +
+    kOutcomeRows + ") AS v\nWHERE s.Sms_Id = v.column1";
+const std::string kClearRetry = "DELETE FROM Tessaly_SmsRetry WHERE Sms_Id IN (" + kOutcomeIds + ")";
+// On SQL Server the statement is its own transaction: no round trips for the client's.
+const std::string kTsqlBegin = "SET NOCOUNT ON;\nSET XACT_ABORT ON;\nBEGIN TRANSACTION;\n";
+const std::string kTsqlCommit = "COMMIT TRANSACTION";
+const std::string kUpdSmsBatchTsql = kTsqlBegin + kOutcomeUpdateTsql + kTsqlCommit;
+const std::string kUpdSmsBatchClearRetryTsql = kTsqlBegin + kOutcomeUpdateTsql + kClearRetry + ";\n" + kTsqlCommit;
+const std::string kUpdSmsBatchClearRetrySqlite = kOutcomeUpdateSqlite + ";\n" + kClearRetry;
+
+// The write of delivery answers from a list of values, one row per message: (SMS_ID,
+// Send_RefCode, Send_FeedBack, SendDate, SMSNumberBlackList, BlackListSendWithPublicNumber
+// [, EndDesc]). `rows` 0 is the statement of one message, its parameters unnumbered.
+struct DeliveryWrite {
+    std::string tsql;
+    std::string sqlite;
+};
+DeliveryWrite deliveryWrite(int rows, bool endsFollowUp)
+{
+    std::string item = "(:Ar_SMS_ID#, :Ar_Send_RefCode#, :Ar_Send_FeedBack#, :Ar_SendDate#, :SMSNumberBlackList#, "
+                       ":BlackListSendWithPublicNumber#";
+    item += endsFollowUp ? ", :Ar_EndDesc#)" : ")";
+    std::string values;
+    if (rows == 0) {
+        for (char c : item)
+            if (c != '#')
+                values += c;
+    } else {
+        values = numbered(item, ",\n    ", rows);
+    }
+    const std::string columns = endsFollowUp ? "(SMS_ID, Send_RefCode, Send_FeedBack, SendDate, BlackListLine, BlackList, EndDesc)"
+                                             : "(SMS_ID, Send_RefCode, Send_FeedBack, SendDate, BlackListLine, BlackList)";
+    const std::string tsqlFrom = "FROM SMS_SMS AS s\nINNER JOIN (VALUES\n    " + values + ") AS v " + columns;
+    const std::string tsqlOn = "\n  ON s.Send_RefCode = v.Send_RefCode AND s.SMS_ID = v.SMS_ID\n";
+    const std::string tsqlBlackList = "CASE WHEN v.BlackList = 1 AND v.Send_FeedBack = 11 THEN 1 ELSE 0 END";
+    const std::string tsqlInTime = "CASE WHEN @Now <= DATEADD(hour, 24, v.SendDate) THEN 1 ELSE 0 END";
+    DeliveryWrite w;
+    w.tsql = "SET NOCOUNT ON;\nSET XACT_ABORT ON;\nBEGIN TRANSACTION;\nDECLARE @Now datetime = GETDATE();\n";
+    if (endsFollowUp)
+        w.tsql += "UPDATE s\nSET DeliveryFlag = 0, DeliveryDesc = v.EndDesc\n" + tsqlFrom +
+            "\n  ON s.SMS_Id = v.SMS_ID\nWHERE v.EndDesc IS NOT NULL;\n";
+    w.tsql += "UPDATE s\nSET Send_FeedBack = 0, Comment = N'ارسال مجدد بلک ليست', TryNo = 0, AutoSendDate = @Now,\n"
+              "    SMSNumber = LEFT(v.BlackListLine, 20)\n" + tsqlFrom + tsqlOn + "WHERE " + tsqlBlackList +
+        " = 1 AND " + tsqlInTime + " = 1;\n";
+    w.tsql += "UPDATE s\nSET Send_FeedBack = 11, DeliveryDate = @Now, DeliveryCount = ISNULL(s.DeliveryCount, 0) + 1,\n"
+              "    Comment = N'گذشت زمان ارسال سرخط آزاد'\n" + tsqlFrom + tsqlOn + "WHERE " + tsqlBlackList + " = 1 AND " + tsqlInTime +
+        " = 0;\n";
+    w.tsql += "UPDATE s\nSET Send_FeedBack = v.Send_FeedBack, DeliveryDate = @Now, DeliveryCount = ISNULL(s.DeliveryCount, 0) + 1\n" +
+        tsqlFrom + tsqlOn + "WHERE " + tsqlBlackList + " = 0;\nCOMMIT TRANSACTION";
+
+    const std::string liteFrom = "FROM (VALUES\n    " + values + ") AS v\n";
+    const std::string liteOn = "WHERE s.Send_RefCode = v.column2 AND s.SMS_ID = v.column1\n";
+    const std::string liteBlackList = "CASE WHEN v.column6 = 1 AND v.column3 = 11 THEN 1 ELSE 0 END";
+    const std::string liteInTime = "CASE WHEN GETDATE() <= DATEADD('hour', 24, v.column4) THEN 1 ELSE 0 END";
+    if (endsFollowUp)
+        w.sqlite += "UPDATE SMS_SMS AS s\nSET DeliveryFlag = 0, DeliveryDesc = v.column7\n" + liteFrom +
+            "WHERE s.SMS_Id = v.column1 AND v.column7 IS NOT NULL;\n";
+    w.sqlite += "UPDATE SMS_SMS AS s\nSET Send_FeedBack = 0, Comment = 'ارسال مجدد بلک ليست', TryNo = 0, AutoSendDate = GETDATE(),\n"
+                "    SMSNumber = substr(v.column5, 1, 20)\n" + liteFrom + liteOn + "  AND " + liteBlackList + " = 1 AND " +
+        liteInTime + " = 1;\n";
+    w.sqlite += "UPDATE SMS_SMS AS s\nSET Send_FeedBack = 11, DeliveryDate = GETDATE(), DeliveryCount = IFNULL(s.DeliveryCount, 0) + 1,\n"
+                "    Comment = 'گذشت زمان ارسال سرخط آزاد'\n" + liteFrom + liteOn + "  AND " + liteBlackList + " = 1 AND " + liteInTime +
+        " = 0;\n";
+    w.sqlite += "UPDATE SMS_SMS AS s\nSET Send_FeedBack = v.column3, DeliveryDate = GETDATE(), DeliveryCount = IFNULL(s.DeliveryCount, 0) + 1\n" +
+        liteFrom + liteOn + "  AND " + liteBlackList + " = 0";
+    return w;
+}
+const DeliveryWrite kUpdateDelivery = deliveryWrite(0, false);
+const std::string& kUpdateDeliveryTsql = kUpdateDelivery.tsql;
+const std::string& kUpdateDeliverySqlite = kUpdateDelivery.sqlite;
+const DeliveryWrite kUpdateDeliveryBatch = deliveryWrite(SmsStore::DeliveryBatchWidth, true);
+const std::string& kUpdateDeliveryBatchTsql = kUpdateDeliveryBatch.tsql;
+const std::string& kUpdateDeliveryBatchSqlite = kUpdateDeliveryBatch.sqlite;
+const std::string kDeliveryBatchParams = numbered("Ar_SMS_ID# int, Ar_Send_RefCode# int, Ar_Send_FeedBack# int, "
+    "Ar_SendDate# datetime, SMSNumberBlackList# text, BlackListSendWithPublicNumber# int, Ar_EndDesc# text",
+    ", ", SmsStore::DeliveryBatchWidth);
 
 // The statements, both dialects side by side; laid out by hand.
 // clang-format off
@@ -145,10 +267,12 @@ ORDER BY s.SMSGroup_Ref)sql"},
  R"sql(SELECT TryNo, TryMax, Phone FROM Sms_Sms WHERE SMS_ID = :Ar_SMS_ID)sql",
  SameText},
 
-// The tries of up to 89 messages (one dispatch batch) in one read; an unused ID stays NULL
-// and matches no row.
-{"qrLocateSMSBatch", K::Query, LOCATE_BATCH_PARAMS, "SMS_ID int, TryNo int, TryMax int, Phone text(50)",
- "SELECT SMS_ID, TryNo, TryMax, Phone FROM Sms_Sms WHERE SMS_ID IN (" LOCATE_BATCH_IDS ")",
+// The tries of up to 89 messages (one dispatch batch) in one read, and the server's time in a
+// row of its own (SMS_ID NULL); an unused ID stays NULL and matches no row.
+{"qrLocateSMSBatch", K::Query, LOCATE_BATCH_PARAMS,
+ "DateServer datetime, SMS_ID int, TryNo int, TryMax int, Phone text(50)",
+ "SELECT GETDATE() AS DateServer, NULL AS SMS_ID, NULL AS TryNo, NULL AS TryMax, NULL AS Phone\nUNION ALL\n"
+ "SELECT NULL, SMS_ID, TryNo, TryMax, Phone FROM Sms_Sms WHERE SMS_ID IN (" LOCATE_BATCH_IDS ")",
  SameText},
 
 {"cmUpdSms", K::Command,
@@ -163,10 +287,31 @@ WHERE Sms_Id = :Ar_Sms_Ref)sql",
 // stay as they are.
 {"cmMarkSmsBatch", K::Command,
  "Ar_SendDate datetime, Ar_Send_FeedBack int, Ar_Send_RefCode int, Ar_Comment text, " LOCATE_BATCH_PARAMS, "",
- R"sql(UPDATE Sms_Sms
-SET SendDate = :Ar_SendDate, Send_FeedBack = :Ar_Send_FeedBack, Send_RefCode = :Ar_Send_RefCode, Comment = :Ar_Comment
-WHERE Sms_Id IN ()sql" LOCATE_BATCH_IDS ")",
+ "UPDATE Sms_Sms\n" MARK_SET "\nWHERE Sms_Id IN (" LOCATE_BATCH_IDS ")",
  SameText},
+
+// The same mark under the lease: the lease is renewed for its holder under the epoch it took,
+// and the rows are marked only while it holds (Held 1); otherwise nothing is written (Held 0).
+{"cmMarkSmsBatchFenced", K::Query,
+ "Ar_SendDate datetime, Ar_Send_FeedBack int, Ar_Send_RefCode int, Ar_Comment text, " LOCATE_BATCH_PARAMS
+ ", Ar_Holder text, Ar_Epoch int, Ar_LeaseSec int", "Held int",
+ "SET NOCOUNT ON;\nSET XACT_ABORT ON;\nBEGIN TRANSACTION;\n"
+ "UPDATE Tessaly_Lease SET Expiry = DATEADD(second, :Ar_LeaseSec, GETDATE()) WHERE " LEASE_HELD_TSQL ";\n"
+ "DECLARE @Held int = CASE WHEN EXISTS (SELECT 1 FROM Tessaly_Lease WHERE " LEASE_HELD_TSQL ") THEN 1 ELSE 0 END;\n"
+ "UPDATE Sms_Sms\n" MARK_SET "\nWHERE @Held = 1 AND Sms_Id IN (" LOCATE_BATCH_IDS ");\n"
+ "COMMIT TRANSACTION;\n"
+ "SELECT @Held AS Held",
+ "UPDATE Tessaly_Lease SET Expiry = DATEADD('second', :Ar_LeaseSec, GETDATE()) WHERE " LEASE_HELD_SQLITE ";\n"
+ "UPDATE Sms_Sms\n" MARK_SET "\nWHERE Sms_Id IN (" LOCATE_BATCH_IDS ")\n"
+ "  AND EXISTS (SELECT 1 FROM Tessaly_Lease WHERE " LEASE_HELD_SQLITE ");\n"
+ "SELECT CASE WHEN EXISTS (SELECT 1 FROM Tessaly_Lease WHERE " LEASE_HELD_SQLITE ") THEN 1 ELSE 0 END AS Held"},
+
+// The outcomes of up to 89 messages, one statement: each row's five columns as cmUpdSms writes
+// them, a row without a date dated with the server's time. The second form also takes the
+// messages out of the retry table.
+{"cmUpdSmsBatch", K::Command, kOutcomeParams.c_str(), "", kUpdSmsBatchTsql.c_str(), kOutcomeUpdateSqlite.c_str()},
+{"cmUpdSmsBatchClearRetry", K::Command, kOutcomeParams.c_str(), "", kUpdSmsBatchClearRetryTsql.c_str(),
+ kUpdSmsBatchClearRetrySqlite.c_str()},
 
 // ------------------------------------------------------------------ delivery
 {"qrListForDelivery", K::Query, "",
@@ -199,37 +344,12 @@ LIMIT 10)sql"},
 {"cmUpdateDelivery", K::Command,
  "Ar_Send_FeedBack int, Ar_Send_RefCode int, Ar_SMS_ID int, Ar_SendDate datetime, SMSNumberBlackList text, "
  "BlackListSendWithPublicNumber int", "",
- R"sql(SET NOCOUNT ON;
-DECLARE @Now datetime = GETDATE();
-DECLARE @BlackList int = CASE WHEN :BlackListSendWithPublicNumber = 1 AND :Ar_Send_FeedBack = 11 THEN 1 ELSE 0 END;
-DECLARE @InTime int = CASE WHEN @Now <= DATEADD(hour, 24, :Ar_SendDate) THEN 1 ELSE 0 END;
-UPDATE SMS_SMS
-SET Send_FeedBack = 0, Comment = N'ارسال مجدد بلک ليست', TryNo = 0, AutoSendDate = @Now,
-    SMSNumber = LEFT(:SMSNumberBlackList, 20)
-WHERE Send_RefCode = :Ar_Send_RefCode AND SMS_ID = :Ar_SMS_ID AND @BlackList = 1 AND @InTime = 1;
-UPDATE SMS_SMS
-SET Send_FeedBack = 11, DeliveryDate = @Now, DeliveryCount = ISNULL(DeliveryCount, 0) + 1,
-    Comment = N'گذشت زمان ارسال سرخط آزاد'
-WHERE Send_RefCode = :Ar_Send_RefCode AND SMS_ID = :Ar_SMS_ID AND @BlackList = 1 AND @InTime = 0;
-UPDATE SMS_SMS
-SET Send_FeedBack = :Ar_Send_FeedBack, DeliveryDate = @Now, DeliveryCount = ISNULL(DeliveryCount, 0) + 1
-WHERE Send_RefCode = :Ar_Send_RefCode AND SMS_ID = :Ar_SMS_ID AND @BlackList = 0)sql",
- R"sql(UPDATE SMS_SMS
-SET Send_FeedBack = 0, Comment = 'ارسال مجدد بلک ليست', TryNo = 0, AutoSendDate = GETDATE(),
-    SMSNumber = substr(:SMSNumberBlackList, 1, 20)
-WHERE Send_RefCode = :Ar_Send_RefCode AND SMS_ID = :Ar_SMS_ID
-  AND CASE WHEN :BlackListSendWithPublicNumber = 1 AND :Ar_Send_FeedBack = 11 THEN 1 ELSE 0 END = 1
-  AND CASE WHEN GETDATE() <= DATEADD('hour', 24, :Ar_SendDate) THEN 1 ELSE 0 END = 1;
-UPDATE SMS_SMS
-SET Send_FeedBack = 11, DeliveryDate = GETDATE(), DeliveryCount = IFNULL(DeliveryCount, 0) + 1,
-    Comment = 'گذشت زمان ارسال سرخط آزاد'
-WHERE Send_RefCode = :Ar_Send_RefCode AND SMS_ID = :Ar_SMS_ID
-  AND CASE WHEN :BlackListSendWithPublicNumber = 1 AND :Ar_Send_FeedBack = 11 THEN 1 ELSE 0 END = 1
-  AND CASE WHEN GETDATE() <= DATEADD('hour', 24, :Ar_SendDate) THEN 1 ELSE 0 END = 0;
-UPDATE SMS_SMS
-SET Send_FeedBack = :Ar_Send_FeedBack, DeliveryDate = GETDATE(), DeliveryCount = IFNULL(DeliveryCount, 0) + 1
-WHERE Send_RefCode = :Ar_Send_RefCode AND SMS_ID = :Ar_SMS_ID
-  AND CASE WHEN :BlackListSendWithPublicNumber = 1 AND :Ar_Send_FeedBack = 11 THEN 1 ELSE 0 END = 0)sql"},
+ kUpdateDeliveryTsql.c_str(), kUpdateDeliverySqlite.c_str()},
+
+// The same for the answers of one poll call, up to 10 messages in one statement, each row with
+// its own values; a row with an EndDesc first ends the message's follow-up (DeliveryFlag 0).
+{"cmUpdateDeliveryBatch", K::Command, kDeliveryBatchParams.c_str(), "", kUpdateDeliveryBatchTsql.c_str(),
+ kUpdateDeliveryBatchSqlite.c_str()},
 
 {"updDelivery", K::Command, "DeliveryFlag int, DeliveryDesc text, SMS_Id int", "",
  R"sql(UPDATE SMS_SMS SET DeliveryFlag = :DeliveryFlag, DeliveryDesc = :DeliveryDesc WHERE SMS_Id = :SMS_Id)sql",
@@ -385,17 +505,6 @@ SET Epoch = CASE WHEN Holder = :Ar_Holder THEN Epoch ELSE Epoch + 1 END,
     Expiry = DATEADD('second', :Ar_LeaseSec, GETDATE())
 WHERE Id = 1 AND (Holder IS NULL OR Expiry IS NULL OR julianday(Expiry) < julianday(GETDATE())
                   OR Holder = :Ar_Holder))sql"},
-
-// Renews the lease only for its holder under the epoch it took: the first statement of the
-// transaction that marks a batch, so the marks are written only while the lease still holds
-// (and a gateway taking it over waits for that transaction).
-{"cmFenceLease", K::Command, "Ar_Holder text, Ar_Epoch int, Ar_LeaseSec int", "",
- R"sql(UPDATE Tessaly_Lease
-SET Expiry = DATEADD(second, :Ar_LeaseSec, GETDATE())
-WHERE Id = 1 AND Holder = :Ar_Holder AND Epoch = :Ar_Epoch AND Expiry >= GETDATE())sql",
- R"sql(UPDATE Tessaly_Lease
-SET Expiry = DATEADD('second', :Ar_LeaseSec, GETDATE())
-WHERE Id = 1 AND Holder = :Ar_Holder AND Epoch = :Ar_Epoch AND julianday(Expiry) >= julianday(GETDATE()))sql"},
 
 // A clean stop frees the lease at once; the holder's name stays to tell who had it.
 {"cmReleaseLease", K::Command, "Ar_Holder text", "",

@@ -20,9 +20,13 @@ public:
     TStatement* qrLocateSMSBatch;
     TStatement* cmUpdSms;
     TStatement* cmMarkSmsBatch;
+    TStatement* cmMarkSmsBatchFenced;
+    TStatement* cmUpdSmsBatch;
+    TStatement* cmUpdSmsBatchClearRetry;
     // Delivery
     TStatement* qrListForDelivery;
     TStatement* cmUpdateDelivery;
+    TStatement* cmUpdateDeliveryBatch;
     TStatement* updDelivery;
     TStatement* qrListTimeOut;
     TStatement* qrListTimeOutRested;
@@ -47,7 +51,6 @@ public:
     TStatement* cmClearSmsRetryBatch;
     TStatement* cmCreateLease;
     TStatement* cmTakeLease;
-    TStatement* cmFenceLease;
     TStatement* cmReleaseLease;
     TStatement* qrLease;
     TStatement* cmAddCreditHistory;

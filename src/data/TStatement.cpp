@@ -471,13 +471,15 @@ void TStatement::resolveParameters(PreparedPart& part)
 {
     if (part.params.size() == size_t(part.names.size()))
         return;
-    // The last declared parameter of a name is the one bound.
+    // The last declared parameter of a name is the one bound; names are found once each
+    // (a statement of a batch has hundreds).
     part.params.clear();
+    QHash<QString, TParameter*> byName;
+    byName.reserve(qsizetype(m_params.size()));
+    for (TParameter& candidate : m_params)
+        byName.insert(bareName(candidate.Name).toCaseFolded(), &candidate);
     for (const QString& name : part.names) {
-        TParameter* p = nullptr;
-        for (TParameter& candidate : m_params)
-            if (bareName(candidate.Name).compare(name, Qt::CaseInsensitive) == 0)
-                p = &candidate;
+        TParameter* p = byName.value(name.toCaseFolded());
         if (!p)
             fail(QStringLiteral("the text uses :%1, which is not a parameter of the statement").arg(name));
         part.params.push_back(p);

@@ -57,17 +57,21 @@ PassEnd DeliveryPoll::CheckDeliveryStatus()
                 ids << m.RefCodeText;
             const QStringList answers = box.GetMessagesStatus(user, password, ids);
 
-            // A message without an answer keeps its row untouched and is polled again.
+            // A message without an answer keeps its row untouched and is polled again. The
+            // call's answers are written with one statement.
+            QList<DeliveryUpdate> updates;
             for (qsizetype i = 0; i < batch.size() && i < answers.size(); ++i) {
                 const DeliveryCandidate& m = batch[i];
                 const QString& answer = answers[i];
                 int code = DeliveryStateCode(answer);
                 if (code < 0)
                     code = m.Send_FeedBack;  // unknown or "Wrong messageSentID": the listed code stays
+                DeliveryUpdate u {m.Sms_Id, m.Send_RefCode, code, m.SendDate, blackList, blackListFlag, QString()};
                 if (answer == QLatin1String("Wrong messageSentID"))
-                    store.EndDeliveryFollowUp(m.Sms_Id, QStringLiteral("گذشت زمان دليوري"));
-                store.WriteDelivery({m.Sms_Id, m.Send_RefCode, code, m.SendDate, blackList, blackListFlag});
+                    u.EndFollowUp = QStringLiteral("گذشت زمان دليوري");
+                updates << u;
             }
+            store.WriteDeliveries(updates);
         }
         return PassEnd::Done;
     } catch (const TessalyError& e) {

@@ -8,6 +8,7 @@
 #include "util/Errors.h"
 #include "util/Log.h"
 #include "util/StopRequest.h"
+#include <algorithm>
 
 namespace {
 const int kBatchLimit = 89;
@@ -122,6 +123,9 @@ PassEnd DispatchPass::SendPendingMessages()
             c.cycle.Reached(PassEvent::SendConfirmed);
         }
 
+        // The working state is published once per pass: its later acceptances would write the
+        // same value again (a "No Credit", which publishes 2, ends the pass).
+        bool workingPublished = false;
         qsizetype next = 0;
         while (next < due.size()) {
             if (s.UserDisconnected)
@@ -138,13 +142,14 @@ PassEnd DispatchPass::SendPendingMessages()
             if (s.UserDisconnected || StopRequested())
                 return endByDisconnect();
 
-            // The tries of every message as the batch goes out (one read), then the marks.
+            // The tries of every message as the batch goes out, with the server's time (one
+            // read), then the marks.
             QList<qint64> ids;
             ids.reserve(batch.size());
             for (const QueuedMessage& m : batch)
                 ids << m.Sms_Id;
-            const QList<MessageTries> tries = store.LocateMessages(ids);
-            const QDateTime markTime = store.ServerNow();
+            QDateTime markTime;
+            const QList<MessageTries> tries = store.LocateMessages(ids, &markTime);
             try {
                 // Marked only under this gateway's lease: a batch whose marks were refused
                 // does not go out.
@@ -190,14 +195,20 @@ PassEnd DispatchPass::SendPendingMessages()
             }
 
             // What each result does to its row; a message without a result (or without a
-            // storable ID) keeps its mark.
-            QDateTime now = markTime;
-            try {
-                now = store.ServerNow();
-            } catch (const TessalyError& e) {
-                Log::Warning(QStringLiteral("dispatch: the server time after the call could not be read (the "
-                                            "time of the marks is used): %1")
-                                 .arg(e.text()));
+            // storable ID) keeps its mark. The rows are dated with the server's time as they are
+            // written, unless a "No Credit" comment needs that time first (read once then).
+            QDateTime now;
+            const bool commentNeedsTime = std::any_of(results->cbegin(), results->cend(),
+                [](const QString& r) { return ClassifySendResult(r) == SendResultKind::NoCredit; });
+            if (commentNeedsTime) {
+                now = markTime;
+                try {
+                    now = store.ServerNow();
+                } catch (const TessalyError& e) {
+                    Log::Warning(QStringLiteral("dispatch: the server time after the call could not be read (the "
+                                                "time of the marks is used): %1")
+                                     .arg(e.text()));
+                }
             }
             QList<SendOutcome> outcomes;
             QList<ResultEffect> effects;
@@ -232,9 +243,6 @@ PassEnd DispatchPass::SendPendingMessages()
                                          .arg(e.text()));
             }
 
-            // The working state is published once per batch: the batch's later acceptances
-            // would write the same value again.
-            bool workingPublished = false;
             for (const ResultEffect& e : effects) {
                 if (e.startsCreditExhausted) {
                     c.cycle.Reached(PassEvent::CreditExhausted);

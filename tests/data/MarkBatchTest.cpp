@@ -48,14 +48,7 @@ TEST_F(SmsStoreTest, BatchMarkWritesWhatOneOutcomePerMessageWrites)
         o.TryNo = store.LocateMessage(id).StoredTryNo;  // the row's own tries, as read
         store.WriteSendOutcome(o);
     }
-    for (qsizetype i = 0; i < batch.size(); ++i)
-        for (const QString& c : kColumns) {
-            SCOPED_TRACE(QStringLiteral("row %1, column %2").arg(i).arg(c).toStdString());
-            const QVariant a = smsValue(int(batch[i]), c);
-            const QVariant b = smsValue(int(single[i]), c);
-            EXPECT_EQ(a.isNull(), b.isNull());
-            EXPECT_EQ(a.toString(), b.toString());
-        }
+    expectSameRows(batch, single, kColumns);
     EXPECT_EQ(smsValue(int(batch[1]), "Send_FeedBack").toInt(), 10);
     EXPECT_EQ(smsValue(int(batch[1]), "SendDate").toString(), "2024-05-15 09:59:58.250");
     EXPECT_EQ(smsValue(untouched, "Send_FeedBack").toInt(), 0);

@@ -50,6 +50,30 @@ protected:
         return db.scalar(QStringLiteral("SELECT %1 FROM Sms_Sms WHERE Sms_Id = ?").arg(column), {id});
     }
 
+    // The message IDs of a list of rows (outcomes, delivery answers).
+    template <typename Row>
+    static QList<qint64> idsOf(const QList<Row>& rows)
+    {
+        QList<qint64> ids;
+        for (const Row& r : rows)
+            ids << r.Sms_Id;
+        return ids;
+    }
+
+    // Each given column of the rows `a` holds what it holds in the rows `b`, place by place.
+    void expectSameRows(const QList<qint64>& a, const QList<qint64>& b, const QStringList& columns)
+    {
+        ASSERT_EQ(a.size(), b.size());
+        for (qsizetype i = 0; i < a.size(); ++i)
+            for (const QString& c : columns) {
+                SCOPED_TRACE(QStringLiteral("row %1, column %2").arg(i).arg(c).toStdString());
+                const QVariant x = smsValue(int(a[i]), c);
+                const QVariant y = smsValue(int(b[i]), c);
+                EXPECT_EQ(x.isNull(), y.isNull());
+                EXPECT_EQ(x.toString(), y.toString());
+            }
+    }
+
     EmbeddedDb db;
     TDMMain dm;
     TDMSmsServer sms {&dm};

@@ -56,3 +56,13 @@ TEST(TsqlTexts, BatchesSetNocountAndOutputsAreMarked)
         }
     }
 }
+
+// SQL Server takes at most 2,100 parameters in one request: every statement, the batch writes
+// included, stays under it (a repeated name is sent once per place it stands).
+TEST(TsqlTexts, EveryStatementStaysUnderSqlServersParameterLimit)
+{
+    for (const StatementDef& d : StatementTable()) {
+        SCOPED_TRACE(d.name);
+        EXPECT_LT(ToPositionalPlaceholders(QString::fromUtf8(d.tsql)).names.size(), 2100);
+    }
+}

@@ -67,6 +67,10 @@ function atParameters(sql) {
   return out;
 }
 
+// The parser does not read transaction control ("BEGIN TRANSACTION", "COMMIT TRANSACTION"):
+// such a statement must be exactly that, and is taken as it stands.
+const TRANSACTION = /^(BEGIN|COMMIT|ROLLBACK)\s+TRAN(SACTION)?$/i;
+
 function check(entries) {
   const parser = new Parser();
   let passed = 0;
@@ -76,6 +80,7 @@ function check(entries) {
     const problems = [];
     if (parts.length === 0) problems.push('no statement');
     for (const part of parts) {
+      if (TRANSACTION.test(part)) continue;
       try {
         const ast = parser.astify(withoutOutputMarkers(part), { database: 'transactsql' });
         const list = Array.isArray(ast) ? ast : [ast];
