@@ -186,6 +186,8 @@ public:
             120000, 250);
         const int holdS = retry.neverReceivedAfterSec + retry.restSec + retry.DelayAfterCall(1) + 2 * kTickMs / 1000;
         Pause(std::max<qint64>(0, holdS * 1000 - since.elapsed()));
+        if (!holder.Running())
+            m_f.problems << "mark-request freeze: the frozen gateway ended before its request was let through";
         relay.Release();
         Pause(200);
         holder.Resume();
@@ -220,6 +222,8 @@ public:
             if (!holder.Running())
                 m_f.problems << QString("kill %1: the holder ended by itself").arg(run + 1);
             holder.Kill();
+            if (m_bed.Db().Scalar("SELECT COUNT(*) FROM Sms_Sms WHERE Send_FeedBack = 10") > 0)
+                ++m_killsWithMarks;
             const qint64 ms = takeOver(QString("SIGKILL %1 after %2 ms").arg(run + 1).arg(after));
             if (ms < 0)
                 break;
@@ -243,6 +247,8 @@ public:
                          .arg(m_o.leaseS)
                          .arg(kTickMs)
                          .arg(kMeasureSlackMs);
+        m_f.notes << QString("%1 of the kills left a batch marked (code 10) for the next holder to settle")
+                         .arg(m_killsWithMarks);
     }
 
     GatewayProcess& Second() { return *m_gw[1]; }
@@ -321,6 +327,7 @@ private:
     int m_holder = 0;
     QList<int> m_waveSizes;
     int m_wave = 0;
+    int m_killsWithMarks = 0;
 };
 }
 
@@ -345,7 +352,9 @@ Figures RunStandbyFault(const QString& folder, const FaultOptions& o)
         Say(f.fault, QString("%1 kills").arg(o.standbyKills));
         run.Kills();
         Say(f.fault, "kills done; both run until every message settles");
-        Settle(bed, f, o, retry.LongestWait());
+        // Every message asks for delivery follow-up: the delivery poll needs its time for them
+        // (about 6 a second measured), beyond the re-check's waits.
+        Settle(bed, f, o, retry.LongestWait() + o.standbyMessages / 5);
     }
     // The second folder's gateway first; Finish stops the first and counts.
     GatewayProcess& second = run.Second();
