@@ -420,18 +420,6 @@ bool SmsStore::CreditHistoryReady()
     return ownTableReady(m_creditHistory);
 }
 
-bool SmsStore::readable(const char* query)
-{
-    try {
-        TStatement q(&m_connection, FindStatementDef(QLatin1String(query)));
-        q.Open();
-        q.Close();
-        return true;
-    } catch (const TessalyError&) {
-        return false;
-    }
-}
-
 bool SmsStore::ownTableReady(OwnTable& table)
 {
     m_connection.EnsureConnected();
@@ -445,9 +433,7 @@ bool SmsStore::ownTableReady(OwnTable& table)
         execute(&create);
         table.ready = true;
     } catch (const TessalyError& e) {
-        table.ready = table.readStatement && readable(table.readStatement);
-        if (table.ready)
-            return true;
+        table.ready = false;
         table.again = QDeadlineTimer(60 * 1000);
         if (!table.refusalLogged) {
             table.refusalLogged = true;
@@ -464,7 +450,38 @@ bool SmsStore::ownTableReady(OwnTable& table)
 
 bool SmsStore::LeaseTableReady()
 {
-    return ownTableReady(m_leaseTable);
+    m_connection.EnsureConnected();
+    if (m_leaseTableCheckedAt == m_connection.OpenCount() && (m_leaseTable || !m_leaseTableAgain.hasExpired()))
+        return m_leaseTable;
+    m_leaseTableCheckedAt = m_connection.OpenCount();
+    try {
+        execute(m_statements->cmCreateLease);
+        m_leaseTable = true;
+    } catch (const TessalyError& e) {
+        // Another gateway may have made it between our test and our creation, or this login
+        // may read what it cannot create.
+        try {
+            (void)ReadLease();
+            m_leaseTable = true;
+        } catch (const TessalyError&) {
+            m_leaseTable = false;
+            m_leaseTableAgain = QDeadlineTimer(60 * 1000);
+            if (!m_leaseTableRefusalLogged) {
+                m_leaseTableRefusalLogged = true;
+                const StatementDef& def = FindStatementDef(QStringLiteral("cmCreateLease"));
+                Log::Warning(QStringLiteral(
+                    "the lease table Tessaly_Lease could not be created (%1): this gateway runs as the only one "
+                    "on the database, and a second gateway on it would send every message again. An "
+                    "administrator can create it with: %2")
+                                 .arg(e.text(),
+                                     QString::fromUtf8(m_connection.Backend() == DatabaseBackend::Embedded && def.sqlite
+                                             ? def.sqlite
+                                             : def.tsql)
+                                         .simplified()));
+            }
+        }
+    }
+    return m_leaseTable;
 }
 
 LeaseRow SmsStore::TakeLease(const QString& holder, int leaseSec)

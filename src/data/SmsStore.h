@@ -106,24 +106,19 @@ public:
 private:
     // One of the gateway's own tables, created when missing (see RetryTableReady).
     struct OwnTable {
-        OwnTable(const char* create, const char* what, const char* withoutIt, const char* readIt = nullptr)
-            : createStatement(create), description(what), without(withoutIt), readStatement(readIt)
+        OwnTable(const char* create, const char* what, const char* withoutIt)
+            : createStatement(create), description(what), without(withoutIt)
         {
         }
         const char* createStatement;  // its name in the statement table
         const char* description;  // "the retry table Tessaly_SmsRetry"
         const char* without;  // what the gateway does without it, for the log
-        // A query that reads it: where set, a table that cannot be created but can be read
-        // counts (another gateway made it, or the login reads what it cannot create).
-        const char* readStatement;
         int checkedAt = -1;  // the connection's OpenCount when the table was checked
         bool ready = false;
         QDeadlineTimer again;  // when a refused creation is tried again
         bool refusalLogged = false;
     };
     bool ownTableReady(OwnTable& table);
-    // Whether the query of the statement table opens.
-    bool readable(const char* query);
     // What a committed send outcome counts in the gateway's figures; `dueAgainIsRefusal`: a row
     // left due (code 0) was refused by the provider ("No Credit"), not handed back to the queue.
     static void countSendOutcomes(const QList<SendOutcome>& outcomes, bool dueAgainIsRefusal);
@@ -142,8 +137,8 @@ private:
     // The send state codes of the messages as the delivery listing read them last, so that a
     // delivery write knows whether the state changed.
     QHash<qint64, int> m_listedDeliveryCodes;
-    OwnTable m_leaseTable {"cmCreateLease", "the lease table Tessaly_Lease",
-        "this gateway runs as the only one on the database, and a second gateway on it would send every message "
-        "again.",
-        "qrLease"};
+    int m_leaseTableCheckedAt = -1;  // the connection's OpenCount when the lease table was checked
+    bool m_leaseTable = false;
+    QDeadlineTimer m_leaseTableAgain;
+    bool m_leaseTableRefusalLogged = false;
 };
