@@ -28,10 +28,17 @@ void ProgramCopy::PrepareRunnable(const ProviderSim& sim, const QByteArray& data
     const bool created = CreateEmbeddedDatabase(QStringLiteral("db/school.sqlite"), true, &error);
     SetProgramFolder(QString());
     ASSERT_TRUE(created) << error.toStdString();
+    WriteSettings(sim, QStringLiteral("db/school.sqlite"), dataBaseLines);
+}
+
+void ProgramCopy::WriteSettings(
+    const ProviderSim& sim, const QString& dataBaseName, const QByteArray& dataBaseLines, const QByteArray& moreSections)
+{
     QFile ini(folder() + QStringLiteral("InitPrg.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[DataBase]\r\nType=SQLITE\r\nDataBaseName=db/school.sqlite\r\n" + dataBaseLines +
-        "[Quorvane]\r\nAutoStart=0\r\nReadSec=60\r\n[Provider]\r\nHost=" + sim.Host().toUtf8() + "\r\n");
+    ini.write("[DataBase]\r\nType=SQLITE\r\nDataBaseName=" + dataBaseName.toUtf8() + "\r\n" + dataBaseLines +
+        "[Quorvane]\r\nAutoStart=0\r\nReadSec=60\r\n[Provider]\r\nHost=" + sim.Host().toUtf8() + "\r\n" +
+        moreSections);
 }
 
 void ProgramCopy::start(QProcess& p, const QStringList& arguments) const

@@ -21,6 +21,10 @@ public:
     // The embedded demo database and settings that point at `sim`; `dataBaseLines` are the
     // lines of section DataBase after Type and DataBaseName.
     void PrepareRunnable(const ProviderSim& sim, const QByteArray& dataBaseLines = "Pass=do-not-print-me\r\n");
+    // Settings only: the embedded database `dataBaseName` (another copy's dbFile(), say) and
+    // `sim`; `moreSections` are appended (CRLF line ends).
+    void WriteSettings(const ProviderSim& sim, const QString& dataBaseName, const QByteArray& dataBaseLines = {},
+        const QByteArray& moreSections = {});
     // Starts the program on Qt's offscreen platform with its operator lines on standard error.
     void start(QProcess& p, const QStringList& arguments = {}) const;
 

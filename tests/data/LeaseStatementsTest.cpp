@@ -2,6 +2,7 @@
 // gateways: who may take it when, the epoch at each change of holder, the fence on a batch's
 // marks, the release, and two connections racing for a free lease.
 #include "SmsStoreFixture.h"
+#include "common/LogCapture.h"
 #include "data/ConnectDatabase.h"
 #include "data/SmsStore.h"
 #include <QSemaphore>
@@ -155,3 +156,44 @@ TEST_F(Lease, TwoConnectionsRacingForAFreeLeaseMakeOneHolder)
 }
 
 }  // namespace
+
+// A lease table this login cannot create (or fill) but can read counts: another gateway made
+// it. One it can neither make nor read leaves the gateway the only one, and the statement for
+// the administrator is logged once.
+TEST_F(SmsStoreTest, LeaseTableThatCannotBeCreatedCountsOnlyWhenItCanBeRead)
+{
+    struct Case {
+        const char* name;
+        QStringList refusal;  // what makes cmCreateLease fail on this database
+        bool ready;
+    } cases[] = {
+        {"made by another gateway, closed to this one's writes",
+            {"DROP TABLE IF EXISTS Tessaly_Lease",
+                "CREATE TABLE Tessaly_Lease (Id INTEGER NOT NULL PRIMARY KEY CHECK (Id = 1), Holder TEXT, Since TEXT, "
+                "Expiry TEXT, Epoch INTEGER NOT NULL DEFAULT 0)",
+                "INSERT INTO Tessaly_Lease (Id, Epoch) VALUES (1, 0)",
+                "CREATE TRIGGER no_right BEFORE INSERT ON Tessaly_Lease BEGIN SELECT RAISE(ABORT, 'permission denied'); "
+                "END"},
+            true},
+        {"neither made nor readable",
+            {"DROP TABLE Tessaly_Lease", "CREATE VIEW Tessaly_Lease AS SELECT 1 AS Other"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& sql : c.refusal)
+            db.exec(sql);
+        LogCapture log;
+        SmsStore store(dm);
+        EXPECT_EQ(store.LeaseTableReady(), c.ready);
+        EXPECT_EQ(store.LeaseTableReady(), c.ready) << "asked again on the same opening";
+        const QStringList refusals = log.LinesWith(QStringLiteral("the lease table Tessaly_Lease could not be created"));
+        if (c.ready) {
+            EXPECT_TRUE(refusals.isEmpty()) << refusals.join('\n').toStdString();
+        } else {
+            ASSERT_EQ(refusals.size(), 1);
+            EXPECT_TRUE(refusals[0].contains(QStringLiteral("this gateway runs as the only one"))) << refusals[0].toStdString();
+            EXPECT_TRUE(refusals[0].contains(QStringLiteral("An administrator can create it with: CREATE TABLE")))
+                << refusals[0].toStdString();
+        }
+    }
+}

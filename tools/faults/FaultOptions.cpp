@@ -40,6 +40,9 @@ FaultOptions FaultOptions::FromEnvironment()
     o.readSec = envInt("FAULTS_READ_SEC", o.readSec);
     o.inboxRuns = envInt("FAULTS_INBOX_RUNS", o.inboxRuns);
     o.inboxMessages = std::max(1, envInt("FAULTS_INBOX_MESSAGES", o.inboxMessages));
+    o.leaseS = std::max(3, envInt("FAULTS_LEASE_S", o.leaseS));
+    o.standbyKills = std::max(0, envInt("FAULTS_STANDBY_KILLS", o.standbyKills));
+    o.standbyMessages = std::max(1, envInt("FAULTS_STANDBY_MESSAGES", o.standbyMessages));
     return o;
 }
 
@@ -51,7 +54,8 @@ QString FaultOptions::Describe() const
         {"FAULTS_LONG_OUTAGE_S", longOutageS}, {"FAULTS_SCALE", scale}, {"FAULTS_FLAKY_S", flakyS},
         {"FAULTS_SHORT_CALLS", shortCalls}, {"FAULTS_SETTLE_S", settleS}, {"FAULTS_STALL_S", stallS},
         {"FAULTS_TRY_MAX", tryMax}, {"FAULTS_READ_SEC", readSec}, {"FAULTS_INBOX_RUNS", inboxRuns},
-        {"FAULTS_INBOX_MESSAGES", inboxMessages}};
+        {"FAULTS_INBOX_MESSAGES", inboxMessages}, {"FAULTS_LEASE_S", leaseS}, {"FAULTS_STANDBY_KILLS", standbyKills},
+        {"FAULTS_STANDBY_MESSAGES", standbyMessages}};
     QStringList out;
     for (const auto& [name, value] : knobs)
         out << QString("%1=%2").arg(name).arg(value);

@@ -28,6 +28,9 @@ struct FaultOptions {
     int readSec = 20;  // FAULTS_READ_SEC: the gateway's inbox interval (ReadSec; the sample's 20)
     int inboxRuns = 50;  // FAULTS_INBOX_RUNS: SIGKILLs during inbox passes (inbox every second)
     int inboxMessages = 300;  // FAULTS_INBOX_MESSAGES: received messages, offered a share per run
+    int leaseS = 5;  // FAULTS_LEASE_S: the gateways' [Lease] LeaseSec in the standby fault
+    int standbyKills = 20;  // FAULTS_STANDBY_KILLS: SIGKILLs of the lease's holder
+    int standbyMessages = 2000;  // FAULTS_STANDBY_MESSAGES: messages queued in the standby fault
 
     static FaultOptions FromEnvironment();
     QString Describe() const;

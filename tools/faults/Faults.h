@@ -24,3 +24,7 @@ Figures RunLongOutage(const QString& kind, const QString& folder, const FaultOpt
 // at the time-scaled waits, while messages keep coming.
 Figures RunFlakyProvider(const QString& folder, const FaultOptions& o);
 QStringList OutageKinds();
+// Two gateways (two program folders) on one database: the holder of the database's lease frozen
+// between two batches and between a mark and its request, then killed again and again with a
+// standby running; every message must reach the provider once (Standby.cpp).
+Figures RunStandbyFault(const QString& folder, const FaultOptions& o);

@@ -188,6 +188,22 @@ qint64 SchoolDb::Scalar(const QString& sql)
     return q.Step() ? q.Value(0).toLongLong() : 0;
 }
 
+QString SchoolDb::Text(const QString& sql)
+{
+    Statement q(m_db, sql);
+    return q.Step() ? q.Value(0).toString() : QString();
+}
+
+bool SchoolDb::WriteLockFree()
+{
+    sqlite3_busy_timeout(m_db, 0);
+    const bool free = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (free)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    return free;
+}
+
 QHash<qint64, int> SchoolDb::ReceivedCounts()
 {
     Statement q(m_db, "SELECT Web_ID, COUNT(*) FROM Sms_Received GROUP BY Web_ID");

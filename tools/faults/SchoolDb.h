@@ -42,6 +42,11 @@ public:
     void Queue(const Wave& wave, const QString& line, int tryMax);
     QList<MessageRow> Messages();
     qint64 Scalar(const QString& sql);
+    // The first column of the first row as text; empty without a row or for NULL.
+    QString Text(const QString& sql);
+    // Whether no other connection holds the write lock now (BEGIN IMMEDIATE succeeds at once;
+    // it is rolled back).
+    bool WriteLockFree();
     // How often the procedure Sms_AnalyzSMS stored each provider message ID (table Sms_Received).
     QHash<qint64, int> ReceivedCounts();
     // "ok", or the first lines of what PRAGMA integrity_check found.

@@ -1,20 +1,20 @@
 #pragma once
 // One fault's world: a scratch program folder with a copy of tessaly-service, its InitPrg.ini
 // and an embedded database of its own, the provider simulator on 127.0.0.1 (any free port), and
-// the gateway, started, killed and stopped by its PID only. The gateway's standard error goes to
-// gateway.log in the folder; its lock, temporary and configuration folders are the folder's own,
-// so the suite never meets a gateway the user runs.
+// the gateway (GatewayProcess), started, killed and stopped by its PID only. More program folders
+// may run gateways on the same database and simulator (AddGateway).
+#include "GatewayProcess.h"
 #include "RetrySettings.h"
 #include "SchoolDb.h"
 #include "common/ProviderSim.h"
 
-#include <QFile>
+#include <QByteArray>
 #include <QJsonObject>
-#include <QProcess>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // The dedicated line of every fault's database.
 inline const char* const kLine = "30001234";
@@ -35,34 +35,40 @@ public:
     SchoolDb& Db() { return *m_db; }
     ProviderSim& Sim() { return *m_sim; }
 
-    // Starts tessaly-service; `note` heads its part of gateway.log.
-    void StartGateway(const QString& note);
-    bool GatewayRunning() const;
-    qint64 GatewayPid() const;
-    // SIGKILL, and waits until it is gone.
-    void KillGateway();
-    // SIGTERM and up to 30 s for a clean end: the exit code, or -1 when it did not end by
-    // itself (then it is killed) or crashed.
-    int StopGateway();
-    // Whether the gateway started last has said that it runs (its start-up is over).
-    bool Serving();
-    // How many lines of gateway.log carry "[kind]" (error, balloon, ...).
-    int GatewayLines(const QString& kind) const;
+    // The gateway of the folder itself.
+    GatewayProcess& Gateway() { return *m_gateway; }
+    // A further program folder `name` inside the folder, whose gateway works on the same
+    // database and simulator with the same settings.
+    GatewayProcess& AddGateway(const QString& name);
+    // The provider address every gateway calls (the simulator's unless set), and sections
+    // appended to every InitPrg.ini (CRLF line ends); both rewrite the settings files.
+    void SetProviderHost(const QString& host);
+    void SetMoreSettings(const QByteArray& sections);
+
+    // The folder's own gateway (GatewayProcess).
+    void StartGateway(const QString& note) { m_gateway->Start(note); }
+    bool GatewayRunning() const { return m_gateway->Running(); }
+    qint64 GatewayPid() const { return m_gateway->Pid(); }
+    void KillGateway() { m_gateway->Kill(); }
+    int StopGateway() { return m_gateway->Stop(); }
+    bool Serving() { return m_gateway->Serving(); }
+    int GatewayLines(const QString& kind) const { return m_gateway->Lines(kind); }
     // Copies the simulator's request log into the folder (provider-requests.jsonl).
     void SaveProviderLog();
 
 private:
     void writeSettings();
-    void drainGatewayOutput();
+    QByteArray settings(const QString& databaseName) const;
 
     QString m_folder;
     int m_readSec;
     RetrySettings m_retry;
+    QString m_host;
+    QByteArray m_more;
     std::unique_ptr<ProviderSim> m_sim;
     std::unique_ptr<SchoolDb> m_db;
-    std::unique_ptr<QProcess> m_gateway;
-    QFile m_log;
-    qint64 m_startOffset = 0;  // where the last start's lines begin in gateway.log
+    std::unique_ptr<GatewayProcess> m_gateway;
+    std::vector<std::unique_ptr<GatewayProcess>> m_others;
 };
 
 // Lets the event loop run for `ms` (the gateway's output is collected meanwhile).

@@ -9,6 +9,8 @@
 //                                         malformed wsdl short) for 25 s, then back
 //   tessaly-faults long-outage KIND FOLDER  the same for 30 minutes, played time-scaled
 //   tessaly-faults flaky FOLDER           every other call of every operation fails for 10 minutes
+//   tessaly-faults standby FOLDER         two gateways on one database: the lease's holder frozen
+//                                         and killed with a standby running
 //   tessaly-faults table RESULT...        the table of the results; exit 1 when one failed
 //   tessaly-faults options                the knobs in force
 // A fault writes its files into FOLDER (which must not exist), its figures as one line to
@@ -28,7 +30,7 @@ int usage()
     std::fprintf(stderr,
         "usage: tessaly-faults kill|inbox|lock|disk FOLDER\n"
         "       tessaly-faults outage|long-outage KIND FOLDER   (KIND: %s)\n"
-        "       tessaly-faults flaky FOLDER\n"
+        "       tessaly-faults flaky|standby FOLDER\n"
         "       tessaly-faults table RESULT.tsv...\n"
         "       tessaly-faults options\n",
         qPrintable(OutageKinds().join(' ')));
@@ -78,7 +80,7 @@ int main(int argc, char** argv)
 
     const bool outage = args.value(0) == "outage" || args.value(0) == "long-outage";
     if (args.size() != (outage ? 3 : 2) ||
-        !QStringList {"kill", "inbox", "lock", "disk", "outage", "long-outage", "flaky"}.contains(args[0]))
+        !QStringList {"kill", "inbox", "lock", "disk", "outage", "long-outage", "flaky", "standby"}.contains(args[0]))
         return usage();
     const QString folder = args.last();
     const FaultOptions o = FaultOptions::FromEnvironment();
@@ -94,6 +96,8 @@ int main(int argc, char** argv)
             f = RunLongOutage(args[1], folder, o);
         else if (args[0] == "flaky")
             f = RunFlakyProvider(folder, o);
+        else if (args[0] == "standby")
+            f = RunStandbyFault(folder, o);
         else
             f = RunDatabaseFault(args[0], folder, o);
     } catch (const std::exception& e) {
