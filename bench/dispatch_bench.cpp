@@ -6,6 +6,9 @@
 // simulator's: the CPU time of each is printed apart.
 //
 //   ninja -C build dispatch_bench && build/bench/dispatch_bench [messages] [group size]
+//
+// To profile the pass alone: TESSALY_BENCH_PERF_CTL=<fifo> with perf started disabled on it,
+//   mkfifo /tmp/ctl && TESSALY_BENCH_PERF_CTL=/tmp/ctl perf record -D -1 --control fifo:/tmp/ctl -g build/bench/dispatch_bench
 #include "ProcessTimes.h"
 #include "app/TFrmMain.h"
 #include "app/TFrmSmsPromptSend_New.h"
@@ -21,6 +24,9 @@
 #include <QSqlQuery>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 void queueMessages(Gateway& g, int count, int groupSize)
@@ -44,6 +50,17 @@ void queueMessages(Gateway& g, int count, int groupSize)
         }
     }
     g.db.db().commit();
+}
+
+// Tells a perf started with --control fifo:<fifo> to count from here on ("enable") or no more.
+void tellProfiler(const char* command)
+{
+    static const int fd = [] {
+        const char* fifo = getenv("TESSALY_BENCH_PERF_CTL");
+        return fifo ? open(fifo, O_WRONLY) : -1;
+    }();
+    if (fd >= 0 && write(fd, command, strlen(command)) < 0)
+        std::perror("TESSALY_BENCH_PERF_CTL");
 }
 }
 
@@ -78,7 +95,9 @@ int main(int argc, char** argv)
     const double ownBefore = OwnCpuSeconds();
     QElapsedTimer clock;
     clock.start();
+    tellProfiler("enable\n");
     g.form->SendPendingMessages();
+    tellProfiler("disable\n");
     const qint64 elapsedMs = clock.elapsed();
     const double ownSeconds = OwnCpuSeconds() - ownBefore;
     const double simSeconds = ProcessCpuSeconds(g.sim.Pid()) - simBefore;
