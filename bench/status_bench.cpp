@@ -2,7 +2,7 @@
 // (so the grouped queries run), on an embedded database of 1,000,000 Sms_Sms rows spread over
 // 400 days, with the database file in the page cache: the process's CPU time for each request
 // (server threads, the status source's read and this process's client), and the wall time.
-// The same again without the index Sms_Sms_SendHour, to show what it saves.
+// The same again without the index Sms_Sms_State, to show what it saves.
 //
 //   ninja -C build status_bench && build/bench/status_bench [rows] [rounds]
 #include "common/EmbeddedDb.h"
@@ -155,8 +155,8 @@ int main(int argc, char** argv)
     StatusServer server(ParseStatusSettings(QStringLiteral("127.0.0.1:%1").arg(port), {}, {}, {}, {}));
     if (!server.Start())
         return 1;
-    measure("with Sms_Sms_SendHour", port, rounds);
-    db.exec(QStringLiteral("DROP INDEX Sms_Sms_SendHour"));
+    measure("with Sms_Sms_State", port, rounds);
+    db.exec(QStringLiteral("DROP INDEX Sms_Sms_State"));
     measure("without it", port, std::max(1, rounds / 2));
     return 0;
 }

@@ -44,10 +44,11 @@ CREATE TABLE Sms_Sms (
     LenSms          TEXT,
     User_Ref        INTEGER
 );
-CREATE INDEX Sms_Sms_FeedBack ON Sms_Sms (Send_FeedBack);
--- The status page counts the sent messages per hour of SendDate in the order of this index
--- (its expressions are those of the statement qrStatusSent), without sorting them.
-CREATE INDEX Sms_Sms_SendHour ON Sms_Sms (substr(SendDate, 1, 13), Send_FeedBack, Send_RefCode IS NULL);
+-- The one index of the messages: the dispatch lists code 0, the re-check code 10 and the
+-- delivery poll the newest of codes 2, 5 and 7 through it, and the status page counts each code's
+-- rows of a span of SendDate from it alone. A send changes these three columns twice (the mark
+-- and the outcome), so every index over them costs each message two moves: one index, not more.
+CREATE INDEX Sms_Sms_State ON Sms_Sms (Send_FeedBack, SendDate, Send_RefCode);
 
 -- Dedicated lines: one row per provider account of the school.
 CREATE TABLE Sms_SmsNumber (

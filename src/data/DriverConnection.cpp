@@ -1,6 +1,8 @@
 #include "data/DriverConnection.h"
 #include "data/EmbeddedFunctions.h"
+#include "data/EmbeddedIndexes.h"
 #include "util/Errors.h"
+#include "util/Log.h"
 #include "util/Paths.h"
 #include <QDir>
 #include <QFileInfo>
@@ -355,6 +357,8 @@ void OpenEmbeddedFile(QSqlDatabase& db, const QString& connectionName, const QSt
                 throw DatabaseError(
                     QStringLiteral("cannot open %1: %2").arg(target.Describe(), sqlErrorText(q.lastError())));
         }
+        if (!readOnly && !create && UpgradeEmbeddedIndexes(db))
+            Log::Info(QStringLiteral("%1: the messages' indexes brought up to date (Sms_Sms_State)").arg(target.Describe()));
     } catch (...) {
         db.close();
         throw;

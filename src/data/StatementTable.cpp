@@ -554,19 +554,33 @@ DELETE FROM Tessaly_CreditHistory WHERE At < DATEADD('day', -400, GETDATE()))sql
 // Sent messages (every code but 0) from the hour of Ar_From to before the hour of Ar_To,
 // counted per hour of SendDate,
 // send state code and whether the row holds no provider message ID (code 6 is a delivery
-// failure with one, a send the provider never received without). The embedded dialect's
-// expressions are those of the index Sms_Sms_SendHour, which the count then reads in order.
+// failure with one, a send the provider never received without). The embedded dialect reads
+// the index Sms_Sms_State (Send_FeedBack, SendDate, Send_RefCode) alone: the codes other than 0
+// are found one index step each (Codes), then each code's rows of the span are one range of the
+// index. A text compares with the hour of Ar_From as its first 13 characters do.
 {"qrStatusSent", K::Query, "Ar_From datetime, Ar_To datetime", "Hour text(13), Send_FeedBack int, NoRef int, Cnt int",
  R"sql(SELECT CONVERT(char(13), SendDate, 120) AS Hour, Send_FeedBack,
        CASE WHEN Send_RefCode IS NULL THEN 1 ELSE 0 END AS NoRef, COUNT(*) AS Cnt
 FROM Sms_Sms
 WHERE SendDate >= :Ar_From AND SendDate < :Ar_To AND Send_FeedBack <> 0
 GROUP BY CONVERT(char(13), SendDate, 120), Send_FeedBack, CASE WHEN Send_RefCode IS NULL THEN 1 ELSE 0 END)sql",
- R"sql(SELECT substr(SendDate, 1, 13) AS Hour, Send_FeedBack, Send_RefCode IS NULL AS NoRef, COUNT(*) AS Cnt
-FROM Sms_Sms
-WHERE substr(SendDate, 1, 13) >= substr(:Ar_From, 1, 13) AND substr(SendDate, 1, 13) < substr(:Ar_To, 1, 13)
-  AND Send_FeedBack <> 0
-GROUP BY substr(SendDate, 1, 13), Send_FeedBack, Send_RefCode IS NULL)sql", 15},
+ R"sql(WITH RECURSIVE Above(Code) AS (
+    SELECT MIN(Send_FeedBack) FROM Sms_Sms WHERE Send_FeedBack > 0
+    UNION ALL
+    SELECT (SELECT MIN(Send_FeedBack) FROM Sms_Sms WHERE Send_FeedBack > Above.Code) FROM Above
+    WHERE Above.Code IS NOT NULL),
+Below(Code) AS (
+    SELECT MAX(Send_FeedBack) FROM Sms_Sms WHERE Send_FeedBack < 0
+    UNION ALL
+    SELECT (SELECT MAX(Send_FeedBack) FROM Sms_Sms WHERE Send_FeedBack < Below.Code) FROM Below
+    WHERE Below.Code IS NOT NULL),
+Codes(Code) AS (
+    SELECT Code FROM Above WHERE Code IS NOT NULL UNION ALL SELECT Code FROM Below WHERE Code IS NOT NULL)
+SELECT substr(s.SendDate, 1, 13) AS Hour, s.Send_FeedBack, s.Send_RefCode IS NULL AS NoRef, COUNT(*) AS Cnt
+FROM Codes CROSS JOIN Sms_Sms s
+WHERE s.Send_FeedBack = Codes.Code
+  AND s.SendDate >= substr(:Ar_From, 1, 13) AND s.SendDate < substr(:Ar_To, 1, 13)
+GROUP BY substr(s.SendDate, 1, 13), s.Send_FeedBack, s.Send_RefCode IS NULL)sql", 15},
 
 // Queued messages (code 0) whose send time lies from Ar_From on, counted per hour of AutoSendDate.
 {"qrStatusQueued", K::Query, "Ar_From datetime", "Hour text(13), Cnt int",
