@@ -5,77 +5,10 @@
 #include <QDateTime>
 #include <QTimeZone>
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 namespace {
 
 const char* const kXsiNs = "http://www.w3.org/2001/XMLSchema-instance";
-const char* const kXsdNs = "http://www.w3.org/2001/XMLSchema";
-
-// The length of the XML 1.0 character at text[i] (1 or 2 code units), 0 when XML cannot carry it.
-int xmlCharAt(const QString& text, qsizetype i)
-{
-    const char16_t c = text[i].unicode();
-    if (QChar::isHighSurrogate(c))
-        return i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()) ? 2 : 0;
-    if (QChar::isLowSurrogate(c) || c == 0xFFFE || c == 0xFFFF)
-        return 0;
-    return c >= 0x20 || c == 0x9 || c == 0xA || c == 0xD ? 1 : 0;
-}
-
-void writeText(QXmlStreamWriter& w, const QString& text)
-{
-    qsizetype run = 0;
-    const auto flush = [&](qsizetype end) {
-        if (end > run)
-            w.writeCharacters(text.mid(run, end - run));
-    };
-    for (qsizetype i = 0; i < text.size();) {
-        const int n = xmlCharAt(text, i);
-        if (n == 0 || text[i] == QLatin1Char('\r')) {
-            flush(i);
-            if (n != 0)
-                w.writeEntityReference(QStringLiteral("#xD"));
-            i += 1;
-            run = i;
-            continue;
-        }
-        i += n;
-    }
-    flush(text.size());
-}
-
-void writeNode(QXmlStreamWriter& w, const SoapNode& n, const QString& ns, bool declareNs)
-{
-    w.writeStartElement(n.name);
-    if (declareNs && !ns.isEmpty())
-        w.writeDefaultNamespace(ns);
-    if (n.nil)
-        w.writeAttribute(kXsiNs, "nil", "true");
-    if (!n.text.isEmpty())
-        writeText(w, n.text);
-    for (const SoapNode& c : n.children)
-        writeNode(w, c, ns, false);
-    w.writeEndElement();
-}
-
-void startEnvelope(QXmlStreamWriter& w)
-{
-    w.setAutoFormatting(false);
-    w.writeStartDocument();
-    w.writeNamespace(kSoapEnvelopeNs, "soap");
-    w.writeNamespace(kXsiNs, "xsi");
-    w.writeNamespace(kXsdNs, "xsd");
-    w.writeStartElement(kSoapEnvelopeNs, "Envelope");
-    w.writeStartElement(kSoapEnvelopeNs, "Body");
-}
-
-void endEnvelope(QXmlStreamWriter& w)
-{
-    w.writeEndElement();  // Body
-    w.writeEndElement();  // Envelope
-    w.writeEndDocument();
-}
 
 bool carriesDtd(const QByteArray& xml)
 {
@@ -159,41 +92,6 @@ SoapNode& SoapNode::AddNode(const SoapNode& child)
 {
     children.append(child);
     return *this;
-}
-
-QByteArray WriteSoapEnvelope(const SoapNode& body, const QString& ns)
-{
-    QByteArray out;
-    QXmlStreamWriter w(&out);
-    startEnvelope(w);
-    writeNode(w, body, ns, true);
-    endEnvelope(w);
-    return out;
-}
-
-bool XmlCannotCarry(const QString& text)
-{
-    for (qsizetype i = 0; i < text.size();) {
-        const int n = xmlCharAt(text, i);
-        if (n == 0)
-            return true;
-        i += n;
-    }
-    return false;
-}
-
-QByteArray WriteSoapFault(const QString& faultCode, const QString& faultString)
-{
-    QByteArray out;
-    QXmlStreamWriter w(&out);
-    startEnvelope(w);
-    w.writeStartElement(kSoapEnvelopeNs, "Fault");
-    w.writeTextElement("faultcode", faultCode);
-    w.writeTextElement("faultstring", faultString);
-    w.writeEmptyElement("detail");
-    w.writeEndElement();
-    endEnvelope(w);
-    return out;
 }
 
 SoapNode ReadXmlTree(const QByteArray& xml)
