@@ -4,7 +4,10 @@
 
 #include <QDateTime>
 #include <QTimeZone>
+#include <QVarLengthArray>
 #include <QXmlStreamReader>
+
+#include <algorithm>
 
 namespace {
 
@@ -14,6 +17,15 @@ bool carriesDtd(const QByteArray& xml)
 {
     // A quick look before parsing; the reader below refuses a DTD token as well.
     return xml.contains("<!DOCTYPE") || xml.contains("<!doctype") || xml.contains("<!ENTITY");
+}
+
+// Element names and namespaces repeat (every item of an array has the same name, every element
+// of a body the same namespace): the last one read is kept and shared by the elements after it.
+const QString& shared(QString& last, QStringView read)
+{
+    if (last != read)
+        last = read.toString();
+    return last;
 }
 
 QString shortened(const QString& text)
@@ -99,8 +111,12 @@ SoapNode ReadXmlTree(const QByteArray& xml)
     if (carriesDtd(xml))
         throw ProviderCallError("the XML carries a document type or entity declaration; refused");
     QXmlStreamReader r(xml);
-    QList<SoapNode> stack;
-    std::optional<SoapNode> root;
+    SoapNode root;
+    bool rootRead = false;
+    // The open elements, innermost last. Each is the last child of the one before it and only
+    // the innermost gains children, so none of them moves while it is open.
+    QVarLengthArray<SoapNode*, 16> open;
+    QString name, ns;
     while (!r.atEnd()) {
         switch (r.readNext()) {
         case QXmlStreamReader::DTD:
@@ -108,27 +124,27 @@ SoapNode ReadXmlTree(const QByteArray& xml)
         case QXmlStreamReader::EntityReference:
             throw ProviderCallError(QString("the XML refers to entity '%1'; refused").arg(r.name()));
         case QXmlStreamReader::StartElement: {
-            SoapNode n(r.name().toString());
-            n.ns = r.namespaceUri().toString();
-            const QStringView nil = r.attributes().value(kXsiNs, "nil");
-            n.nil = nil == QLatin1String("true") || nil == QLatin1String("1");
-            for (const QXmlStreamAttribute& a : r.attributes())
-                n.attributes.append({a.name().toString(), a.value().toString()});
-            stack.append(n);
+            SoapNode* n = open.isEmpty() ? &(root = SoapNode()) : &open.last()->children.emplaceBack();
+            rootRead = true;
+            n->name = shared(name, r.name());
+            n->ns = shared(ns, r.namespaceUri());
+            const QXmlStreamAttributes attributes = r.attributes();  // const: iterating does not copy it
+            for (const QXmlStreamAttribute& a : attributes) {
+                n->attributes.append({a.name().toString(), a.value().toString()});
+                if (a.namespaceUri() == QLatin1StringView(kXsiNs) && a.name() == QLatin1StringView("nil"))
+                    n->nil = a.value() == QLatin1StringView("true") || a.value() == QLatin1StringView("1");
+            }
+            open.append(n);
             break;
         }
         case QXmlStreamReader::Characters:
-            if (!stack.isEmpty())
-                stack.last().text += r.text();
+            if (!open.isEmpty())
+                open.last()->text += r.text();
             break;
-        case QXmlStreamReader::EndElement: {
-            SoapNode n = stack.takeLast();
-            if (stack.isEmpty())
-                root = n;
-            else
-                stack.last().children.append(n);
+        case QXmlStreamReader::EndElement:
+            if (!open.isEmpty())
+                open.removeLast();
             break;
-        }
         default: break;
         }
     }
@@ -137,22 +153,23 @@ SoapNode ReadXmlTree(const QByteArray& xml)
                                     .arg(r.lineNumber())
                                     .arg(r.columnNumber())
                                     .arg(r.errorString()));
-    if (!root)
+    if (!rootRead)
         throw ProviderCallError("no XML element found");
-    return *root;
+    return root;
 }
 
 SoapNode ReadSoapEnvelope(const QByteArray& xml)
 {
-    const SoapNode env = ReadXmlTree(xml);
-    if (env.name != "Envelope")
+    SoapNode env = ReadXmlTree(xml);
+    if (env.name != QLatin1StringView("Envelope"))
         throw ProviderCallError(QString("not a SOAP envelope (root element '%1')").arg(env.name));
-    const SoapNode* body = env.Child("Body");
-    if (!body)
+    const auto body = std::find_if(env.children.begin(), env.children.end(),
+        [](const SoapNode& c) { return c.name == QLatin1StringView("Body"); });
+    if (body == env.children.end())
         throw ProviderCallError("the SOAP envelope has no Body");
     if (body->children.isEmpty())
         throw ProviderCallError("the SOAP Body is empty");
-    return body->children.first();
+    return std::move(body->children.first());
 }
 
 bool IsSoapFault(const SoapNode& bodyElement)
