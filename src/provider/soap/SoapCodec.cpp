@@ -58,7 +58,7 @@ QString SoapNode::Attribute(const QString& localName) const
 
 SoapNode& SoapNode::AddText(const QString& wireName, const QString& value)
 {
-    children.append(SoapNode(wireName, value));
+    children.emplaceBack(wireName, value);
     return *this;
 }
 
@@ -84,19 +84,21 @@ SoapNode& SoapNode::AddDateTime(const QString& wireName, const QDateTime& value)
 
 SoapNode& SoapNode::AddStringArray(const QString& wireName, const QStringList& items)
 {
-    SoapNode a(wireName);
+    SoapNode& a = children.emplaceBack(wireName);
+    a.children.reserve(items.size());
+    const QString item = QStringLiteral("string");
     for (const QString& s : items)
-        a.AddText("string", s);
-    children.append(a);
+        a.children.emplaceBack(item, s);
     return *this;
 }
 
 SoapNode& SoapNode::AddLongArray(const QString& wireName, const QList<qint64>& items)
 {
-    SoapNode a(wireName);
+    SoapNode& a = children.emplaceBack(wireName);
+    a.children.reserve(items.size());
+    const QString item = QStringLiteral("long");
     for (qint64 v : items)
-        a.AddLong("long", v);
-    children.append(a);
+        a.children.emplaceBack(item, QString::number(v));
     return *this;
 }
 
