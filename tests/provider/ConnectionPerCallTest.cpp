@@ -2,6 +2,7 @@
 // and however the server offers to keep its connections: a request the server read and then
 // dropped is never sent a second time. And a call started from the wait pump while another call
 // of the same thread runs is an exchange of its own.
+#include "common/FreePort.h"
 #include "provider/HttpClient.h"
 #include "util/Errors.h"
 #include "util/WaitPump.h"
@@ -11,7 +12,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -37,15 +37,8 @@ class KeepAliveServer {
 public:
     explicit KeepAliveServer(std::function<Reply(int request)> reply) : m_reply(std::move(reply))
     {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        EXPECT_EQ(::listen(m_fd, 8), 0);
-        socklen_t len = sizeof a;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
-        m_port = ntohs(a.sin_port);
+        m_fd = ListenOnLoopback(m_port);
+        EXPECT_GE(m_fd, 0) << "cannot listen on 127.0.0.1";
         m_acceptor = std::thread([this] {
             for (int c; (c = ::accept(m_fd, nullptr, nullptr)) >= 0;) {
                 std::lock_guard<std::mutex> g(m_lock);
