@@ -27,6 +27,13 @@ int xmlCharAt(QStringView text, qsizetype i)
     return c >= 0x20 || c == 0x9 || c == 0xA || c == 0xD ? 1 : 0;
 }
 
+template<qsizetype N>
+char* copy(char* p, const char (&literal)[N])
+{
+    std::memcpy(p, literal, N - 1);
+    return p + N - 1;
+}
+
 // The bytes written so far and room for more: each piece asks for the most it can take
 // beforehand, so the characters themselves go straight into the buffer.
 class EnvelopeBytes {
@@ -46,8 +53,7 @@ public:
     void Put(const char (&literal)[N])
     {
         Room(N - 1);
-        std::memcpy(m_p, literal, N - 1);
-        m_p += N - 1;
+        m_p = copy(m_p, literal);
     }
     // `text` in UTF-8 as character data (or an attribute value): &, <, > and " as entity
     // references, a carriage return as a character reference (a reader would turn a raw one
@@ -70,7 +76,6 @@ private:
         m_p = m_bytes.data() + used;
         m_end = m_bytes.data() + m_bytes.size();
     }
-    void putReference(char16_t c);
 
     QByteArray m_bytes;
     char* m_p;
@@ -89,29 +94,30 @@ constexpr std::array<Ascii, 128> kAscii = [] {
     return t;
 }();
 
-void EnvelopeBytes::putReference(char16_t c)
+char* putReference(char* p, char16_t c)
 {
     switch (c) {
-    case '&': Put("&amp;"); break;
-    case '<': Put("&lt;"); break;
-    case '>': Put("&gt;"); break;
-    case '"': Put("&quot;"); break;
-    default: Put("&#xD;"); break;
+    case '&': return copy(p, "&amp;");
+    case '<': return copy(p, "&lt;");
+    case '>': return copy(p, "&gt;");
+    case '"': return copy(p, "&quot;");
+    default: return copy(p, "&#xD;");
     }
 }
 
 void EnvelopeBytes::PutText(QStringView text)
 {
     Room(text.size() * 6);  // the longest form of one UTF-16 unit: "&quot;"
+    char* p = m_p;  // a local: stores through it cannot change it
     for (qsizetype i = 0; i < text.size();) {
         const char16_t u = text[i].unicode();
         if (u < 0x80) {
             i += 1;
             const Ascii kind = kAscii[u];
             if (kind == Ascii::Copy)
-                *m_p++ = char(u);
+                *p++ = char(u);
             else if (kind == Ascii::Reference)
-                putReference(u);
+                p = putReference(p, u);
             continue;
         }
         const int units = xmlCharAt(text, i);
@@ -122,19 +128,20 @@ void EnvelopeBytes::PutText(QStringView text)
         const char32_t c = units == 2 ? QChar::surrogateToUcs4(u, text[i + 1].unicode()) : u;
         i += units;
         if (c < 0x800) {
-            *m_p++ = char(0xC0 | (c >> 6));
-            *m_p++ = char(0x80 | (c & 0x3F));
+            *p++ = char(0xC0 | (c >> 6));
+            *p++ = char(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
-            *m_p++ = char(0xE0 | (c >> 12));
-            *m_p++ = char(0x80 | ((c >> 6) & 0x3F));
-            *m_p++ = char(0x80 | (c & 0x3F));
+            *p++ = char(0xE0 | (c >> 12));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
+            *p++ = char(0x80 | (c & 0x3F));
         } else {
-            *m_p++ = char(0xF0 | (c >> 18));
-            *m_p++ = char(0x80 | ((c >> 12) & 0x3F));
-            *m_p++ = char(0x80 | ((c >> 6) & 0x3F));
-            *m_p++ = char(0x80 | (c & 0x3F));
+            *p++ = char(0xF0 | (c >> 18));
+            *p++ = char(0x80 | ((c >> 12) & 0x3F));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
+            *p++ = char(0x80 | (c & 0x3F));
         }
     }
+    m_p = p;
 }
 
 // The element with its text and children; `ns` (when not empty) declared as its default
