@@ -1,6 +1,7 @@
 #include "provider/HttpClient.h"
 
 #include "provider/CurlDefaults.h"
+#include "provider/ExchangeHandles.h"
 #include "util/Errors.h"
 #include "util/StopRequest.h"
 #include "util/WaitPump.h"
@@ -114,14 +115,8 @@ ProviderCallError::Reason reasonOf(CURLcode rc)
     }
 }
 
-struct CurlDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
 struct SlistDeleter {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-struct MultiDeleter {
-    void operator()(CURLM* m) const { curl_multi_cleanup(m); }
 };
 
 // A call that has lasted this long lets the window answer its operator between its waits.
@@ -131,12 +126,8 @@ constexpr int kPumpEveryMs = 50;
 // Runs the exchange to its end. Between waits for the network, the stop request ends it at
 // once, and a call that lasts runs the program's wait pump, so the operator can still reach the
 // exit menu while a provider never answers.
-CURLcode runExchange(CURL* c, Exchange& exchange)
+CURLcode runExchange(CURLM* m, CURL* c, Exchange& exchange)
 {
-    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
-    if (!multi)
-        return CURLE_OUT_OF_MEMORY;
-    CURLM* m = multi.get();
     if (curl_multi_add_handle(m, c) != CURLM_OK)
         return CURLE_FAILED_INIT;
     CURLcode result = CURLE_OK;
@@ -181,10 +172,10 @@ QString AddressForMessages(const QString& url)
 HttpResponse PerformHttp(const HttpRequest& request)
 {
     EnsureCurlInitialised();
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl)
+    const ExchangeHandles handles;
+    if (!handles.Usable())
         throw ProviderCallError("the HTTP client could not be initialised");
-    CURL* c = curl.get();
+    CURL* c = handles.Easy();
 
     const QByteArray url = request.url.toUtf8();
     const QByteArray agent = request.userAgent.toUtf8();
@@ -202,6 +193,13 @@ HttpResponse PerformHttp(const HttpRequest& request)
 
     ApplyCurlDefaults(c, url.constData(), errorText);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    // Every exchange on a connection of its own, closed when it ends (only the handles are kept).
+    // On a kept connection that the server drops after reading the request, libcurl sends the
+    // request again on a new one: a SendMessage sent twice is an SMS sent twice.
+    curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
+    // Names resolved for each exchange, as with handles of its own.
+    curl_easy_setopt(c, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
     curl_easy_setopt(c, CURLOPT_USERAGENT, agent.constData());
     Exchange exchange {c, request, response, {}, {}, 0, 0, {}};
     exchange.sinceStart.start();
@@ -232,7 +230,7 @@ HttpResponse PerformHttp(const HttpRequest& request)
         throw ProviderCallError(QString("HTTP %1 %2 not started: the program is stopping")
                                     .arg(request.post ? "POST to" : "GET of", AddressForMessages(request.url)));
 
-    const CURLcode rc = runExchange(c, exchange);
+    const CURLcode rc = runExchange(handles.Multi(), c, exchange);
     if (rc != CURLE_OK) {
         const QString reason = !exchange.abortReason.isEmpty() ? exchange.abortReason
             : errorText[0]                                     ? QString::fromUtf8(errorText)

@@ -107,4 +107,26 @@ TEST_F(ProxyCalls, EmptyProxyFollowsEnvironmentWithoutCredentials)
     }
 }
 
+// One thread's calls one after the other: each goes the way its own settings say, and the
+// credentials of an earlier call are not offered by a later one.
+TEST_F(ProxyCalls, EachCallTakesOnlyItsOwnSettings)
+{
+    session.ApplyProxy(settings(1));
+    EXPECT_EQ(session.Box().GetMessageID("u", "p", 1), "77");
+    session.ApplyProxy(settings(0));
+    EXPECT_EQ(session.Box().GetMessageID("u", "p", 1), "77");
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3u) << "the description and two calls";
+    EXPECT_TRUE(viaProxy(requests[0]));
+    EXPECT_TRUE(viaProxy(requests[1]));
+    EXPECT_FALSE(viaProxy(requests[2]));
+
+    // The environment's proxy asks for credentials that this call has none of: it refuses the
+    // call (a 407, or the connection reset while the request goes out) and nothing reaches the
+    // server.
+    EnvGuard env("http_proxy", "http://127.0.0.1:" + proxyPort().toUtf8());
+    EXPECT_THROW(session.Box().GetMessageID("u", "p", 1), ProviderCallError);
+    EXPECT_EQ(server.Requests().size(), 3u);
+}
+
 }  // namespace

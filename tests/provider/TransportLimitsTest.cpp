@@ -1,6 +1,7 @@
 // The limits of one HTTP exchange: the program's stop request ends a call that never gets an
 // answer, the send and receive time-outs bound each wait, not the sum of a whole exchange, and
 // an exchange goes nowhere but to the http or https address it was given.
+#include "common/FreePort.h"
 #include "provider/HttpClient.h"
 #include "util/Errors.h"
 #include "util/StopRequest.h"
@@ -10,7 +11,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -28,15 +28,8 @@ class RawServer {
 public:
     explicit RawServer(std::function<void(int fd)> serve = {})
     {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        EXPECT_EQ(::listen(m_fd, 8), 0);
-        socklen_t len = sizeof a;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
-        m_port = ntohs(a.sin_port);
+        m_fd = ListenOnLoopback(m_port);
+        EXPECT_GE(m_fd, 0) << "cannot listen on 127.0.0.1";
         if (serve)
             m_thread = std::thread([this, serve] {
                 const int c = ::accept(m_fd, nullptr, nullptr);

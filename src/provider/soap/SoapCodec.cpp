@@ -4,83 +4,28 @@
 
 #include <QDateTime>
 #include <QTimeZone>
+#include <QVarLengthArray>
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
+
+#include <algorithm>
 
 namespace {
 
 const char* const kXsiNs = "http://www.w3.org/2001/XMLSchema-instance";
-const char* const kXsdNs = "http://www.w3.org/2001/XMLSchema";
-
-// The length of the XML 1.0 character at text[i] (1 or 2 code units), 0 when XML cannot carry it.
-int xmlCharAt(const QString& text, qsizetype i)
-{
-    const char16_t c = text[i].unicode();
-    if (QChar::isHighSurrogate(c))
-        return i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()) ? 2 : 0;
-    if (QChar::isLowSurrogate(c) || c == 0xFFFE || c == 0xFFFF)
-        return 0;
-    return c >= 0x20 || c == 0x9 || c == 0xA || c == 0xD ? 1 : 0;
-}
-
-void writeText(QXmlStreamWriter& w, const QString& text)
-{
-    qsizetype run = 0;
-    const auto flush = [&](qsizetype end) {
-        if (end > run)
-            w.writeCharacters(text.mid(run, end - run));
-    };
-    for (qsizetype i = 0; i < text.size();) {
-        const int n = xmlCharAt(text, i);
-        if (n == 0 || text[i] == QLatin1Char('\r')) {
-            flush(i);
-            if (n != 0)
-                w.writeEntityReference(QStringLiteral("#xD"));
-            i += 1;
-            run = i;
-            continue;
-        }
-        i += n;
-    }
-    flush(text.size());
-}
-
-void writeNode(QXmlStreamWriter& w, const SoapNode& n, const QString& ns, bool declareNs)
-{
-    w.writeStartElement(n.name);
-    if (declareNs && !ns.isEmpty())
-        w.writeDefaultNamespace(ns);
-    if (n.nil)
-        w.writeAttribute(kXsiNs, "nil", "true");
-    if (!n.text.isEmpty())
-        writeText(w, n.text);
-    for (const SoapNode& c : n.children)
-        writeNode(w, c, ns, false);
-    w.writeEndElement();
-}
-
-void startEnvelope(QXmlStreamWriter& w)
-{
-    w.setAutoFormatting(false);
-    w.writeStartDocument();
-    w.writeNamespace(kSoapEnvelopeNs, "soap");
-    w.writeNamespace(kXsiNs, "xsi");
-    w.writeNamespace(kXsdNs, "xsd");
-    w.writeStartElement(kSoapEnvelopeNs, "Envelope");
-    w.writeStartElement(kSoapEnvelopeNs, "Body");
-}
-
-void endEnvelope(QXmlStreamWriter& w)
-{
-    w.writeEndElement();  // Body
-    w.writeEndElement();  // Envelope
-    w.writeEndDocument();
-}
 
 bool carriesDtd(const QByteArray& xml)
 {
     // A quick look before parsing; the reader below refuses a DTD token as well.
     return xml.contains("<!DOCTYPE") || xml.contains("<!doctype") || xml.contains("<!ENTITY");
+}
+
+// Element names and namespaces repeat (every item of an array has the same name, every element
+// of a body the same namespace): the last one read is kept and shared by the elements after it.
+const QString& shared(QString& last, QStringView read)
+{
+    if (last != read)
+        last = read.toString();
+    return last;
 }
 
 QString shortened(const QString& text)
@@ -113,7 +58,7 @@ QString SoapNode::Attribute(const QString& localName) const
 
 SoapNode& SoapNode::AddText(const QString& wireName, const QString& value)
 {
-    children.append(SoapNode(wireName, value));
+    children.emplaceBack(wireName, value);
     return *this;
 }
 
@@ -139,19 +84,21 @@ SoapNode& SoapNode::AddDateTime(const QString& wireName, const QDateTime& value)
 
 SoapNode& SoapNode::AddStringArray(const QString& wireName, const QStringList& items)
 {
-    SoapNode a(wireName);
+    SoapNode& a = children.emplaceBack(wireName);
+    a.children.reserve(items.size());
+    const QString item = QStringLiteral("string");
     for (const QString& s : items)
-        a.AddText("string", s);
-    children.append(a);
+        a.children.emplaceBack(item, s);
     return *this;
 }
 
 SoapNode& SoapNode::AddLongArray(const QString& wireName, const QList<qint64>& items)
 {
-    SoapNode a(wireName);
+    SoapNode& a = children.emplaceBack(wireName);
+    a.children.reserve(items.size());
+    const QString item = QStringLiteral("long");
     for (qint64 v : items)
-        a.AddLong("long", v);
-    children.append(a);
+        a.children.emplaceBack(item, QString::number(v));
     return *this;
 }
 
@@ -161,48 +108,17 @@ SoapNode& SoapNode::AddNode(const SoapNode& child)
     return *this;
 }
 
-QByteArray WriteSoapEnvelope(const SoapNode& body, const QString& ns)
-{
-    QByteArray out;
-    QXmlStreamWriter w(&out);
-    startEnvelope(w);
-    writeNode(w, body, ns, true);
-    endEnvelope(w);
-    return out;
-}
-
-bool XmlCannotCarry(const QString& text)
-{
-    for (qsizetype i = 0; i < text.size();) {
-        const int n = xmlCharAt(text, i);
-        if (n == 0)
-            return true;
-        i += n;
-    }
-    return false;
-}
-
-QByteArray WriteSoapFault(const QString& faultCode, const QString& faultString)
-{
-    QByteArray out;
-    QXmlStreamWriter w(&out);
-    startEnvelope(w);
-    w.writeStartElement(kSoapEnvelopeNs, "Fault");
-    w.writeTextElement("faultcode", faultCode);
-    w.writeTextElement("faultstring", faultString);
-    w.writeEmptyElement("detail");
-    w.writeEndElement();
-    endEnvelope(w);
-    return out;
-}
-
 SoapNode ReadXmlTree(const QByteArray& xml)
 {
     if (carriesDtd(xml))
         throw ProviderCallError("the XML carries a document type or entity declaration; refused");
     QXmlStreamReader r(xml);
-    QList<SoapNode> stack;
-    std::optional<SoapNode> root;
+    SoapNode root;
+    bool rootRead = false;
+    // The open elements, innermost last. Each is the last child of the one before it and only
+    // the innermost gains children, so none of them moves while it is open.
+    QVarLengthArray<SoapNode*, 16> open;
+    QString name, ns;
     while (!r.atEnd()) {
         switch (r.readNext()) {
         case QXmlStreamReader::DTD:
@@ -210,27 +126,27 @@ SoapNode ReadXmlTree(const QByteArray& xml)
         case QXmlStreamReader::EntityReference:
             throw ProviderCallError(QString("the XML refers to entity '%1'; refused").arg(r.name()));
         case QXmlStreamReader::StartElement: {
-            SoapNode n(r.name().toString());
-            n.ns = r.namespaceUri().toString();
-            const QStringView nil = r.attributes().value(kXsiNs, "nil");
-            n.nil = nil == QLatin1String("true") || nil == QLatin1String("1");
-            for (const QXmlStreamAttribute& a : r.attributes())
-                n.attributes.append({a.name().toString(), a.value().toString()});
-            stack.append(n);
+            SoapNode* n = open.isEmpty() ? &(root = SoapNode()) : &open.last()->children.emplaceBack();
+            rootRead = true;
+            n->name = shared(name, r.name());
+            n->ns = shared(ns, r.namespaceUri());
+            const QXmlStreamAttributes attributes = r.attributes();  // const: iterating does not copy it
+            for (const QXmlStreamAttribute& a : attributes) {
+                n->attributes.append({a.name().toString(), a.value().toString()});
+                if (a.namespaceUri() == QLatin1StringView(kXsiNs) && a.name() == QLatin1StringView("nil"))
+                    n->nil = a.value() == QLatin1StringView("true") || a.value() == QLatin1StringView("1");
+            }
+            open.append(n);
             break;
         }
         case QXmlStreamReader::Characters:
-            if (!stack.isEmpty())
-                stack.last().text += r.text();
+            if (!open.isEmpty())
+                open.last()->text += r.text();
             break;
-        case QXmlStreamReader::EndElement: {
-            SoapNode n = stack.takeLast();
-            if (stack.isEmpty())
-                root = n;
-            else
-                stack.last().children.append(n);
+        case QXmlStreamReader::EndElement:
+            if (!open.isEmpty())
+                open.removeLast();
             break;
-        }
         default: break;
         }
     }
@@ -239,22 +155,23 @@ SoapNode ReadXmlTree(const QByteArray& xml)
                                     .arg(r.lineNumber())
                                     .arg(r.columnNumber())
                                     .arg(r.errorString()));
-    if (!root)
+    if (!rootRead)
         throw ProviderCallError("no XML element found");
-    return *root;
+    return root;
 }
 
 SoapNode ReadSoapEnvelope(const QByteArray& xml)
 {
-    const SoapNode env = ReadXmlTree(xml);
-    if (env.name != "Envelope")
+    SoapNode env = ReadXmlTree(xml);
+    if (env.name != QLatin1StringView("Envelope"))
         throw ProviderCallError(QString("not a SOAP envelope (root element '%1')").arg(env.name));
-    const SoapNode* body = env.Child("Body");
-    if (!body)
+    const auto body = std::find_if(env.children.begin(), env.children.end(),
+        [](const SoapNode& c) { return c.name == QLatin1StringView("Body"); });
+    if (body == env.children.end())
         throw ProviderCallError("the SOAP envelope has no Body");
     if (body->children.isEmpty())
         throw ProviderCallError("the SOAP Body is empty");
-    return body->children.first();
+    return std::move(body->children.first());
 }
 
 bool IsSoapFault(const SoapNode& bodyElement)

@@ -1,5 +1,5 @@
 #pragma once
-// SOAP 1.1 document/literal envelopes, written with QXmlStreamWriter and read with
+// SOAP 1.1 document/literal envelopes, written straight into UTF-8 and read with
 // QXmlStreamReader into a small element tree. Used by the service bindings (requests out,
 // answers in) and by the provider simulator (requests in, answers out).
 #include <QList>
