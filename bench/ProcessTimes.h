@@ -21,6 +21,14 @@ inline double ProcessCpuSeconds(qint64 pid)
     return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
+// This process's CPU seconds in its own code and libraries (user) and in the kernel (system).
+inline double OwnUserSeconds()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec) + double(u.ru_utime.tv_usec) / 1e6;
+}
+
 inline double OwnCpuSeconds()
 {
     rusage u {};

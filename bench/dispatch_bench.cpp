@@ -93,6 +93,7 @@ int main(int argc, char** argv)
     const qint64 statementsBefore = TStatement::TotalExecutions;
     const double simBefore = ProcessCpuSeconds(g.sim.Pid());
     const double ownBefore = OwnCpuSeconds();
+    const double userBefore = OwnUserSeconds();
     QElapsedTimer clock;
     clock.start();
     tellProfiler("enable\n");
@@ -100,6 +101,7 @@ int main(int argc, char** argv)
     tellProfiler("disable\n");
     const qint64 elapsedMs = clock.elapsed();
     const double ownSeconds = OwnCpuSeconds() - ownBefore;
+    const double userSeconds = OwnUserSeconds() - userBefore;
     const double simSeconds = ProcessCpuSeconds(g.sim.Pid()) - simBefore;
     const qint64 statements = TStatement::TotalExecutions - statementsBefore;
 
@@ -123,6 +125,7 @@ int main(int argc, char** argv)
     std::printf("statements per message    %.3f (%lld named statements)\n", double(statements) / count, statements);
     std::printf("gateway CPU               %.3f s (%.0f messages per CPU second)\n", ownSeconds,
         ownSeconds > 0 ? count / ownSeconds : 0.0);
+    std::printf("  of which system         %.3f s (the kernel: network, files, memory)\n", ownSeconds - userSeconds);
     std::printf("simulator CPU             %.3f s\n", simSeconds);
     // The pass is serial (the gateway waits for each call), so on an otherwise idle machine
     // its time is about the two processes' CPU time; on a loaded one the wall time is longer.

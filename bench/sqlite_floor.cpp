@@ -86,6 +86,11 @@ int main(int argc, char** argv)
         getrusage(RUSAGE_SELF, &u);
         return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
     };
+    auto systemSeconds = [] {
+        rusage u {};
+        getrusage(RUSAGE_SELF, &u);
+        return double(u.ru_stime.tv_sec) + double(u.ru_stime.tv_usec) / 1e6;
+    };
     // The batch mode's statements: 89 IDs a read and a mark, as the gateway binds them.
     std::string ids;
     for (int i = 0; i < 89; ++i)
@@ -97,6 +102,7 @@ int main(int argc, char** argv)
     sqlite3_stmt* commit = prepare(db, "COMMIT");
 
     const double cpuBefore = cpuSeconds();
+    const double systemBefore = systemSeconds();
     const auto start = std::chrono::steady_clock::now();
     // One call: the tries of its messages, the mark committed, the outcomes and the status committed.
     auto call = [&](int first, int size) {
@@ -160,6 +166,7 @@ int main(int argc, char** argv)
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double cpu = cpuSeconds() - cpuBefore;
+    const double system = systemSeconds() - systemBefore;
 
     sqlite3_stmt* sent = prepare(db, "SELECT COUNT(*) FROM Sms_Sms WHERE Send_FeedBack = 2");
     sqlite3_step(sent);
@@ -180,5 +187,6 @@ int main(int argc, char** argv)
     std::printf("time                      %.3f s\n", seconds);
     std::printf("messages per second       %.0f\n", count / seconds);
     std::printf("CPU                       %.3f s (%.0f messages per CPU second)\n", cpu, cpu > 0 ? count / cpu : 0.0);
+    std::printf("  of which system         %.3f s\n", system);
     return accepted == count ? 0 : 1;
 }
