@@ -1,6 +1,7 @@
 #include "data/EmbeddedFunctions.h"
 #include "data/EmbeddedClock.h"
 #include "util/ShamsiDate.h"
+#include <cstring>
 #include <optional>
 #include <sqlite3.h>
 
@@ -16,7 +17,7 @@ QByteArrayView textOf(sqlite3_value* v)
 std::optional<Unit> unitNamed(QByteArrayView lowerCase)
 {
     static const struct {
-        const char* name;
+        QByteArrayView name;
         Unit unit;
     } names[] = {
         {"year", Unit::Year}, {"yy", Unit::Year}, {"yyyy", Unit::Year},
@@ -31,7 +32,7 @@ std::optional<Unit> unitNamed(QByteArrayView lowerCase)
         {"weekday", Unit::Weekday}, {"dw", Unit::Weekday}, {"w", Unit::Weekday},
     };
     for (const auto& n : names)
-        if (lowerCase == n.name)
+        if (n.name.size() == lowerCase.size() && std::memcmp(n.name.data(), lowerCase.data(), size_t(n.name.size())) == 0)
             return n.unit;
     return std::nullopt;
 }
