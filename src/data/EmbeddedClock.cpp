@@ -1,6 +1,7 @@
 #include "data/EmbeddedClock.h"
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -233,9 +234,33 @@ bool ReadEmbeddedDateFields(const QString& text, QDate* date, QTime* time)
 
 bool ReadEmbeddedDateBytes(QByteArrayView utf8, QDate* date, QTime* time)
 {
+    // The last two common texts read on this thread, with their fields: a listing reads the
+    // same few date-times (the server's time, the send time of a group) on row after row.
+    struct Known {
+        char text[29];
+        qsizetype size = -1;
+        QDate date;
+        QTime time;
+    };
+    thread_local Known known[2];
+    thread_local int older = 0;
+    for (const Known& k : known)
+        if (k.size == utf8.size() && std::memcmp(k.text, utf8.data(), size_t(k.size)) == 0) {
+            *date = k.date;
+            *time = k.time;
+            return true;
+        }
     if (!readPlainDateTime(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(), date, time))
         return ReadEmbeddedDateFields(QString::fromUtf8(utf8), date, time);
-    return date->isValid() && time->isValid();
+    if (!date->isValid() || !time->isValid())
+        return false;
+    Known& k = known[older];
+    older = 1 - older;
+    std::memcpy(k.text, utf8.data(), size_t(utf8.size()));  // a common text has at most 29 bytes
+    k.size = utf8.size();
+    k.date = *date;
+    k.time = *time;
+    return true;
 }
 
 namespace {
