@@ -8,13 +8,16 @@ void ResultRows::Clear(size_t columns)
     m_cells.clear();
     m_bytes.clear();
     m_driverValues.clear();
+    m_decoded.assign(columns, Decoded());
 }
 
 void ResultRows::AppendSqliteRow(const SqliteStatement& statement, const std::vector<int>& source)
 {
+    m_cells.resize(m_cells.size() + m_columns);
+    Cell* row = m_cells.data() + m_count * m_columns;
     for (size_t c = 0; c < m_columns; ++c) {
         const SqliteCell read = statement.Cell(source[c]);
-        Cell cell;
+        Cell& cell = row[c];
         cell.type = uint8_t(read.type);
         switch (read.type) {
         case SqliteCell::Null: break;
@@ -28,7 +31,6 @@ void ResultRows::AppendSqliteRow(const SqliteStatement& statement, const std::ve
             m_bytes.insert(m_bytes.end(), read.bytes.begin(), read.bytes.end());
             break;
         }
-        m_cells.push_back(cell);
     }
     ++m_count;
 }
@@ -76,4 +78,16 @@ QVariant ResultRows::Value(size_t row, size_t column) const
     if (cell.type == kDriverValue)
         return m_driverValues[size_t(cell.word)];
     return Sqlite(row, column).Value();
+}
+
+QString ResultRows::Text(size_t row, size_t column) const
+{
+    const Cell& cell = at(row, column);
+    Decoded& last = m_decoded[column];
+    const QByteArrayView bytes = Sqlite(row, column).bytes;
+    if (last.word >= 0 && cell.word >= 0 && last.size == cell.size &&
+        (cell.size == 0 || std::memcmp(m_bytes.data() + last.word, bytes.data(), cell.size) == 0))
+        return last.text;
+    last = {cell.word, cell.size, QString::fromUtf8(bytes)};
+    return last.text;
 }

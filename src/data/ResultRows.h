@@ -5,6 +5,7 @@
 // caller never reads cost no conversion. Cleared, the rows keep their memory for the next
 // execution of the statement.
 #include "data/SqliteStatement.h"
+#include <QString>
 #include <QVariant>
 #include <cstdint>
 #include <vector>
@@ -25,6 +26,10 @@ public:
     QVariant Value(size_t row, size_t column) const;
     // The SQLite cell itself; for a driver's value, a cell of type Null.
     SqliteCell Sqlite(size_t row, size_t column) const;
+    // The bytes of an SQLite text cell decoded as SqliteCell::Value decodes them. A column that
+    // holds the same text on many rows (a line's number, an account, the text of a group's
+    // message) gives one shared copy.
+    QString Text(size_t row, size_t column) const;
     bool FromDriver(size_t row, size_t column) const;
 
 private:
@@ -41,4 +46,11 @@ private:
     std::vector<Cell> m_cells;
     std::vector<char> m_bytes;
     std::vector<QVariant> m_driverValues;
+    // The text each column decoded last, and where its bytes are.
+    struct Decoded {
+        int64_t word = -1;
+        uint32_t size = 0;
+        QString text;
+    };
+    mutable std::vector<Decoded> m_decoded;
 };

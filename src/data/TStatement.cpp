@@ -434,7 +434,7 @@ QVariant TStatement::cellValue(size_t row, size_t column) const
         if (col.type == TColumnDef::Int && cell.type == SqliteCell::Integer)
             return integerValue(cell.integer);
         if (col.type == TColumnDef::Text && cell.type == SqliteCell::Text)
-            return cutToWidth(QString::fromUtf8(cell.bytes), col);
+            return cutToWidth(m_rows.Text(row, column), col);
     }
     return normalise(m_rows.Value(row, column), col, Name);
 }

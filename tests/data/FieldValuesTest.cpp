@@ -131,3 +131,26 @@ TEST_F(SmsStoreTest, FieldsFollowTheCurrentRow)
         EXPECT_EQ(s.FieldByName("N").AsInteger(), 2);
     }
 }
+
+// Rows that repeat a text read it as it is on each row, however the rows alternate.
+TEST_F(SmsStoreTest, RepeatedTextsReadAsStoredOnEachRow)
+{
+    const QStringList stored = {"same", "same", "sane", "", "", "same", "سلام", "same", "sam", "same"};
+    QString sql;
+    for (qsizetype i = 0; i < stored.size(); ++i)
+        sql += QStringLiteral("%1SELECT %2 AS N, '%3' AS T").arg(i ? " UNION ALL " : "").arg(i).arg(stored[i]);
+    const QByteArray text = (sql + " ORDER BY N").toUtf8();
+    const StatementDef def {"qrTexts", TStatement::Query, "", "N int, T text", text.constData(), SameText};
+    TStatement s(&dm, def);
+    s.Open();
+    QStringList read;
+    for (s.First(); !s.Eof(); s.Next())
+        read << s.FieldByName("T").AsString();
+    EXPECT_EQ(read, stored);
+    s.First();
+    s.Next();
+    s.Next();
+    EXPECT_EQ(s.FieldByName("T").AsString(), "sane");
+    s.Prior();
+    EXPECT_EQ(s.FieldByName("T").AsString(), "same");
+}
