@@ -44,7 +44,6 @@ public:
     // The column of the current row.
     SqliteCell Cell(int column) const;
     QVariant Value(int column) const { return Cell(column).Value(); }
-    bool HoldsInvalidUtf8(int column) const { return Cell(column).HoldsInvalidUtf8(); }
     void Reset();
 
 private:
