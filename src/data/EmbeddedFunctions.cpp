@@ -32,7 +32,8 @@ std::optional<Unit> unitNamed(QByteArrayView lowerCase)
         {"weekday", Unit::Weekday}, {"dw", Unit::Weekday}, {"w", Unit::Weekday},
     };
     for (const auto& n : names)
-        if (n.name.size() == lowerCase.size() && std::memcmp(n.name.data(), lowerCase.data(), size_t(n.name.size())) == 0)
+        if (n.name.size() == lowerCase.size() &&
+            std::memcmp(n.name.data(), lowerCase.data(), size_t(n.name.size())) == 0)
             return n.unit;
     return std::nullopt;
 }

@@ -136,7 +136,8 @@ TEST(EmbeddedFunctions, ReadableDatesAreTheDatesAFieldReads)
                 SCOPED_TRACE(std::string(zone) + (inBatch ? " in a batch: " : ": ") + value.toString().toStdString());
                 // What a field reads: the value as SQLite's text, up to a NUL as a function is given it.
                 const QVariant text = db.scalar("SELECT CAST(? AS TEXT)", {value});
-                const bool expected = text.isNull() || ParseEmbeddedDateTime(text.toString().section(QChar(0), 0, 0)).isValid();
+                const bool expected =
+                    text.isNull() || ParseEmbeddedDateTime(text.toString().section(QChar(0), 0, 0)).isValid();
                 EXPECT_EQ(db.scalar("SELECT IsReadableDate(?)", {value}).toInt(), expected ? 1 : 0);
             }
         }

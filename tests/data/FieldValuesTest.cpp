@@ -83,8 +83,8 @@ TEST_F(SmsStoreTest, FieldsReadEachStoredValueAsItsDeclaredType)
         }
         EXPECT_EQ(f.InvalidUtf8, c.invalidUtf8);
         // The field as a text: its value's own text, a date-time's as the database writes it.
-        const QString text = f.value.typeId() == QMetaType::QDateTime ? EmbeddedDateTimeText(f.value.toDateTime())
-                                                                      : f.value.toString();
+        const QString text =
+            f.value.typeId() == QMetaType::QDateTime ? EmbeddedDateTimeText(f.value.toDateTime()) : f.value.toString();
         EXPECT_EQ(f.AsString(), f.IsNull() ? QStringLiteral("") : text);
         EXPECT_EQ(f.AsString().isNull(), false);
     }
@@ -92,8 +92,8 @@ TEST_F(SmsStoreTest, FieldsReadEachStoredValueAsItsDeclaredType)
 
 TEST_F(SmsStoreTest, ADateTimeColumnHoldingNoDateTimeFailsTheOpening)
 {
-    for (const char* sql : {"'yesterday'", "'2024-02-30 10:00:00'", "'2024-05-15 24:00'", "20240515", "2.5",
-             "X'79'", "''", "'٢٠٢٤-05-15'"}) {
+    for (const char* sql : {"'yesterday'", "'2024-02-30 10:00:00'", "'2024-05-15 24:00'", "20240515", "2.5", "X'79'",
+             "''", "'٢٠٢٤-05-15'"}) {
         SCOPED_TRACE(sql);
         const QByteArray text = QByteArray("SELECT 1 AS N, NULL AS D UNION ALL SELECT 2, ") + sql;
         const StatementDef def {"qrDates", TStatement::Query, "", "N int, D datetime", text.constData(), SameText};
