@@ -1,6 +1,9 @@
 #include "data/EmbeddedClock.h"
 #include <QRegularExpression>
+#include <algorithm>
+#include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace {
 // The pinned time is the process's; a batch's time belongs to the thread that runs the batch
@@ -19,6 +22,13 @@ struct BatchState {
     int depth = 0;
     QDateTime now;
     QString nowText;  // its text, once asked for
+    QByteArray nowUtf8;  // the same as UTF-8
+    // The days found during the batch to be whole: no change of the clocks skips a time of them.
+    struct Day {
+        qint64 julianDay;
+        bool whole;
+    };
+    std::vector<Day> days;
 };
 thread_local BatchState batch;
 
@@ -68,11 +78,22 @@ QString NowText()
     return batch.nowText;
 }
 
+QByteArray NowUtf8()
+{
+    if (batch.depth == 0)
+        return EmbeddedDateTimeText(liveNow()).toUtf8();
+    if (batch.nowUtf8.isNull())
+        batch.nowUtf8 = NowText().toUtf8();
+    return batch.nowUtf8;
+}
+
 BatchScope::BatchScope() : m_outer(batch.depth == 0)
 {
     if (m_outer) {
         batch.now = liveNow();
         batch.nowText = QString();
+        batch.nowUtf8 = QByteArray();
+        batch.days.clear();
     }
     ++batch.depth;
 }
@@ -94,35 +115,36 @@ void appendDigits(char*& out, int n, int width)
     out += width;
 }
 
-// The digits of text[at, at + count) as a number; -1 unless all are ASCII digits.
-int asciiNumber(const QChar* text, qsizetype at, int count)
+// The digits of text[at, at + count) as a number; -1 unless all are ASCII digits. Char is a
+// UTF-16 code unit or a UTF-8 byte: a byte of a longer sequence is no digit either.
+template<typename Char>
+int asciiNumber(const Char* text, qsizetype at, int count)
 {
     int n = 0;
     for (int i = 0; i < count; ++i) {
-        const char16_t c = text[at + i].unicode();
-        if (c < u'0' || c > u'9')
+        const unsigned c = text[at + i];
+        if (c < '0' || c > '9')
             return -1;
-        n = n * 10 + (c - u'0');
+        n = n * 10 + int(c - '0');
     }
     return n;
 }
 
 // The common texts: ASCII digits, an optional time after a blank or 'T', no surrounding
 // blanks. False for any other text, which the general reading then takes.
-bool readPlainDateTime(const QString& text, QDate* date, QTime* time)
+template<typename Char>
+bool readPlainDateTime(const Char* c, qsizetype n, QDate* date, QTime* time)
 {
-    const qsizetype n = text.size();
-    const QChar* c = text.constData();
     if (n != 10 && n != 16 && n != 19 && !(n >= 21 && n <= 29))
         return false;
-    if (c[4] != u'-' || c[7] != u'-')
+    if (c[4] != '-' || c[7] != '-')
         return false;
     const int year = asciiNumber(c, 0, 4), month = asciiNumber(c, 5, 2), day = asciiNumber(c, 8, 2);
     if (year < 0 || month < 0 || day < 0)
         return false;
     int hour = 0, minute = 0, second = 0, ms = 0;
     if (n > 10) {
-        if ((c[10] != u' ' && c[10] != u'T') || c[13] != u':')
+        if ((c[10] != ' ' && c[10] != 'T') || c[13] != ':')
             return false;
         hour = asciiNumber(c, 11, 2);
         minute = asciiNumber(c, 14, 2);
@@ -130,24 +152,41 @@ bool readPlainDateTime(const QString& text, QDate* date, QTime* time)
             return false;
     }
     if (n > 16) {
-        if (c[16] != u':')
+        if (c[16] != ':')
             return false;
         second = asciiNumber(c, 17, 2);
         if (second < 0)
             return false;
     }
     if (n > 19) {
-        if (c[19] != u'.')
+        if (c[19] != '.')
             return false;
         // The fraction: 1 to 9 digits, read as milliseconds from its first three.
         const int digits = int(n - 20);
         if (asciiNumber(c, 20, digits) < 0)
             return false;
         for (int i = 0; i < 3; ++i)
-            ms = ms * 10 + (i < digits ? c[20 + i].unicode() - u'0' : 0);
+            ms = ms * 10 + (i < digits ? int(unsigned(c[20 + i]) - '0') : 0);
     }
     *date = QDate(year, month, day);
     *time = QTime(hour, minute, second, ms);
+    return true;
+}
+
+// The general reading: every form, with blanks around it.
+bool readAnyDateTime(const QString& text, QDate* date, QTime* time)
+{
+    static const QRegularExpression re(QStringLiteral(
+        "^\\s*(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,9}))?)?)?\\s*$"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return false;
+    *date = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    int ms = 0;
+    if (m.hasCaptured(7))
+        ms = (m.captured(7) + QStringLiteral("00")).left(3).toInt();
+    *time = QTime(m.hasCaptured(4) ? m.captured(4).toInt() : 0, m.hasCaptured(5) ? m.captured(5).toInt() : 0,
+        m.hasCaptured(6) ? m.captured(6).toInt() : 0, ms);
     return true;
 }
 }
@@ -188,22 +227,71 @@ QString EmbeddedDateTimeText(const QDateTime& value)
 
 bool ReadEmbeddedDateFields(const QString& text, QDate* date, QTime* time)
 {
-    QDate& d = *date;
-    QTime& t = *time;
-    if (!readPlainDateTime(text, &d, &t)) {
-        static const QRegularExpression re(QStringLiteral(
-            "^\\s*(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,9}))?)?)?\\s*$"));
-        const QRegularExpressionMatch m = re.match(text);
-        if (!m.hasMatch())
-            return false;
-        d = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-        int ms = 0;
-        if (m.hasCaptured(7))
-            ms = (m.captured(7) + QStringLiteral("00")).left(3).toInt();
-        t = QTime(m.hasCaptured(4) ? m.captured(4).toInt() : 0, m.hasCaptured(5) ? m.captured(5).toInt() : 0,
-            m.hasCaptured(6) ? m.captured(6).toInt() : 0, ms);
+    if (!readPlainDateTime(text.utf16(), text.size(), date, time) && !readAnyDateTime(text, date, time))
+        return false;
+    return date->isValid() && time->isValid();
+}
+
+bool ReadEmbeddedDateBytes(QByteArrayView utf8, QDate* date, QTime* time)
+{
+    // The last two common texts read on this thread, with their fields: a listing reads the
+    // same few date-times (the server's time, the send time of a group) on row after row.
+    struct Known {
+        char text[29];
+        qsizetype size = -1;
+        QDate date;
+        QTime time;
+    };
+    thread_local Known known[2];
+    thread_local int older = 0;
+    for (const Known& k : known)
+        if (k.size == utf8.size() && std::memcmp(k.text, utf8.data(), size_t(k.size)) == 0) {
+            *date = k.date;
+            *time = k.time;
+            return true;
+        }
+    if (!readPlainDateTime(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(), date, time))
+        return ReadEmbeddedDateFields(QString::fromUtf8(utf8), date, time);
+    if (!date->isValid() || !time->isValid())
+        return false;
+    Known& k = known[older];
+    older = 1 - older;
+    std::memcpy(k.text, utf8.data(), size_t(utf8.size()));  // a common text has at most 29 bytes
+    k.size = utf8.size();
+    k.date = *date;
+    k.time = *time;
+    return true;
+}
+
+namespace {
+// Whether every time of the day is a local time: the day and the next begin at local times
+// with the same offset from UTC. In every zone changes of the clocks are days apart, so a
+// day that one change touches begins at a time the change skips, or the next one begins at
+// another offset.
+bool wholeLocalDay(QDate day)
+{
+    const QDateTime start(day, QTime(0, 0));
+    const QDateTime next(day.addDays(1), QTime(0, 0));
+    return start.isValid() && next.isValid() && start.offsetFromUtc() == next.offsetFromUtc();
+}
+}
+
+bool LocalTimeExists(QDate date, QTime time)
+{
+    if (batch.depth > 0 && date.isValid()) {
+        const qint64 jd = date.toJulianDay();
+        auto known = std::find_if(
+            batch.days.begin(), batch.days.end(), [jd](const BatchState::Day& d) { return d.julianDay == jd; });
+        if (known == batch.days.end()) {
+            if (batch.days.size() >= 16)
+                batch.days.clear();
+            batch.days.push_back({jd, wholeLocalDay(date)});
+            known = batch.days.end() - 1;
+        }
+        if (known->whole)
+            return time.isValid();
     }
-    return d.isValid() && t.isValid();
+    return QDateTime(date, time).isValid();
 }
 
 QDateTime ParseEmbeddedDateTime(const QString& text)

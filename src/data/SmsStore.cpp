@@ -18,11 +18,15 @@ QString text(const TStatement* s, const char* field)
 
 // A password of the provider account or of the proxy, registered with the log as it is read:
 // no later line shows it, wherever it turns up (a fault text that repeats it, say).
-QString secret(const TStatement* s, const char* field)
+QString secret(const QString& value)
 {
-    const QString value = text(s, field);
     Log::AddSecret(value);
     return value;
+}
+
+QString secret(const TStatement* s, const char* field)
+{
+    return secret(text(s, field));
 }
 
 void execute(TStatement* s)
@@ -134,20 +138,26 @@ QList<QueuedMessage> SmsStore::DueMessages()
 {
     RefreshPendingCount();
     TStatement* list = m_statements->qrSmsList;
+    // The fields are found once and read on every row.
+    const auto field = [list](const char* name) { return list->FieldIndex(QLatin1String(name)); };
+    const int id = field("Sms_Id"), phone = field("Phone"), msgText = field("Msg"), flashMark = field("Flash"),
+              number = field("SMSNumber"), user = field("UserName"), password = field("Password"),
+              group = field("SMSGroup_Ref");
     QList<QueuedMessage> due;
+    due.reserve(list->RecordCount());
     for (list->First(); !list->Eof(); list->Next()) {
         QueuedMessage m;
-        m.Sms_Id = list->FieldByName(QStringLiteral("Sms_Id")).AsInt64();
-        m.Phone = text(list, "Phone");
-        const TField msg = list->FieldByName(QStringLiteral("Msg"));
+        m.Sms_Id = list->Field(id).AsInt64();
+        m.Phone = list->Field(phone).AsString();
+        const TField msg = list->Field(msgText);
         m.Msg = msg.AsString();
         m.MsgInvalidUtf8 = msg.InvalidUtf8;
-        const TField flash = list->FieldByName(QStringLiteral("Flash"));
+        const TField flash = list->Field(flashMark);
         m.Flash = flash.IsNull() ? QString() : flash.AsString().trimmed();
-        m.SMSNumber = text(list, "SMSNumber");
-        m.UserName = text(list, "UserName");
-        m.Password = secret(list, "Password");
-        m.SMSGroup_Ref = text(list, "SMSGroup_Ref");
+        m.SMSNumber = list->Field(number).AsString();
+        m.UserName = list->Field(user).AsString();
+        m.Password = secret(list->Field(password).AsString());
+        m.SMSGroup_Ref = list->Field(group).AsString();
         due.append(m);
     }
     return due;

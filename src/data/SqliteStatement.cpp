@@ -95,30 +95,54 @@ QString SqliteStatement::ColumnName(int column) const
     return QString::fromUtf8(sqlite3_column_name(m_stmt, column));
 }
 
-QVariant SqliteStatement::Value(int column) const
+SqliteCell SqliteStatement::Cell(int column) const
 {
-    switch (sqlite3_column_type(m_stmt, column)) {
-    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(m_stmt, column)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(m_stmt, column));
-    case SQLITE_NULL: return QVariant();
+    // The column's value is looked up once and read through the sqlite3_value calls, which
+    // cost less than a sqlite3_column call each (the statement and its row belong to this
+    // thread alone).
+    sqlite3_value* value = sqlite3_column_value(m_stmt, column);
+    SqliteCell cell;
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        cell.type = SqliteCell::Integer;
+        cell.integer = sqlite3_value_int64(value);
+        break;
+    case SQLITE_FLOAT:
+        cell.type = SqliteCell::Float;
+        cell.real = sqlite3_value_double(value);
+        break;
+    case SQLITE_NULL: break;
     case SQLITE_BLOB: {
-        const void* data = sqlite3_column_blob(m_stmt, column);
-        return QVariant(QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(m_stmt, column)));
+        const void* data = sqlite3_value_blob(value);
+        cell.type = SqliteCell::Blob;
+        cell.bytes = QByteArrayView(static_cast<const char*>(data), sqlite3_value_bytes(value));
+        break;
     }
     default: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column)));
+        const unsigned char* text = sqlite3_value_text(value);
+        cell.type = SqliteCell::Text;
+        cell.bytes = QByteArrayView(reinterpret_cast<const char*>(text), sqlite3_value_bytes(value));
+        break;
     }
     }
+    return cell;
 }
 
-bool SqliteStatement::HoldsInvalidUtf8(int column) const
+QVariant SqliteCell::Value() const
 {
-    const int type = sqlite3_column_type(m_stmt, column);
-    if (type != SQLITE_TEXT && type != SQLITE_BLOB)
-        return false;
-    const void* data = sqlite3_column_blob(m_stmt, column);
-    return !QByteArrayView(static_cast<const char*>(data), sqlite3_column_bytes(m_stmt, column)).isValidUtf8();
+    switch (type) {
+    case Integer: return QVariant(qlonglong(integer));
+    case Float: return QVariant(real);
+    case Null: return QVariant();
+    case Blob: return QVariant(bytes.toByteArray());
+    case Text: break;
+    }
+    return QVariant(QString::fromUtf8(bytes));
+}
+
+bool SqliteCell::HoldsInvalidUtf8() const
+{
+    return (type == Text || type == Blob) && !bytes.isValidUtf8();
 }
 
 void SqliteStatement::Reset()

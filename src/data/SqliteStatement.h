@@ -2,11 +2,27 @@
 // One prepared statement on the embedded database's SQLite handle, kept from one execution to
 // the next. Bound values stay bound between executions (only a changed one needs binding
 // again); Reset() ends an execution and releases what it holds of the file.
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
 struct sqlite3;
 struct sqlite3_stmt;
+
+// A column of a row as SQLite holds it. The bytes of a text or blob belong to the statement
+// (valid until its next Step or Reset) or to whoever copied them.
+struct SqliteCell {
+    enum Type { Null, Integer, Float, Text, Blob };
+    Type type = Null;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArrayView bytes;
+    // What the cell reads as: qlonglong, double, QString, QByteArray or a null QVariant. A text
+    // is read as UTF-8, each invalid byte sequence as U+FFFD.
+    QVariant Value() const;
+    // Whether the bytes of a text (or blob) are not valid UTF-8.
+    bool HoldsInvalidUtf8() const;
+};
 
 class SqliteStatement {
 public:
@@ -25,11 +41,9 @@ public:
     bool Step();
     int ColumnCount() const;
     QString ColumnName(int column) const;
-    // The column of the current row: qlonglong, double, QString, QByteArray or a null QVariant.
-    // A text is read as UTF-8, each invalid byte sequence as U+FFFD.
-    QVariant Value(int column) const;
-    // Whether the bytes of that text (or blob) are not valid UTF-8.
-    bool HoldsInvalidUtf8(int column) const;
+    // The column of the current row.
+    SqliteCell Cell(int column) const;
+    QVariant Value(int column) const { return Cell(column).Value(); }
     void Reset();
 
 private:

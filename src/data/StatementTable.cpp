@@ -226,6 +226,8 @@ WHERE SMSNumber IS NULL OR SMSNumber = '')sql",
  R"sql(UPDATE Sms_Sms SET SMSNumber = (SELECT SMSNumber FROM Sms_SmsNumber LIMIT 1)
 WHERE SMSNumber IS NULL OR SMSNumber = '')sql"},
 
+// On SQLite the server time is read in a subquery, which runs once per execution instead of
+// once on every row (within an execution GETDATE() answers one time anyway).
 {"qrSmsList", K::Query, "",
  "Student_Ref int, Name text(50), Phone text(50), Sms_Id int, GrpSmsName_Ref text(50), SendDate datetime, "
  "Comment text(300), IsArchive int, Msg text, Send_RefCode int, Send_FeedBack int, Send_FeedDate datetime, "
@@ -259,7 +261,8 @@ WHERE s.Send_FeedBack = 0
   AND IFNULL(s.TryNo, 0) < s.TryMax
   AND s.AutoSendDate IS NOT NULL
   AND CASE WHEN )sql" READABLE_DATES("s") R"sql(
-      THEN s.AutoSendDate <= GETDATE() AND ABS(DATEDIFF('day', s.AutoSendDate, GETDATE())) <= 1 ELSE 0 END
+      THEN s.AutoSendDate <= (SELECT GETDATE())
+       AND ABS(DATEDIFF('day', s.AutoSendDate, (SELECT GETDATE()))) <= 1 ELSE 0 END
   AND IFNULL(s.IsValid, 0) <> 1
 ORDER BY s.SMSGroup_Ref)sql"},
 

@@ -91,12 +91,40 @@ void applyQueryTimeout(QSqlQuery& q, DatabaseBackend backend, int seconds)
         SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(seconds)), 0);
 }
 
+// What QVariant::toString() gives, without its general conversion for a text or an integer.
+QString variantText(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QString: return *static_cast<const QString*>(v.constData());
+    case QMetaType::Int: return QString::number(*static_cast<const int*>(v.constData()));
+    case QMetaType::LongLong: return QString::number(*static_cast<const qlonglong*>(v.constData()));
+    default: return v.toString();
+    }
+}
+
 DatabaseError notADateTime(const QString& statement, const TColumnDef& col, const QVariant& raw)
 {
     return DatabaseError(
         QStringLiteral("%1: column %2 holds '%3', which is not a date-time").arg(statement, col.name, raw.toString()));
 }
 
+// An integer as an int where it fits, else as a 64-bit integer.
+QVariant integerValue(qint64 v)
+{
+    if (v >= INT_MIN && v <= INT_MAX)
+        return int(v);
+    return v;
+}
+
+// A text cut to the column's width.
+QString cutToWidth(QString s, const TColumnDef& col)
+{
+    if (col.width > 0 && s.size() > col.width)
+        s.truncate(col.width);
+    return s;
+}
+
+// The value of a declared column from what the database gave.
 QVariant normalise(const QVariant& raw, const TColumnDef& col, const QString& statement)
 {
     if (variantIsNull(raw))
@@ -107,9 +135,7 @@ QVariant normalise(const QVariant& raw, const TColumnDef& col, const QString& st
         const qint64 v = raw.toLongLong(&ok);
         if (!ok)
             return raw;  // left as read; the field's accessors report it
-        if (v >= INT_MIN && v <= INT_MAX)
-            return int(v);
-        return v;
+        return integerValue(v);
     }
     case TColumnDef::Float: {
         bool ok = false;
@@ -129,12 +155,9 @@ QVariant normalise(const QVariant& raw, const TColumnDef& col, const QString& st
             throw notADateTime(statement, col, raw);
         return raw.toString();
     }
-    case TColumnDef::Text: {
-        QString s = raw.typeId() == QMetaType::QDateTime ? EmbeddedDateTimeText(raw.toDateTime()) : raw.toString();
-        if (col.width > 0 && s.size() > col.width)
-            s.truncate(col.width);
-        return s;
-    }
+    case TColumnDef::Text:
+        return cutToWidth(
+            raw.typeId() == QMetaType::QDateTime ? EmbeddedDateTimeText(raw.toDateTime()) : variantText(raw), col);
     }
     return raw;
 }
@@ -153,7 +176,7 @@ QString TField::AsString() const
         return QString(QLatin1String(""));
     if (value.typeId() == QMetaType::QDateTime)
         return EmbeddedDateTimeText(value.toDateTime());
-    return value.toString();
+    return variantText(value);
 }
 
 qint64 TField::AsInt64() const
@@ -231,6 +254,10 @@ TStatement::TStatement(StatementConnection* connection, const StatementDef& def)
     for (const TParameter& p : ParseParamDeclarations(QString::fromLatin1(def.params)))
         m_params.push_back(p);
     m_columns = ParseColumnDeclarations(QString::fromLatin1(def.columns));
+    for (size_t c = 0; c < m_columns.size(); ++c)
+        if (m_columns[c].type == TColumnDef::DateTime)
+            m_dateTimeColumns.push_back(c);
+    m_rows.Clear(m_columns.size());
 }
 
 void TStatement::fail(const QString& what) const
@@ -285,15 +312,14 @@ void TStatement::Open()
     m_active = true;
     m_row = 0;
     m_bof = true;
-    m_eof = m_rows.empty();
+    m_eof = m_rows.Count() == 0;
     if (AfterOpen)
         AfterOpen();
 }
 
 void TStatement::Close()
 {
-    m_rows.clear();
-    m_invalidUtf8.clear();
+    m_rows.Clear(m_columns.size());
     m_active = false;
     m_row = 0;
     m_eof = m_bof = true;
@@ -309,11 +335,11 @@ bool TStatement::Bof() const
 }
 bool TStatement::IsEmpty() const
 {
-    return m_rows.empty();
+    return m_rows.Count() == 0;
 }
 int TStatement::RecordCount() const
 {
-    return m_active ? int(m_rows.size()) : 0;
+    return m_active ? int(m_rows.Count()) : 0;
 }
 
 void TStatement::First()
@@ -322,7 +348,7 @@ void TStatement::First()
         fail(QStringLiteral("cannot move in a closed dataset"));
     m_row = 0;
     m_bof = true;
-    m_eof = m_rows.empty();
+    m_eof = m_rows.Count() == 0;
 }
 
 void TStatement::Next()
@@ -330,7 +356,7 @@ void TStatement::Next()
     if (!m_active)
         fail(QStringLiteral("cannot move in a closed dataset"));
     m_bof = false;
-    if (m_row + 1 < int(m_rows.size()))
+    if (size_t(m_row) + 1 < m_rows.Count())
         ++m_row;
     else
         m_eof = true;
@@ -340,7 +366,7 @@ void TStatement::Prior()
 {
     if (!m_active)
         fail(QStringLiteral("cannot move in a closed dataset"));
-    m_eof = m_rows.empty();
+    m_eof = m_rows.Count() == 0;
     if (m_row > 0)
         --m_row;
     else
@@ -354,13 +380,39 @@ TField TStatement::FieldByName(const QString& name) const
         fail(QStringLiteral("field '%1' not found").arg(name));
     if (!m_active)
         fail(QStringLiteral("cannot read field '%1' of a closed dataset").arg(name));
+    return fieldAt(size_t(i));
+}
+
+int TStatement::FieldIndex(const QString& name) const
+{
+    const int i = columnIndex(name);
+    if (i < 0)
+        fail(QStringLiteral("field '%1' not found").arg(name));
+    return i;
+}
+
+TField TStatement::Field(int index) const
+{
+    if (index < 0 || size_t(index) >= m_columns.size())
+        fail(QStringLiteral("field %1 not found (the statement has %2)").arg(index).arg(m_columns.size()));
+    if (!m_active)
+        fail(QStringLiteral("cannot read field '%1' of a closed dataset").arg(m_columns[size_t(index)].name));
+    return fieldAt(size_t(index));
+}
+
+// The cell of the current row turned into the declared column's value.
+TField TStatement::fieldAt(size_t column) const
+{
+    const TColumnDef& col = m_columns[column];
     TField f;
-    f.Name = m_columns[size_t(i)].name;
-    if (m_rows.empty())
+    f.Name = col.name;
+    if (m_rows.Count() == 0)
         return f;
-    const TColumnDef& col = m_columns[size_t(i)];
-    f.value = m_rows[size_t(m_row)][size_t(i)];
-    f.InvalidUtf8 = !m_invalidUtf8.empty() && m_invalidUtf8.count({size_t(m_row), size_t(i)}) > 0;
+    const size_t row = size_t(m_row);
+    f.value = cellValue(row, column);
+    // U+FFFD in what was read: either stored so, or standing for bytes that are no UTF-8.
+    f.InvalidUtf8 = col.type == TColumnDef::Text && f.value.typeId() == QMetaType::QString &&
+        variantText(f.value).contains(QChar::ReplacementCharacter) && m_rows.Sqlite(row, column).HoldsInvalidUtf8();
     if (col.type == TColumnDef::DateTime && f.value.typeId() == QMetaType::QString) {
         const QDateTime d = ParseEmbeddedDateTime(f.value.toString());
         if (!d.isValid())
@@ -368,6 +420,38 @@ TField TStatement::FieldByName(const QString& name) const
         f.value = d;
     }
     return f;
+}
+
+// A cell turned into its column's value. The common cells of the embedded database, NULL, an
+// integer of an int column and a text of a text column, are turned so straight from the cell.
+QVariant TStatement::cellValue(size_t row, size_t column) const
+{
+    const TColumnDef& col = m_columns[column];
+    if (!m_rows.FromDriver(row, column)) {
+        const SqliteCell cell = m_rows.Sqlite(row, column);
+        if (cell.type == SqliteCell::Null)
+            return QVariant();
+        if (col.type == TColumnDef::Int && cell.type == SqliteCell::Integer)
+            return integerValue(cell.integer);
+        if (col.type == TColumnDef::Text && cell.type == SqliteCell::Text)
+            return cutToWidth(m_rows.Text(row, column), col);
+    }
+    return normalise(m_rows.Value(row, column), col, Name);
+}
+
+// A date-time column that holds no date-time fails the opening, whether or not it is read.
+void TStatement::checkDateTimes(size_t row) const
+{
+    for (const size_t c : m_dateTimeColumns) {
+        const SqliteCell cell = m_rows.Sqlite(row, c);
+        QDate date;
+        QTime time;
+        if (!m_rows.FromDriver(row, c) &&
+            (cell.type == SqliteCell::Null ||
+                (cell.type == SqliteCell::Text && ReadEmbeddedDateBytes(cell.bytes, &date, &time))))
+            continue;
+        normalise(m_rows.Value(row, c), m_columns[c], Name);  // throws for a value that is no date-time
+    }
 }
 
 void TStatement::ExecSQL()
@@ -429,8 +513,7 @@ void TStatement::run(bool readRows)
 {
     QSqlDatabase db = m_connection->OpenedDatabase();
     const DatabaseBackend backend = m_connection->Backend();
-    m_rows.clear();
-    m_invalidUtf8.clear();
+    m_rows.Clear(m_columns.size());
 
     // The statements to run, in order, each with its placeholders turned positional: on the
     // embedded database prepared once on its SQLite handle and kept (a failed execution drops
@@ -540,15 +623,8 @@ void TStatement::runKept(PreparedPart& part, const QSqlDatabase& db, bool readsR
         names << st.ColumnName(c);
     const std::vector<int> source = columnSources(names);
     for (; row; row = st.Step()) {
-        std::vector<QVariant> values(m_columns.size());
-        for (size_t c = 0; c < m_columns.size(); ++c) {
-            values[c] = normalise(st.Value(source[c]), m_columns[c], Name);
-            // U+FFFD in what was read: either stored so, or standing for bytes that are no UTF-8.
-            if (m_columns[c].type == TColumnDef::Text && values[c].typeId() == QMetaType::QString &&
-                values[c].toString().contains(QChar::ReplacementCharacter) && st.HoldsInvalidUtf8(source[c]))
-                m_invalidUtf8.insert({m_rows.size(), c});
-        }
-        m_rows.push_back(std::move(values));
+        m_rows.AppendSqliteRow(st, source);
+        checkDateTimes(m_rows.Count() - 1);
     }
 }
 
@@ -586,11 +662,12 @@ void TStatement::runOnServer(PreparedPart& part, const QSqlDatabase& db, bool re
     for (int r = 0; r < rec.count(); ++r)
         names << rec.fieldName(r);
     const std::vector<int> source = columnSources(names);
+    std::vector<QVariant> row(m_columns.size());
     while (q.next()) {
-        std::vector<QVariant> row(m_columns.size());
         for (size_t c = 0; c < m_columns.size(); ++c)
-            row[c] = normalise(q.value(source[c]), m_columns[c], Name);
-        m_rows.push_back(std::move(row));
+            row[c] = q.value(source[c]);
+        m_rows.AppendRow(row);
+        checkDateTimes(m_rows.Count() - 1);
     }
     if (q.lastError().isValid())
         fail(errorText(q.lastError()));

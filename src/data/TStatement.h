@@ -2,6 +2,7 @@
 // A named statement of a data module: a query (opened, read whole into memory and walked),
 // a command or stored procedure (executed), or a table read whole. Every value travels as a
 // bound parameter; the text of a statement is fixed and chosen by the connection's dialect.
+#include "data/ResultRows.h"
 #include <QDateTime>
 #include <QHash>
 #include <QString>
@@ -11,7 +12,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <vector>
 
 class QSqlDatabase;
@@ -80,6 +80,10 @@ public:
     void Prior();
 
     TField FieldByName(const QString& name) const;  // case-insensitive; throws DatabaseError
+    // The same in two steps, for a caller that reads a field on many rows: the field's index
+    // (throws DatabaseError for a name the statement does not declare) and the field at it.
+    int FieldIndex(const QString& name) const;
+    TField Field(int index) const;
 
     void ExecSQL();
 
@@ -106,6 +110,9 @@ private:
     void run(bool readRows);
     void drainResults(QSqlQuery& q) const;
     int columnIndex(const QString& name) const;
+    TField fieldAt(size_t column) const;
+    QVariant cellValue(size_t row, size_t column) const;
+    void checkDateTimes(size_t row) const;
 
     // One statement of the text (or of a procedure's body) with positional placeholders,
     // prepared on the connection at its first execution.
@@ -132,11 +139,11 @@ private:
     QString m_sqlite;
     std::deque<TParameter> m_params;
     std::vector<TColumnDef> m_columns;
+    std::vector<size_t> m_dateTimeColumns;
     // Names as callers spell them, found once (case-insensitive, '@' optional for parameters).
     QHash<QString, TParameter*> m_paramByName;
     mutable QHash<QString, int> m_columnByName;
-    std::vector<std::vector<QVariant>> m_rows;
-    std::set<std::pair<size_t, size_t>> m_invalidUtf8;  // (row, column) of the texts with U+FFFD for bad bytes
+    ResultRows m_rows;
     int m_row = 0;
     bool m_active = false;
     bool m_eof = true;

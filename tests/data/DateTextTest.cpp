@@ -72,3 +72,46 @@ TEST(EmbeddedDateText, WritesFixedWidthFieldsAndMillisecondsOnlyWhenSet)
         }
     }
 }
+
+// The reading of UTF-8 bytes (as SQLite holds a text) against the reading of the same text
+// decoded: the same answer and the same fields for every text, the common forms, every other
+// form and every text that is none.
+TEST(EmbeddedDateText, BytesReadAsTheDecodedText)
+{
+    std::vector<QByteArray> texts = {"2024-05-15", "2024-05-15 10:07", "2024-05-15T10:07", "2024-05-15 10:07:09",
+        "2024-05-15 10:07:09.5", "2024-05-15 10:07:09.25", "2024-05-15 10:07:09.123", "2024-05-15 10:07:09.1234",
+        "2024-05-15 10:07:09.123456789", "2024-05-15 10:07:09.1234567890", "2024-05-15 10:07:09.",
+        "2024-05-15 10:07:", "2024-05-15 10", "2024-05-15t10:07", "2024-05-15 10:07:09Z", "2024-05-15 10:07:09 ",
+        " 2024-05-15", "\t2024-05-15\n", "\v2024-05-15\f", "2024-05-15\r", "2024-02-29", "2023-02-29",
+        "2000-02-29 12:00:00", "1900-02-29", "2024-04-30", "2024-04-31", "2024-06-31 00:00:00",
+        "2024-12-31 23:59:59.999", "2024-00-10", "2024-13-01", "2024-05-00", "2024-05-32", "0000-01-01", "0001-01-01",
+        "9999-12-31 23:59:59.999", "2024-05-15 24:00", "2024-05-15 23:60", "2024-05-15 23:59:60",
+        "2024-05-15 -1:00", "2024-5-15", "02024-05-15", "+2024-05-15", "2024/05/15", "2024-05-15x10:07", "",
+        "yesterday", "2024",
+        "\xD9\xA2\xD9\xA0\xD9\xA2\xD9\xA4-05-15",  // Arabic-Indic digits
+        "\xEF\xBC\x92\xEF\xBC\x90\xEF\xBC\x92\xEF\xBC\x94-05-15",  // full-width digits
+        "2024-05-15\xC2\xA0", "\xE2\x80\x83" "2024-05-15",  // a no-break space after, an em space before
+        "2024-05-15 10:07:0\xFF", "\xFF" "2024-05-15", QByteArray("2024-05-15\0", 11),
+        QByteArray("2024-05-15 10:07\0:09", 19)};
+    // Every position of a full text changed to each of a few characters.
+    const QByteArray full = "2024-05-15 10:07:09.123";
+    for (qsizetype at = 0; at < full.size(); ++at)
+        for (const char* c : {"0", "9", "-", ":", " ", "T", ".", "x", "\xD9\xA2", ""}) {
+            QByteArray changed = full;
+            changed.replace(at, 1, c);
+            texts.push_back(changed);
+            texts.push_back(changed.left(at + 1));
+        }
+    for (const QByteArray& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        QDate byteDate, textDate;
+        QTime byteTime, textTime;
+        const bool fromBytes = ReadEmbeddedDateBytes(text, &byteDate, &byteTime);
+        const bool fromText = ReadEmbeddedDateFields(QString::fromUtf8(text), &textDate, &textTime);
+        EXPECT_EQ(fromBytes, fromText);
+        if (fromBytes && fromText) {
+            EXPECT_EQ(byteDate, textDate);
+            EXPECT_EQ(byteTime, textTime);
+        }
+    }
+}

@@ -147,3 +147,40 @@ TEST_F(OdbcResults, TextsAndNullsArriveAsBound)
             QString::fromUtf8(c.stored));
     }
 }
+
+// Rows read through a driver take the declared column types as the embedded database's do:
+// integers of both widths, texts cut to their width, NULLs, date-times given as such or as
+// text; and a date-time column holding text that is no date-time fails the opening.
+TEST_F(OdbcResults, DriverRowsReadAsTheirDeclaredTypes)
+{
+    const StatementDef def {"qrTyped", TStatement::Query, "",
+        "N int, Big int, T text(3), D datetime, DT datetime, F float",
+        "SELECT 7 AS N, CAST(1099511627776 AS bigint) AS Big, 'abcdef' AS T, "
+        "CAST('2024-05-15 10:07:09' AS timestamp) AS D, '2024-05-15 10:07:09.5' AS DT, 2.5 AS F "
+        "UNION ALL SELECT NULL, NULL, NULL, NULL, NULL, NULL",
+        SameText};
+    TStatement s(connection.get(), def);
+    s.Open();
+    ASSERT_EQ(s.RecordCount(), 2);
+    const QDateTime may15(QDate(2024, 5, 15), QTime(10, 7, 9));
+    EXPECT_EQ(s.FieldByName("N").value, QVariant(7));
+    EXPECT_EQ(s.FieldByName("Big").value, QVariant(qlonglong(1) << 40));
+    EXPECT_EQ(s.FieldByName("T").value, QVariant(QStringLiteral("abc")));
+    EXPECT_EQ(s.FieldByName("D").AsDateTime(), may15);
+    EXPECT_EQ(s.FieldByName("DT").AsDateTime(), may15.addMSecs(500));
+    EXPECT_EQ(s.FieldByName("F").AsFloat(), 2.5);
+    s.Next();
+    for (const char* f : {"N", "Big", "T", "D", "DT", "F"})
+        EXPECT_TRUE(s.FieldByName(f).IsNull()) << f;
+
+    const StatementDef bad {"qrBadDate", TStatement::Query, "", "N int, DT datetime",
+        "SELECT 1 AS N, NULL AS DT UNION ALL SELECT 2, 'yesterday'", SameText};
+    TStatement b(connection.get(), bad);
+    try {
+        b.Open();
+        ADD_FAILURE() << "opened";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.text().contains("qrBadDate") && e.text().contains("column DT")) << e.text().toStdString();
+    }
+    EXPECT_FALSE(b.Active());
+}

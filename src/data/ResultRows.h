@@ -1,0 +1,56 @@
+#pragma once
+// The rows an opened statement holds, each cell kept as the database gave it: from SQLite an
+// integer, a double or the bytes of a text or blob (all of a result's bytes in one buffer), from
+// SQL Server the driver's value. A cell becomes a value only when it is read, so the columns a
+// caller never reads cost no conversion. Cleared, the rows keep their memory for the next
+// execution of the statement.
+#include "data/SqliteStatement.h"
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <vector>
+
+class ResultRows {
+public:
+    // Forgets the rows; each row then holds `columns` cells.
+    void Clear(size_t columns);
+    size_t Count() const { return m_count; }
+
+    // Appends the current row of a stepped statement: cell c is column source[c] of the result.
+    void AppendSqliteRow(const SqliteStatement& statement, const std::vector<int>& source);
+    // Appends a row of values as a driver gave them.
+    void AppendRow(const std::vector<QVariant>& values);
+
+    // The cell as the database gave it: an SQLite cell as SqliteCell::Value reads it, a
+    // driver's value as it came.
+    QVariant Value(size_t row, size_t column) const;
+    // The SQLite cell itself; for a driver's value, a cell of type Null.
+    SqliteCell Sqlite(size_t row, size_t column) const;
+    // The bytes of an SQLite text cell decoded as SqliteCell::Value decodes them. A column that
+    // holds the same text on many rows (a line's number, an account, the text of a group's
+    // message) gives one shared copy.
+    QString Text(size_t row, size_t column) const;
+    bool FromDriver(size_t row, size_t column) const;
+
+private:
+    struct Cell {
+        int64_t word = 0;  // the integer, the double's bits, the bytes' offset or the driver value's index
+        uint32_t size = 0;  // of the bytes
+        uint8_t type = SqliteCell::Null;  // a SqliteCell::Type, or kDriverValue
+    };
+    static constexpr uint8_t kDriverValue = 0xFF;
+    const Cell& at(size_t row, size_t column) const { return m_cells[row * m_columns + column]; }
+
+    size_t m_columns = 0;
+    size_t m_count = 0;
+    std::vector<Cell> m_cells;
+    std::vector<char> m_bytes;
+    std::vector<QVariant> m_driverValues;
+    // The text each column decoded last, and where its bytes are.
+    struct Decoded {
+        int64_t word = -1;
+        uint32_t size = 0;
+        QString text;
+    };
+    mutable std::vector<Decoded> m_decoded;
+};
