@@ -34,14 +34,28 @@ void execute(TStatement* s)
     s->ExecSQL();
 }
 
+// The fields of a tries read, found once per read.
+struct TriesFields {
+    explicit TriesFields(const TStatement* locate)
+        : tryNo(locate->FieldIndex(QStringLiteral("TryNo"))),
+          tryMax(locate->FieldIndex(QStringLiteral("TryMax"))),
+          phone(locate->FieldIndex(QStringLiteral("Phone")))
+    {
+    }
+    int tryNo;
+    int tryMax;
+    int phone;
+};
+
 // The tries of the statement's current row (of no row when its result is empty).
-MessageTries triesAt(const TStatement* locate)
+MessageTries triesAt(const TStatement* locate, const TriesFields& f)
 {
     MessageTries t;
-    t.StoredTryNo = locate->FieldByName(QStringLiteral("TryNo")).value;
-    t.TryNo = locate->FieldByName(QStringLiteral("TryNo")).AsInteger();
-    t.TryMax = locate->FieldByName(QStringLiteral("TryMax")).AsInteger();
-    t.Phone = text(locate, "Phone");
+    const TField tryNo = locate->Field(f.tryNo);
+    t.StoredTryNo = tryNo.value;
+    t.TryNo = tryNo.AsInteger();
+    t.TryMax = locate->Field(f.tryMax).AsInteger();
+    t.Phone = locate->Field(f.phone).AsString();
     return t;
 }
 
@@ -175,7 +189,7 @@ MessageTries SmsStore::LocateMessage(qint64 smsId)
     locate->Close();
     locate->ParamByName(QStringLiteral("Ar_SMS_ID")).setValue(smsId);
     locate->Open();
-    return triesAt(locate);
+    return triesAt(locate, TriesFields(locate));
 }
 
 QList<MessageTries> SmsStore::LocateMessages(const QList<qint64>& smsIds, QDateTime* serverNow)
@@ -187,11 +201,14 @@ QList<MessageTries> SmsStore::LocateMessages(const QList<qint64>& smsIds, QDateT
         locate->Close();
         const qsizetype count = bindIdChunk(locate, 0, smsIds, first);
         locate->Open();
+        const TriesFields fields(locate);
+        const int idField = locate->FieldIndex(QStringLiteral("SMS_ID"));
         QHash<qint64, MessageTries> found;
+        found.reserve(count);
         for (locate->First(); !locate->Eof(); locate->Next()) {
-            const TField id = locate->FieldByName(QStringLiteral("SMS_ID"));
+            const TField id = locate->Field(idField);
             if (!id.IsNull())
-                found.insert(id.AsInt64(), triesAt(locate));
+                found.insert(id.AsInt64(), triesAt(locate, fields));
             else if (serverNow && first == 0)  // the row of the server's time
                 *serverNow = locate->FieldByName(QStringLiteral("DateServer")).AsDateTime();
         }

@@ -43,10 +43,9 @@ QVariant bindable(const TParameter& p, DatabaseBackend backend)
 {
     // A text is always a text: the drivers bind a null QString as SQL NULL, so an empty one is
     // handed over as a non-null empty text. NULL is written only for a null QVariant.
-    if (p.Value.typeId() == QMetaType::QString) {
-        const QString s = p.Value.toString();
-        return s.isNull() ? QVariant(QString(QLatin1String(""))) : p.Value;
-    }
+    if (p.Value.typeId() == QMetaType::QString)
+        return static_cast<const QString*>(p.Value.constData())->isNull() ? QVariant(QString(QLatin1String("")))
+                                                                          : p.Value;
     if (variantIsNull(p.Value)) {
         if (backend == DatabaseBackend::SqlServer) {
             // A typed NULL lets the ODBC driver describe the parameter with the right SQL type.
@@ -73,8 +72,11 @@ bool sameBinding(const QVariant& bound, const QVariant& next)
 {
     if (bound.typeId() != next.typeId() || bound.isNull() != next.isNull())
         return false;
-    if (next.typeId() == QMetaType::QString)
-        return bound.toString().isNull() == next.toString().isNull() && bound.toString() == next.toString();
+    if (next.typeId() == QMetaType::QString) {
+        const QString& a = *static_cast<const QString*>(bound.constData());
+        const QString& b = *static_cast<const QString*>(next.constData());
+        return a.isNull() == b.isNull() && a == b;
+    }
     return bound == next;
 }
 
