@@ -86,6 +86,9 @@ TEST_F(SmsStoreTest, StatusCountReadsTheIndexOfTheMessagesAlone)
     while (plan.next())
         steps << plan.value(3).toString();
     ASSERT_FALSE(steps.isEmpty());
+    // The range of each code's rows is read from the index (so the loop below has steps to check).
+    EXPECT_TRUE(steps.filter(QStringLiteral("USING COVERING INDEX Sms_Sms_State (Send_FeedBack=? AND SendDate>? AND SendDate<?)")).size() == 1)
+        << steps.join(QLatin1Char('\n')).toStdString();
     for (const QString& step : steps) {
         // Every look into the messages goes through the index, without the table's rows.
         if (step.contains(QStringLiteral("Sms_Sms")) || step.startsWith(QStringLiteral("SEARCH s")) ||
