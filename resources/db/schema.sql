@@ -3,7 +3,10 @@
 -- Conventions (see docs/embedded-database.md):
 --  * date-time columns are TEXT holding 'YYYY-MM-DD HH:MM:SS', followed by '.fff' only when the
 --    milliseconds are not zero, in the server's local time; a CHECK refuses any other text, so a
---    program that writes a date the gateway cannot read fails at once;
+--    program that writes a date the gateway cannot read fails at once (the text is 19 characters,
+--    or 23 ending in '.' and three digits, and read as a day number and written back it gives
+--    its first 19 characters again: 2024-02-30 and 24:00:00 come back as other dates, a field out
+--    of range such as month 13 as nothing, which IS does not take for a match);
 --  * table and column names match the school's SQL Server database, compared without case;
 --  * stored procedures live in Sys_Procedure: Body holds SQL statements separated by ';',
 --    run in order with the call's parameters bound by name (:Msg, :Ar_Phone, ...);
@@ -19,18 +22,18 @@ CREATE TABLE Sms_Sms (
     SMSNumber       TEXT,
     Send_FeedBack   INTEGER,
     Send_RefCode    INTEGER,
-    SendDate        TEXT CHECK (SendDate IS NULL OR ((SendDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' OR SendDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9].[0-9][0-9][0-9]')
-        AND strftime('%Y-%m-%d %H:%M:%S', julianday(SendDate)) = substr(SendDate, 1, 19))),
-    Send_FeedDate   TEXT CHECK (Send_FeedDate IS NULL OR ((Send_FeedDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' OR Send_FeedDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9].[0-9][0-9][0-9]')
-        AND strftime('%Y-%m-%d %H:%M:%S', julianday(Send_FeedDate)) = substr(Send_FeedDate, 1, 19))),
+    SendDate        TEXT CHECK (SendDate IS NULL OR (CASE length(SendDate) WHEN 19 THEN 1 WHEN 23 THEN substr(SendDate, 20) GLOB '.[0-9][0-9][0-9]' ELSE 0 END
+        AND datetime(julianday(SendDate)) IS substr(SendDate, 1, 19))),
+    Send_FeedDate   TEXT CHECK (Send_FeedDate IS NULL OR (CASE length(Send_FeedDate) WHEN 19 THEN 1 WHEN 23 THEN substr(Send_FeedDate, 20) GLOB '.[0-9][0-9][0-9]' ELSE 0 END
+        AND datetime(julianday(Send_FeedDate)) IS substr(Send_FeedDate, 1, 19))),
     TryNo           INTEGER,
     TryMax          INTEGER,
-    AutoSendDate    TEXT CHECK (AutoSendDate IS NULL OR ((AutoSendDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' OR AutoSendDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9].[0-9][0-9][0-9]')
-        AND strftime('%Y-%m-%d %H:%M:%S', julianday(AutoSendDate)) = substr(AutoSendDate, 1, 19))),
+    AutoSendDate    TEXT CHECK (AutoSendDate IS NULL OR (CASE length(AutoSendDate) WHEN 19 THEN 1 WHEN 23 THEN substr(AutoSendDate, 20) GLOB '.[0-9][0-9][0-9]' ELSE 0 END
+        AND datetime(julianday(AutoSendDate)) IS substr(AutoSendDate, 1, 19))),
     IsValid         INTEGER,
     IsNeedDelivery  INTEGER,
-    DeliveryDate    TEXT CHECK (DeliveryDate IS NULL OR ((DeliveryDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' OR DeliveryDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9].[0-9][0-9][0-9]')
-        AND strftime('%Y-%m-%d %H:%M:%S', julianday(DeliveryDate)) = substr(DeliveryDate, 1, 19))),
+    DeliveryDate    TEXT CHECK (DeliveryDate IS NULL OR (CASE length(DeliveryDate) WHEN 19 THEN 1 WHEN 23 THEN substr(DeliveryDate, 20) GLOB '.[0-9][0-9][0-9]' ELSE 0 END
+        AND datetime(julianday(DeliveryDate)) IS substr(DeliveryDate, 1, 19))),
     DeliveryCount   INTEGER,
     DeliveryFlag    INTEGER,
     DeliveryDesc    TEXT,
@@ -108,12 +111,12 @@ CREATE TABLE Ans_Student (
     CodePosti         TEXT,
     Ident             TEXT,
     MelliCode         TEXT,
-    BirthDate         TEXT CHECK (BirthDate IS NULL OR ((BirthDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' OR BirthDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9].[0-9][0-9][0-9]')
-        AND strftime('%Y-%m-%d %H:%M:%S', julianday(BirthDate)) = substr(BirthDate, 1, 19))),
-    InputDate         TEXT CHECK (InputDate IS NULL OR ((InputDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' OR InputDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9].[0-9][0-9][0-9]')
-        AND strftime('%Y-%m-%d %H:%M:%S', julianday(InputDate)) = substr(InputDate, 1, 19))),
-    OutPutDate        TEXT CHECK (OutPutDate IS NULL OR ((OutPutDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' OR OutPutDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9].[0-9][0-9][0-9]')
-        AND strftime('%Y-%m-%d %H:%M:%S', julianday(OutPutDate)) = substr(OutPutDate, 1, 19))),
+    BirthDate         TEXT CHECK (BirthDate IS NULL OR (CASE length(BirthDate) WHEN 19 THEN 1 WHEN 23 THEN substr(BirthDate, 20) GLOB '.[0-9][0-9][0-9]' ELSE 0 END
+        AND datetime(julianday(BirthDate)) IS substr(BirthDate, 1, 19))),
+    InputDate         TEXT CHECK (InputDate IS NULL OR (CASE length(InputDate) WHEN 19 THEN 1 WHEN 23 THEN substr(InputDate, 20) GLOB '.[0-9][0-9][0-9]' ELSE 0 END
+        AND datetime(julianday(InputDate)) IS substr(InputDate, 1, 19))),
+    OutPutDate        TEXT CHECK (OutPutDate IS NULL OR (CASE length(OutPutDate) WHEN 19 THEN 1 WHEN 23 THEN substr(OutPutDate, 20) GLOB '.[0-9][0-9][0-9]' ELSE 0 END
+        AND datetime(julianday(OutPutDate)) IS substr(OutPutDate, 1, 19))),
     Password          TEXT,
     Tel1              TEXT,
     Tel2              TEXT,
@@ -160,10 +163,10 @@ FROM Ans_Student;
 CREATE TABLE Ans_BoofeFishes (
     fish_id     INTEGER PRIMARY KEY AUTOINCREMENT,
     student_id  INTEGER,
-    FishDate    TEXT CHECK (FishDate IS NULL OR ((FishDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' OR FishDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9].[0-9][0-9][0-9]')
-        AND strftime('%Y-%m-%d %H:%M:%S', julianday(FishDate)) = substr(FishDate, 1, 19))),
-    xDate       TEXT CHECK (xDate IS NULL OR ((xDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' OR xDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9].[0-9][0-9][0-9]')
-        AND strftime('%Y-%m-%d %H:%M:%S', julianday(xDate)) = substr(xDate, 1, 19))),
+    FishDate    TEXT CHECK (FishDate IS NULL OR (CASE length(FishDate) WHEN 19 THEN 1 WHEN 23 THEN substr(FishDate, 20) GLOB '.[0-9][0-9][0-9]' ELSE 0 END
+        AND datetime(julianday(FishDate)) IS substr(FishDate, 1, 19))),
+    xDate       TEXT CHECK (xDate IS NULL OR (CASE length(xDate) WHEN 19 THEN 1 WHEN 23 THEN substr(xDate, 20) GLOB '.[0-9][0-9][0-9]' ELSE 0 END
+        AND datetime(julianday(xDate)) IS substr(xDate, 1, 19))),
     xPrint      INTEGER DEFAULT 0
 );
 
@@ -171,8 +174,8 @@ CREATE TABLE Ans_BoofeFishes (
 CREATE TABLE Ans_Jeton (
     Jeton_Id    INTEGER PRIMARY KEY AUTOINCREMENT,
     Student_Id  INTEGER,
-    jetondate   TEXT CHECK (jetondate IS NULL OR ((jetondate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' OR jetondate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9].[0-9][0-9][0-9]')
-        AND strftime('%Y-%m-%d %H:%M:%S', julianday(jetondate)) = substr(jetondate, 1, 19)))
+    jetondate   TEXT CHECK (jetondate IS NULL OR (CASE length(jetondate) WHEN 19 THEN 1 WHEN 23 THEN substr(jetondate, 20) GLOB '.[0-9][0-9][0-9]' ELSE 0 END
+        AND datetime(julianday(jetondate)) IS substr(jetondate, 1, 19)))
 );
 
 -- What the demonstration Sms_AnalyzSMS keeps of each received message.
@@ -186,8 +189,8 @@ CREATE TABLE Sms_Received (
     UnicodeMsg    INTEGER,
     Web_ID        INTEGER,
     SMSNumber     TEXT,
-    ReceivedDate  TEXT CHECK (ReceivedDate IS NULL OR ((ReceivedDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]' OR ReceivedDate GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9].[0-9][0-9][0-9]')
-        AND strftime('%Y-%m-%d %H:%M:%S', julianday(ReceivedDate)) = substr(ReceivedDate, 1, 19)))
+    ReceivedDate  TEXT CHECK (ReceivedDate IS NULL OR (CASE length(ReceivedDate) WHEN 19 THEN 1 WHEN 23 THEN substr(ReceivedDate, 20) GLOB '.[0-9][0-9][0-9]' ELSE 0 END
+        AND datetime(julianday(ReceivedDate)) IS substr(ReceivedDate, 1, 19)))
 );
 
 -- Stored procedures of the embedded database.

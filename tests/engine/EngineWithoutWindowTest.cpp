@@ -184,6 +184,20 @@ TEST(EmbeddedSchema, RefusesADateTimeItCannotRead)
         {"2024-03-01 24:00:00", false},
         {"yesterday", false},
         {"", false},
+        // Fields out of range, which SQLite cannot read at all (no date rather than another one).
+        {"2024-13-01 10:20:30", false},
+        {"2024-00-01 10:20:30", false},
+        {"2024-03-00 10:20:30", false},
+        {"2024-03-32 10:20:30", false},
+        {"2024-03-01 25:20:30", false},
+        {"2024-03-01 10:60:30", false},
+        {"2024-03-01 10:20:60", false},
+        {"2024-02-29 10:20:30", true},
+        {"2023-02-29 10:20:30", false},
+        {"2024-03-01 10:20:30.000", true},
+        {"2024-03-01 10:20:30.5", false},
+        {"2024-03-01 10:20:30Z", false},
+        {"2024-03-01 10:20:30Z   ", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
