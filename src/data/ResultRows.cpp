@@ -1,34 +1,66 @@
 #include "data/ResultRows.h"
+#include <algorithm>
 #include <cstring>
 
 void ResultRows::Clear(size_t columns)
 {
+    const size_t rowsPerBlock = std::max<size_t>(1, kBlockBytes / (std::max<size_t>(columns, 1) * sizeof(Cell)));
+    if (rowsPerBlock * columns != m_rowsPerBlock * m_columns)
+        m_cellBlocks.clear();  // blocks of another size
     m_columns = columns;
+    m_rowsPerBlock = rowsPerBlock;
     m_count = 0;
-    m_cells.clear();
-    m_bytes.clear();
+    m_byteBlock = 0;
+    m_byteUsed = 0;
     m_driverValues.clear();
     m_decoded.assign(columns, Decoded());
 }
 
+ResultRows::Cell* ResultRows::appendCells()
+{
+    const size_t block = m_count / m_rowsPerBlock;
+    if (block == m_cellBlocks.size())
+        m_cellBlocks.push_back(std::make_unique_for_overwrite<Cell[]>(m_rowsPerBlock * m_columns));
+    return m_cellBlocks[block].get() + (m_count % m_rowsPerBlock) * m_columns;
+}
+
+int64_t ResultRows::keepBytes(QByteArrayView bytes)
+{
+    const size_t size = size_t(bytes.size());
+    // The next block that has room, else a new one (of the text's size if it is the larger).
+    while (m_byteBlock < m_byteBlocks.size() && m_byteUsed + size > m_byteBlocks[m_byteBlock].size) {
+        ++m_byteBlock;
+        m_byteUsed = 0;
+    }
+    if (m_byteBlock == m_byteBlocks.size()) {
+        const size_t blockSize = std::max(kBlockBytes, size);
+        m_byteBlocks.push_back({std::make_unique_for_overwrite<char[]>(blockSize), blockSize});
+        m_byteUsed = 0;
+    }
+    if (size > 0)
+        std::memcpy(m_byteBlocks[m_byteBlock].data.get() + m_byteUsed, bytes.data(), size);
+    const int64_t word = int64_t(m_byteBlock) << 32 | int64_t(m_byteUsed);
+    m_byteUsed += size;
+    return word;
+}
+
 void ResultRows::AppendSqliteRow(const SqliteStatement& statement, const std::vector<int>& source)
 {
-    m_cells.resize(m_cells.size() + m_columns);
-    Cell* row = m_cells.data() + m_count * m_columns;
+    Cell* row = appendCells();
     for (size_t c = 0; c < m_columns; ++c) {
         const SqliteCell read = statement.Cell(source[c]);
         Cell& cell = row[c];
         cell.type = uint8_t(read.type);
+        cell.size = 0;
         switch (read.type) {
-        case SqliteCell::Null: break;
+        case SqliteCell::Null: cell.word = 0; break;
         case SqliteCell::Integer: cell.word = read.integer; break;
         case SqliteCell::Float: std::memcpy(&cell.word, &read.real, sizeof read.real); break;
         case SqliteCell::Text:
         case SqliteCell::Blob:
             // Bytes without an address (an empty blob) stay so: they read as a null QByteArray.
-            cell.word = read.bytes.data() ? int64_t(m_bytes.size()) : -1;
+            cell.word = read.bytes.data() ? keepBytes(read.bytes) : -1;
             cell.size = uint32_t(read.bytes.size());
-            m_bytes.insert(m_bytes.end(), read.bytes.begin(), read.bytes.end());
             break;
         }
     }
@@ -37,12 +69,10 @@ void ResultRows::AppendSqliteRow(const SqliteStatement& statement, const std::ve
 
 void ResultRows::AppendRow(const std::vector<QVariant>& values)
 {
+    Cell* row = appendCells();
     for (size_t c = 0; c < m_columns; ++c) {
-        Cell cell;
-        cell.type = kDriverValue;
-        cell.word = int64_t(m_driverValues.size());
+        row[c] = Cell {int64_t(m_driverValues.size()), 0, kDriverValue};
         m_driverValues.push_back(values[c]);
-        m_cells.push_back(cell);
     }
     ++m_count;
 }
@@ -61,7 +91,7 @@ SqliteCell ResultRows::Sqlite(size_t row, size_t column) const
     case SqliteCell::Text:
     case SqliteCell::Blob:
         if (cell.word >= 0)  // an empty text has an address all the same (it reads as an empty, not a null, text)
-            read.bytes = QByteArrayView(m_bytes.empty() ? "" : m_bytes.data() + cell.word, qsizetype(cell.size));
+            read.bytes = QByteArrayView(bytesAt(cell.word), qsizetype(cell.size));
         break;
     }
     return read;
@@ -86,7 +116,7 @@ QString ResultRows::Text(size_t row, size_t column) const
     Decoded& last = m_decoded[column];
     const QByteArrayView bytes = Sqlite(row, column).bytes;
     if (last.word >= 0 && cell.word >= 0 && last.size == cell.size &&
-        (cell.size == 0 || std::memcmp(m_bytes.data() + last.word, bytes.data(), cell.size) == 0))
+        (cell.size == 0 || std::memcmp(bytesAt(last.word), bytes.data(), cell.size) == 0))
         return last.text;
     last = {cell.word, cell.size, QString::fromUtf8(bytes)};
     return last.text;

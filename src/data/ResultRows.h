@@ -2,12 +2,14 @@
 // The rows an opened statement holds, each cell kept as the database gave it: from SQLite an
 // integer, a double or the bytes of a text or blob (all of a result's bytes in one buffer), from
 // SQL Server the driver's value. A cell becomes a value only when it is read, so the columns a
-// caller never reads cost no conversion. Cleared, the rows keep their memory for the next
-// execution of the statement.
+// caller never reads cost no conversion. The cells and the bytes are kept in blocks that never
+// move, so a growing result neither copies what it holds nor touches its memory twice; cleared,
+// the rows keep their blocks for the next execution of the statement.
 #include "data/SqliteStatement.h"
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class ResultRows {
@@ -39,12 +41,26 @@ private:
         uint8_t type = SqliteCell::Null;  // a SqliteCell::Type, or kDriverValue
     };
     static constexpr uint8_t kDriverValue = 0xFF;
-    const Cell& at(size_t row, size_t column) const { return m_cells[row * m_columns + column]; }
+    static constexpr size_t kBlockBytes = 64 * 1024;
+    const Cell& at(size_t row, size_t column) const
+    {
+        return m_cellBlocks[row / m_rowsPerBlock][(row % m_rowsPerBlock) * m_columns + column];
+    }
+    Cell* appendCells();  // the cells of a new last row
+    int64_t keepBytes(QByteArrayView bytes);  // where the copy is: block in the high half, offset in the low
+    const char* bytesAt(int64_t word) const { return m_byteBlocks[size_t(word >> 32)].data.get() + (word & 0xFFFFFFFF); }
 
     size_t m_columns = 0;
     size_t m_count = 0;
-    std::vector<Cell> m_cells;
-    std::vector<char> m_bytes;
+    size_t m_rowsPerBlock = 1;
+    std::vector<std::unique_ptr<Cell[]>> m_cellBlocks;
+    struct ByteBlock {
+        std::unique_ptr<char[]> data;
+        size_t size = 0;
+    };
+    std::vector<ByteBlock> m_byteBlocks;  // a text longer than a block has one of its own
+    size_t m_byteBlock = 0;  // the block being filled
+    size_t m_byteUsed = 0;  // in it
     std::vector<QVariant> m_driverValues;
     // The text each column decoded last, and where its bytes are.
     struct Decoded {
