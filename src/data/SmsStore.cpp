@@ -55,7 +55,7 @@ MessageTries triesAt(const TStatement* locate, const TriesFields& f)
     t.StoredTryNo = tryNo.value;
     t.TryNo = tryNo.AsInteger();
     t.TryMax = locate->Field(f.tryMax).AsInteger();
-    t.Phone = locate->Field(f.phone).AsString();
+    t.Phone = locate->FieldText(f.phone);
     return t;
 }
 
@@ -161,17 +161,17 @@ QList<QueuedMessage> SmsStore::DueMessages()
     due.reserve(list->RecordCount());
     for (list->First(); !list->Eof(); list->Next()) {
         QueuedMessage m;
-        m.Sms_Id = list->Field(id).AsInt64();
-        m.Phone = list->Field(phone).AsString();
+        m.Sms_Id = list->FieldInt64(id);
+        m.Phone = list->FieldText(phone);
         const TField msg = list->Field(msgText);
         m.Msg = msg.AsString();
         m.MsgInvalidUtf8 = msg.InvalidUtf8;
         const TField flash = list->Field(flashMark);
         m.Flash = flash.IsNull() ? QString() : flash.AsString().trimmed();
-        m.SMSNumber = list->Field(number).AsString();
-        m.UserName = list->Field(user).AsString();
-        m.Password = secret(list->Field(password).AsString());
-        m.SMSGroup_Ref = list->Field(group).AsString();
+        m.SMSNumber = list->FieldText(number);
+        m.UserName = list->FieldText(user);
+        m.Password = secret(list->FieldText(password));
+        m.SMSGroup_Ref = list->FieldText(group);
         due.append(m);
     }
     return due;

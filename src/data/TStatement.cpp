@@ -402,6 +402,38 @@ TField TStatement::Field(int index) const
     return fieldAt(size_t(index));
 }
 
+QString TStatement::FieldText(int index) const
+{
+    if (const std::optional<SqliteCell> cell = plainCell(index)) {
+        const TColumnDef& col = m_columns[size_t(index)];
+        if (cell->type == SqliteCell::Null)
+            return QString(QLatin1String(""));
+        if (col.type == TColumnDef::Text && cell->type == SqliteCell::Text)
+            return cutToWidth(m_rows.Text(size_t(m_row), size_t(index)), col);
+    }
+    return Field(index).AsString();
+}
+
+qint64 TStatement::FieldInt64(int index) const
+{
+    if (const std::optional<SqliteCell> cell = plainCell(index)) {
+        if (cell->type == SqliteCell::Null)
+            return 0;
+        if (m_columns[size_t(index)].type == TColumnDef::Int && cell->type == SqliteCell::Integer)
+            return cell->integer;
+    }
+    return Field(index).AsInt64();
+}
+
+// The SQLite cell of the current row at a valid index of an open statement, if it has one.
+std::optional<SqliteCell> TStatement::plainCell(int index) const
+{
+    if (index < 0 || size_t(index) >= m_columns.size() || !m_active || m_rows.Count() == 0 ||
+        m_rows.FromDriver(size_t(m_row), size_t(index)))
+        return std::nullopt;
+    return m_rows.Sqlite(size_t(m_row), size_t(index));
+}
+
 // The cell of the current row turned into the declared column's value.
 TField TStatement::fieldAt(size_t column) const
 {

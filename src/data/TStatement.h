@@ -84,6 +84,11 @@ public:
     // (throws DatabaseError for a name the statement does not declare) and the field at it.
     int FieldIndex(const QString& name) const;
     TField Field(int index) const;
+    // Field(index).AsString() and Field(index).AsInt64(), read straight from the cell when it is
+    // NULL, a text of a text column or an integer of an int column (the common cells of the
+    // embedded database), through the field otherwise.
+    QString FieldText(int index) const;
+    qint64 FieldInt64(int index) const;
 
     void ExecSQL();
 
@@ -111,6 +116,7 @@ private:
     void drainResults(QSqlQuery& q) const;
     int columnIndex(const QString& name) const;
     TField fieldAt(size_t column) const;
+    std::optional<SqliteCell> plainCell(int index) const;
     QVariant cellValue(size_t row, size_t column) const;
     void checkDateTimes(size_t row) const;
 

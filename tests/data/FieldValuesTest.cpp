@@ -6,6 +6,8 @@
 #include "data/EmbeddedClock.h"
 #include "data/StatementTable.h"
 #include "util/Errors.h"
+#include <functional>
+#include <optional>
 
 namespace {
 // One stored value under one declared type: what the field reads.
@@ -16,6 +18,16 @@ struct Case {
     bool invalidUtf8 = false;
 };
 
+std::optional<qint64> int64Or(const std::function<qint64()>& read)
+{
+    try {
+        return read();
+    } catch (const DatabaseError&) {
+        return std::nullopt;
+    }
+}
+
+// The field, and the statement's straight reads of its text and integer, which must read the same.
 TField readOne(TDMMain& dm, const Case& c)
 {
     const QByteArray columns = QByteArray("V ") + c.type;
@@ -23,7 +35,11 @@ TField readOne(TDMMain& dm, const Case& c)
     const StatementDef def {"qrValue", TStatement::Query, "", columns.constData(), sql.constData(), SameText};
     TStatement s(&dm, def);
     s.Open();
-    return s.FieldByName(QStringLiteral("v"));
+    const TField f = s.FieldByName(QStringLiteral("v"));
+    EXPECT_EQ(s.FieldText(0), f.AsString());
+    EXPECT_EQ(s.FieldText(0).isNull(), f.AsString().isNull());
+    EXPECT_EQ(int64Or([&] { return s.FieldInt64(0); }), int64Or([&] { return f.AsInt64(); }));
+    return f;
 }
 
 // "H", a byte that starts no UTF-8 sequence, "llo", as it reads.
