@@ -13,6 +13,7 @@
 #include "app/TFrmMain.h"
 #include "app/TFrmSmsPromptSend_New.h"
 #include "common/Gateway.h"
+#include "data/SqliteProcessSettings.h"
 #include "data/TStatement.h"
 #include "util/LocalTimeZoneFile.h"
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace {
@@ -75,6 +77,7 @@ int main(int argc, char** argv)
         setenv("XDG_RUNTIME_DIR", dir.constData(), 1);
     }
     ReadLocalTimeZoneOnce();  // as the programs do at their start
+    ApplySqliteProcessSettings();
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int groupSize = argc > 2 ? std::atoi(argv[2]) : 100;
@@ -141,5 +144,7 @@ int main(int argc, char** argv)
             roundTripMs, 1.0 / perMessageMs * 1000.0, double(statements) / count, roundTripMs, perMessageCpuMs);
     }
     std::printf("peak memory               %.1f MB\n", PeakKilobytes() / 1024.0);
+    // SQLite counts its memory only when the settings of the programs' start came too late.
+    std::printf("SQLite memory count       %s\n", sqlite3_memory_used() == 0 ? "off" : "on (set too late)");
     return accepted == count ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include "ProcessTimes.h"
 #include "app/TFrmMain.h"
 #include "common/Gateway.h"
+#include "data/SqliteProcessSettings.h"
 #include "data/TStatement.h"
 #include "util/LocalTimeZoneFile.h"
 #include <QApplication>
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
         setenv("XDG_RUNTIME_DIR", dir.constData(), 1);
     }
     ReadLocalTimeZoneOnce();  // as the programs do at their start
+    ApplySqliteProcessSettings();
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
 

@@ -60,6 +60,7 @@ int main(int argc, char** argv)
     const std::string file = std::string(dir) + "/floor.sqlite";
 
     sqlite3* db = nullptr;
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);  // as the gateway programs set SQLite at their start
     check(sqlite3_open(file.c_str(), &db), db, "open");
     check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr), db, "pragmas");
     check(sqlite3_exec(db, schema.str().c_str(), nullptr, nullptr, nullptr), db, "schema");

@@ -4,6 +4,7 @@
 #include "components/Dialogs.h"
 #include "components/OperatorEcho.h"
 #include "components/TFrmSMSHistory.h"
+#include "data/SqliteProcessSettings.h"
 #include "engine/InstanceTitle.h"
 #include "gateway/HandlerGuard.h"
 #include "platform/Platform.h"
@@ -105,6 +106,7 @@ int RunProgram(int argc, char** argv)
         return RunCheckUpdate(argc, argv);
     chooseDisplayless();
     ReadLocalTimeZoneOnce();
+    ApplySqliteProcessSettings();
     // Created before the application object, so it outlives every window.
     const std::unique_ptr<Platform> platform = CreatePlatform();
     QApplication app(argc, argv);

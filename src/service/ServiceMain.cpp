@@ -3,6 +3,7 @@
 // error; SIGTERM or SIGINT ends it the way the exit menu does. It runs on Qt Core alone:
 // receipts are printed by tessaly-receipt from the program folder, one run per receipt, one
 // run at a time beside the work cycle; the exit kills a run still going on.
+#include "data/SqliteProcessSettings.h"
 #include "engine/GatewayEngine.h"
 #include "engine/InstanceTitle.h"
 #include "gateway/HandlerGuard.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv)
     Paths::LeaveOutOperatorFiles();
     MaskQtMessages();
     ReadLocalTimeZoneOnce();
+    ApplySqliteProcessSettings();
     const std::unique_ptr<Platform> platform = CreatePlatform();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tessaly-service"));
