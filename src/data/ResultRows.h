@@ -41,7 +41,7 @@ private:
         uint8_t type = SqliteCell::Null;  // a SqliteCell::Type, or kDriverValue
     };
     static constexpr uint8_t kDriverValue = 0xFF;
-    static constexpr size_t kBlockBytes = 64 * 1024;
+    static constexpr size_t kBlockBytes = 16 * 1024;
     const Cell& at(size_t row, size_t column) const
     {
         return m_cellBlocks[row / m_rowsPerBlock][(row % m_rowsPerBlock) * m_columns + column];
