@@ -194,6 +194,8 @@ const Case kCases[] = {
     {"a carriage return by reference stays one", "<a>1&#xD;\n2&#13;&#10;3\r&#10;</a>", Plain::Reads},
     {"CDATA sections", "<a>x<![CDATA[<&amp;>]]]]><![CDATA[]]>y<![CDATA[1\r\n2\r3]]></a>", Plain::Reads},
     {"comments and instructions inside the text", "<a>x<!-- c -->y<?p d?>z<!---->w</a>", Plain::Reads},
+    {"comments beginning with > and ->", "<a>1<!-->x-->2<!--->y-->3</a>", Plain::Reads},
+    {"instructions with white space only", "<a><?p ?><?q\t\r\n?></a>", Plain::Reads},
     {"brackets and greater-than", "<a>]] ] > ]&gt;</a>", Plain::Reads},
     {"characters outside ASCII that XML allows", "<a>\xC2\x85\xE2\x80\xA8\xEF\xBF\xBD\xC2\xA0</a>", Plain::Reads},
     {"white space between children everywhere",
