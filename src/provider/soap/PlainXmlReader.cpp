@@ -33,27 +33,29 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-bool isNameStart(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-
-bool isNameChar(char c)
-{
-    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
-
-// The bytes that end a plain run of character data (one the bytes can be taken from as they
-// stand) in content and in attribute values.
-constexpr std::array<bool, 256> stops(std::string_view bytes)
+constexpr std::array<bool, 256> byteSet(std::string_view bytes)
 {
     std::array<bool, 256> t {};
     for (char c : bytes)
         t[static_cast<unsigned char>(c)] = true;
     return t;
 }
-constexpr auto kContentStops = stops("<&\r]");
-constexpr auto kValueStops = stops("<&\t\n\r\"'");
+constexpr auto kNameStarts = byteSet("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_");
+constexpr auto kNameChars = byteSet("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789-.");
+// The bytes that end a plain run of character data (one the bytes can be taken from as they
+// stand) in content and in attribute values.
+constexpr auto kContentStops = byteSet("<&\r]");
+constexpr auto kValueStops = byteSet("<&\t\n\r\"'");
+
+bool isNameStart(char c)
+{
+    return kNameStarts[static_cast<unsigned char>(c)];
+}
+
+bool isNameChar(char c)
+{
+    return kNameChars[static_cast<unsigned char>(c)];
+}
 
 int digitValue(char c, int base)
 {
@@ -195,6 +197,7 @@ private:
     std::vector<Binding> m_bindings;
     QVarLengthArray<Attribute, 8> m_attributes;  // of the start tag being read
     std::vector<std::pair<QByteArrayView, QString>> m_names;  // local names read so far, shared
+    size_t m_lastName = 0;  // the one found last
 };
 
 bool PlainReader::Read(SoapNode& root)
@@ -571,12 +574,19 @@ const QString* PlainReader::namespaceOf(QByteArrayView prefix) const
 // Names repeat (every item of an array has the same one): each is made once and shared.
 QString PlainReader::name(QByteArrayView local)
 {
-    for (const auto& [bytes, text] : m_names)
-        if (bytes == local)
-            return text;
+    if (m_lastName < m_names.size() && m_names[m_lastName].first == local)
+        return m_names[m_lastName].second;
+    for (size_t i = 0; i < m_names.size(); ++i) {
+        if (m_names[i].first == local) {
+            m_lastName = i;
+            return m_names[i].second;
+        }
+    }
     QString text = QString::fromLatin1(local);
-    if (m_names.size() < 64)
+    if (m_names.size() < 64) {
+        m_lastName = m_names.size();
         m_names.emplace_back(local, text);
+    }
     return text;
 }
 
