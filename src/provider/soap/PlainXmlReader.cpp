@@ -68,25 +68,6 @@ int digitValue(char c, int base)
     return -1;
 }
 
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
 // The characters of UTF-8 bytes, byte order marks at their start included (QString::fromUtf8
 // drops one: inside a document it is a character like any other).
 QString fromUtf8(const char* bytes, qsizetype size)
@@ -534,7 +515,8 @@ bool PlainReader::readReference(std::string& out)
         if (m_p == m_end || digits == 0 || !IsXmlChar(c))
             return false;
         ++m_p;
-        appendUtf8(out, c);
+        char bytes[4];
+        out.append(bytes, WriteUtf8(bytes, c));
         return true;
     }
     static constexpr std::pair<std::string_view, char> kEntities[] = {

@@ -126,19 +126,7 @@ void EnvelopeBytes::PutText(QStringView text)
         }
         const char32_t c = units == 2 ? QChar::surrogateToUcs4(u, text[i + 1].unicode()) : u;
         i += units;
-        if (c < 0x800) {
-            *p++ = char(0xC0 | (c >> 6));
-            *p++ = char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            *p++ = char(0xE0 | (c >> 12));
-            *p++ = char(0x80 | ((c >> 6) & 0x3F));
-            *p++ = char(0x80 | (c & 0x3F));
-        } else {
-            *p++ = char(0xF0 | (c >> 18));
-            *p++ = char(0x80 | ((c >> 12) & 0x3F));
-            *p++ = char(0x80 | ((c >> 6) & 0x3F));
-            *p++ = char(0x80 | (c & 0x3F));
-        }
+        p = WriteUtf8(p, c);
     }
     m_p = p;
 }
