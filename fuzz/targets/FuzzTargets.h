@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// A provider's answer: the envelope, a fault's text, and every typed reading of its result.
+// A provider's answer: the envelope, a fault's text, and every typed reading of its result; the
+// plain XML reader must read it as the general one does or leave it to it.
 int FuzzSoapAnswer(const uint8_t* data, size_t size);
 // A request to the provider simulator: the first byte picks the service path and method, the
 // rest is the body.

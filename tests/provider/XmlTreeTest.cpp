@@ -1,27 +1,12 @@
 // The element tree read from a document: every element in document order under its parent, with
 // its namespace, its character data (split by comments and CDATA sections or not), its
 // attributes and xsi:nil, however many siblings come before and after it at every level.
+#include "common/SoapTreeText.h"
 #include "provider/soap/SoapCodec.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// One line per element, parents before their children: depth, name, namespace, text, nil and
-// attributes.
-void describe(const SoapNode& n, int depth, QStringList& out)
-{
-    QStringList attributes;
-    for (const auto& [name, value] : n.attributes)
-        attributes.append(name + "=" + value);
-    out.append(QString("%1 %2 {%3} '%4' nil=%5 [%6]")
-                   .arg(depth)
-                   .arg(n.name, n.ns, n.text)
-                   .arg(n.nil ? "true" : "false")
-                   .arg(attributes.join(',')));
-    for (const SoapNode& c : n.children)
-        describe(c, depth + 1, out);
-}
 
 TEST(XmlTree, EveryElementInPlaceWithItsTextAttributesAndNil)
 {
@@ -57,10 +42,7 @@ TEST(XmlTree, EveryElementInPlaceWithItsTextAttributesAndNil)
     expected.append(groups);
     expected.append("1 Last {} 'end' nil=false []");
 
-    const SoapNode root = ReadXmlTree(xml.toUtf8());
-    QStringList read;
-    describe(root, 0, read);
-    EXPECT_EQ(read.join('\n').toStdString(), expected.join('\n').toStdString());
+    EXPECT_EQ(SoapTreeText(ReadXmlTree(xml.toUtf8())), expected.join('\n').toStdString());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// SOAP 1.1 document/literal envelopes, written straight into UTF-8 and read with
-// QXmlStreamReader into a small element tree. Used by the service bindings (requests out,
+// SOAP 1.1 document/literal envelopes, written straight into UTF-8 and read into a small
+// element tree (plain documents straight from their bytes, any other with QXmlStreamReader). Used by the service bindings (requests out,
 // answers in) and by the provider simulator (requests in, answers out).
 #include <QList>
 #include <QString>
@@ -11,6 +11,7 @@
 class QDateTime;
 
 inline constexpr const char* kSoapEnvelopeNs = "http://schemas.xmlsoap.org/soap/envelope/";
+inline constexpr const char* kXsiNs = "http://www.w3.org/2001/XMLSchema-instance";
 
 // One XML element: local name, namespace, the character data directly inside it and its
 // child elements in document order. Writing puts every element of a body into one namespace
@@ -25,6 +26,8 @@ struct SoapNode {
 
     SoapNode() = default;
     explicit SoapNode(const QString& localName, const QString& value = QString()) : name(localName), text(value) { }
+    // The same element: names, namespaces, texts, nil and attributes, all the way down.
+    friend bool operator==(const SoapNode&, const SoapNode&) = default;
 
     // First child with this local name, or nullptr.
     const SoapNode* Child(const QString& localName) const;

@@ -1,6 +1,7 @@
 // Writes envelopes straight into UTF-8 bytes: one pass over each text, no writer object, no
 // intermediate UTF-16 copy.
 #include "provider/soap/SoapCodec.h"
+#include "provider/soap/XmlChars.h"
 
 #include <QByteArray>
 
@@ -22,9 +23,7 @@ int xmlCharAt(QStringView text, qsizetype i)
     const char16_t c = text[i].unicode();
     if (QChar::isHighSurrogate(c))
         return i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()) ? 2 : 0;
-    if (QChar::isLowSurrogate(c) || c == 0xFFFE || c == 0xFFFF)
-        return 0;
-    return c >= 0x20 || c == 0x9 || c == 0xA || c == 0xD ? 1 : 0;
+    return IsXmlChar(c) ? 1 : 0;
 }
 
 template<qsizetype N>
@@ -127,19 +126,7 @@ void EnvelopeBytes::PutText(QStringView text)
         }
         const char32_t c = units == 2 ? QChar::surrogateToUcs4(u, text[i + 1].unicode()) : u;
         i += units;
-        if (c < 0x800) {
-            *p++ = char(0xC0 | (c >> 6));
-            *p++ = char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            *p++ = char(0xE0 | (c >> 12));
-            *p++ = char(0x80 | ((c >> 6) & 0x3F));
-            *p++ = char(0x80 | (c & 0x3F));
-        } else {
-            *p++ = char(0xF0 | (c >> 18));
-            *p++ = char(0x80 | ((c >> 12) & 0x3F));
-            *p++ = char(0x80 | ((c >> 6) & 0x3F));
-            *p++ = char(0x80 | (c & 0x3F));
-        }
+        p = WriteUtf8(p, c);
     }
     m_p = p;
 }
