@@ -1,6 +1,6 @@
 #pragma once
 // The rows an opened statement holds, each cell kept as the database gave it: from SQLite an
-// integer, a double or the bytes of a text or blob (all of a result's bytes in one buffer), from
+// integer, a double or the bytes of a text or blob (copied into the result's byte blocks), from
 // SQL Server the driver's value. A cell becomes a value only when it is read, so the columns a
 // caller never reads cost no conversion. The cells and the bytes are kept in blocks that never
 // move, so a growing result neither copies what it holds nor touches its memory twice; cleared,
