@@ -377,12 +377,10 @@ void TStatement::Prior()
 
 TField TStatement::FieldByName(const QString& name) const
 {
-    const int i = columnIndex(name);
-    if (i < 0)
-        fail(QStringLiteral("field '%1' not found").arg(name));
+    const int i = FieldIndex(name);
     if (!m_active)
         fail(QStringLiteral("cannot read field '%1' of a closed dataset").arg(name));
-    return fieldAt(size_t(i));
+    return Field(i);
 }
 
 int TStatement::FieldIndex(const QString& name) const
@@ -395,58 +393,60 @@ int TStatement::FieldIndex(const QString& name) const
 
 TField TStatement::Field(int index) const
 {
-    if (index < 0 || size_t(index) >= m_columns.size())
-        fail(QStringLiteral("field %1 not found (the statement has %2)").arg(index).arg(m_columns.size()));
-    if (!m_active)
-        fail(QStringLiteral("cannot read field '%1' of a closed dataset").arg(m_columns[size_t(index)].name));
-    return fieldAt(size_t(index));
+    const size_t column = checkedField(index);
+    TField f = valueAt(column);
+    // U+FFFD in what was read: either stored so, or standing for bytes that are no UTF-8.
+    f.InvalidUtf8 = m_columns[column].type == TColumnDef::Text && f.value.typeId() == QMetaType::QString &&
+        variantText(f.value).contains(QChar::ReplacementCharacter) &&
+        m_rows.Sqlite(size_t(m_row), column).HoldsInvalidUtf8();
+    return f;
 }
 
 QString TStatement::FieldText(int index) const
 {
-    if (const std::optional<SqliteCell> cell = plainCell(index)) {
-        const TColumnDef& col = m_columns[size_t(index)];
-        if (cell->type == SqliteCell::Null)
-            return QString(QLatin1String(""));
-        if (col.type == TColumnDef::Text && cell->type == SqliteCell::Text)
-            return cutToWidth(m_rows.Text(size_t(m_row), size_t(index)), col);
+    const size_t column = checkedField(index);
+    if (const std::optional<SqliteCell> cell = plainCell(column)) {
+        switch (cell->type) {
+        case SqliteCell::Null: return QString(QLatin1String(""));
+        case SqliteCell::Integer: return QString::number(cell->integer);
+        default: return cutToWidth(m_rows.Text(size_t(m_row), column), m_columns[column]);
+        }
     }
-    return Field(index).AsString();
+    return valueAt(column).AsString();
 }
 
 qint64 TStatement::FieldInt64(int index) const
 {
-    if (const std::optional<SqliteCell> cell = plainCell(index)) {
+    const size_t column = checkedField(index);
+    if (const std::optional<SqliteCell> cell = plainCell(column)) {
         if (cell->type == SqliteCell::Null)
             return 0;
-        if (m_columns[size_t(index)].type == TColumnDef::Int && cell->type == SqliteCell::Integer)
+        if (cell->type == SqliteCell::Integer)
             return cell->integer;
     }
-    return Field(index).AsInt64();
+    return valueAt(column).AsInt64();
 }
 
-// The SQLite cell of the current row at a valid index of an open statement, if it has one.
-std::optional<SqliteCell> TStatement::plainCell(int index) const
+// The index of a field of an open statement; throws DatabaseError for any other.
+size_t TStatement::checkedField(int index) const
 {
-    if (index < 0 || size_t(index) >= m_columns.size() || !m_active || m_rows.Count() == 0 ||
-        m_rows.FromDriver(size_t(m_row), size_t(index)))
-        return std::nullopt;
-    return m_rows.Sqlite(size_t(m_row), size_t(index));
+    if (index < 0 || size_t(index) >= m_columns.size())
+        fail(QStringLiteral("field %1 not found (the statement has %2)").arg(index).arg(m_columns.size()));
+    if (!m_active)
+        fail(QStringLiteral("cannot read field '%1' of a closed dataset").arg(m_columns[size_t(index)].name));
+    return size_t(index);
 }
 
-// The cell of the current row turned into the declared column's value.
-TField TStatement::fieldAt(size_t column) const
+// The field of the current row: its name and its cell turned into the declared column's value
+// (all but the InvalidUtf8 mark, which only a field asked for as a whole looks for).
+TField TStatement::valueAt(size_t column) const
 {
     const TColumnDef& col = m_columns[column];
     TField f;
     f.Name = col.name;
     if (m_rows.Count() == 0)
         return f;
-    const size_t row = size_t(m_row);
-    f.value = cellValue(row, column);
-    // U+FFFD in what was read: either stored so, or standing for bytes that are no UTF-8.
-    f.InvalidUtf8 = col.type == TColumnDef::Text && f.value.typeId() == QMetaType::QString &&
-        variantText(f.value).contains(QChar::ReplacementCharacter) && m_rows.Sqlite(row, column).HoldsInvalidUtf8();
+    f.value = cellValue(size_t(m_row), column);
     if (col.type == TColumnDef::DateTime && f.value.typeId() == QMetaType::QString) {
         const QDateTime d = ParseEmbeddedDateTime(f.value.toString());
         if (!d.isValid())
@@ -456,21 +456,38 @@ TField TStatement::fieldAt(size_t column) const
     return f;
 }
 
-// A cell turned into its column's value. The common cells of the embedded database, NULL, an
-// integer of an int column and a text of a text column, are turned so straight from the cell.
+// A cell of the current row that the embedded database gives in its column's own kind (NULL,
+// an integer of an int column, a text of a text column): it reads without the general conversion.
+std::optional<SqliteCell> TStatement::plainCell(size_t column) const
+{
+    if (m_rows.Count() == 0)
+        return std::nullopt;
+    return plainCell(size_t(m_row), column);
+}
+
+std::optional<SqliteCell> TStatement::plainCell(size_t row, size_t column) const
+{
+    if (m_rows.FromDriver(row, column))
+        return std::nullopt;
+    const SqliteCell cell = m_rows.Sqlite(row, column);
+    const TColumnDef::Type type = m_columns[column].type;
+    if (cell.type == SqliteCell::Null || (type == TColumnDef::Int && cell.type == SqliteCell::Integer) ||
+        (type == TColumnDef::Text && cell.type == SqliteCell::Text))
+        return cell;
+    return std::nullopt;
+}
+
+// A cell turned into its column's value, a plain one straight from the cell.
 QVariant TStatement::cellValue(size_t row, size_t column) const
 {
-    const TColumnDef& col = m_columns[column];
-    if (!m_rows.FromDriver(row, column)) {
-        const SqliteCell cell = m_rows.Sqlite(row, column);
-        if (cell.type == SqliteCell::Null)
-            return QVariant();
-        if (col.type == TColumnDef::Int && cell.type == SqliteCell::Integer)
-            return integerValue(cell.integer);
-        if (col.type == TColumnDef::Text && cell.type == SqliteCell::Text)
-            return cutToWidth(m_rows.Text(row, column), col);
+    if (const std::optional<SqliteCell> cell = plainCell(row, column)) {
+        switch (cell->type) {
+        case SqliteCell::Null: return QVariant();
+        case SqliteCell::Integer: return integerValue(cell->integer);
+        default: return cutToWidth(m_rows.Text(row, column), m_columns[column]);
+        }
     }
-    return normalise(m_rows.Value(row, column), col, Name);
+    return normalise(m_rows.Value(row, column), m_columns[column], Name);
 }
 
 // A date-time column that holds no date-time fails the opening, whether or not it is read.

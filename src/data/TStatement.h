@@ -84,9 +84,8 @@ public:
     // (throws DatabaseError for a name the statement does not declare) and the field at it.
     int FieldIndex(const QString& name) const;
     TField Field(int index) const;
-    // Field(index).AsString() and Field(index).AsInt64(), read straight from the cell when it is
-    // NULL, a text of a text column or an integer of an int column (the common cells of the
-    // embedded database), through the field otherwise.
+    // Field(index).AsString() and Field(index).AsInt64(), read straight from a plain cell (NULL,
+    // a text of a text column, an integer of an int column), through the field's value otherwise.
     QString FieldText(int index) const;
     qint64 FieldInt64(int index) const;
 
@@ -115,8 +114,10 @@ private:
     void run(bool readRows);
     void drainResults(QSqlQuery& q) const;
     int columnIndex(const QString& name) const;
-    TField fieldAt(size_t column) const;
-    std::optional<SqliteCell> plainCell(int index) const;
+    size_t checkedField(int index) const;
+    TField valueAt(size_t column) const;
+    std::optional<SqliteCell> plainCell(size_t column) const;
+    std::optional<SqliteCell> plainCell(size_t row, size_t column) const;
     QVariant cellValue(size_t row, size_t column) const;
     void checkDateTimes(size_t row) const;
 
