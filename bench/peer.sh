@@ -3,8 +3,9 @@
 # run: Gammu SMSD (Debian gammu-smsd) with its SQLite backend and its dummy phone (no modem)
 # drains N queued messages; then dispatch_bench sends N due messages against the provider
 # simulator on 127.0.0.1; then the floors (sqlite_floor straight on SQLite: the four statements
-# per message the gateway once ran, and the batch mode: the rows and transactions the gateway
-# writes now). Prints the rates and the gateway's as a fraction of the batch floor.
+# per message the gateway once ran; the batch mode: the rows and transactions the gateway writes
+# now; the pass mode: those and the due list's read, the whole of the pass's database work).
+# Prints the rates and the gateway's as a fraction of the batch and pass floors.
 #
 #   bash bench/peer.sh [N]          (N defaults to 10000; Gammu SMSD needs minutes for that)
 #
@@ -87,15 +88,18 @@ echo "Gammu SMSD (SQLite, dummy phone): $sent of $N sent, $gammu_rate messages p
 "$BUILD/bench/dispatch_bench" "$N" 100 | tee "$WORK/dispatch.txt"
 "$BUILD/bench/sqlite_floor" "$N" | tee "$WORK/floor.txt"
 "$BUILD/bench/sqlite_floor" "$N" batch | tee "$WORK/floor-batch.txt"
+"$BUILD/bench/sqlite_floor" "$N" pass | tee "$WORK/floor-pass.txt"
 rate() { sed -n "s/^$1 *\([0-9.]*\).*/\1/p" "$2" | head -1; }
 floor_cpu() { sed -n 's/^CPU .*(\([0-9]*\) messages per CPU second)/\1/p' "$1"; }
 ours="$(rate 'messages per second' "$WORK/dispatch.txt")"
 floor="$(rate 'messages per second' "$WORK/floor.txt")"
 batch="$(rate 'messages per second' "$WORK/floor-batch.txt")"
+pass="$(rate 'messages per second' "$WORK/floor-pass.txt")"
 ours_cpu="$(sed -n 's/^gateway CPU .*(\([0-9]*\) messages per CPU second)/\1/p' "$WORK/dispatch.txt")"
 both_cpu="$(sed -n 's/^gateway + simulator CPU *\([0-9]*\).*/\1/p' "$WORK/dispatch.txt")"
 floor_cpu="$(floor_cpu "$WORK/floor.txt")"
 batch_cpu="$(floor_cpu "$WORK/floor-batch.txt")"
+pass_cpu="$(floor_cpu "$WORK/floor-pass.txt")"
 
 echo
 printf '%-52s %10s %14s\n' "messages per second ($N messages)" "wall" "per CPU second"
@@ -104,6 +108,8 @@ printf '%-52s %10s %14s\n' "Tessaly dispatch, end to end (simulator)" "$ours" "$
 printf '%-52s %10s %14s\n' "  the same, per gateway + simulator CPU second" "" "$both_cpu"
 printf '%-52s %10s %14s\n' "floor: 4 statements a message, each autocommitted" "$floor" "$floor_cpu"
 printf '%-52s %10s %14s\n' "floor, batch: the gateway's rows and transactions" "$batch" "$batch_cpu"
-awk -v o="$ours" -v g="$gammu_rate" -v b="$batch" -v oc="$ours_cpu" -v bc="$batch_cpu" 'BEGIN {
+printf '%-52s %10s %14s\n' "floor, pass: the same and the due list read" "$pass" "$pass_cpu"
+awk -v o="$ours" -v g="$gammu_rate" -v b="$batch" -v p="$pass" -v oc="$ours_cpu" -v bc="$batch_cpu" -v pc="$pass_cpu" 'BEGIN {
     printf "Tessaly / Gammu SMSD          %.1f x\n", o / g
-    printf "Tessaly / batch floor         %.2f (wall), %.2f (gateway CPU per message)\n", o / b, oc / bc }'
+    printf "Tessaly / batch floor         %.2f (wall), %.2f (gateway CPU per message)\n", o / b, oc / bc
+    printf "Tessaly / pass floor          %.2f (wall), %.2f (gateway CPU per message)\n", o / p, oc / pc }'

@@ -8,9 +8,13 @@
 //   batch: the rows and transactions the gateway writes now, in calls of 89 and 11 messages per
 //   group of 100: per call one read of the tries (IN list), the mark committed in a transaction
 //   of its own, then each outcome (one prepared UPDATE per message) and the status in one
-//   transaction.
+//   transaction;
+//   pass: the whole of a dispatch pass's database work: the due list read first (every column
+//   of every row, as the gateway's listing selects and orders them, with SQLite's own date
+//   functions where the gateway calls its own), then the calls of the batch mode with each
+//   call's outcomes written by one UPDATE ... FROM (VALUES ...), as the gateway writes them.
 //
-//   ninja -C build sqlite_floor && build/bench/sqlite_floor [messages] [batch]
+//   ninja -C build sqlite_floor && build/bench/sqlite_floor [messages] [batch|pass]
 #include <sqlite3.h>
 #include <algorithm>
 #include <chrono>
@@ -74,7 +78,9 @@ int main(int argc, char** argv)
         "COMMIT;";
     check(sqlite3_exec(db, queue.c_str(), nullptr, nullptr, nullptr), db, "queue");
 
-    const bool batchMode = argc > 2 && std::string(argv[2]) == "batch";
+    const std::string mode = argc > 2 ? argv[2] : "";
+    const bool passMode = mode == "pass";
+    const bool batchMode = mode == "batch" || passMode;
     sqlite3_stmt* locate = prepare(db, "SELECT TryNo, TryMax, Phone FROM Sms_Sms WHERE SMS_ID = ?");
     sqlite3_stmt* now = prepare(db, "SELECT datetime('now', 'localtime')");
     sqlite3_stmt* outcome = prepare(db,
@@ -99,6 +105,26 @@ int main(int argc, char** argv)
     sqlite3_stmt* locateBatch = prepare(db, ("SELECT SMS_ID, TryNo, TryMax, Phone FROM Sms_Sms WHERE SMS_ID IN (" + ids + ")").c_str());
     sqlite3_stmt* mark = prepare(db, ("UPDATE Sms_Sms SET SendDate = ?, Send_FeedBack = 10, Send_RefCode = NULL, "
                                       "Comment = 'Time Out Server' WHERE Sms_Id IN (" + ids + ")").c_str());
+    // The pass mode's due list and set-wise outcomes.
+    sqlite3_stmt* due = prepare(db,
+        "SELECT s.Student_Ref, st.Name, s.Phone, s.Sms_Id, s.GrpSmsName_Ref, s.SendDate, s.Comment, s.IsArchive, "
+        "s.Msg, s.Send_RefCode, s.Send_FeedBack, s.Send_FeedDate, s.SendPriority, s.DeliveryDate, s.TryNo, "
+        "s.TryMax, s.AutoSendDate, s.IsNeedDelivery, s.IsValid, IFNULL(s.Flg, 0) AS Flg, s.LenSms, "
+        "substr(s.LenSms, 1, 1) AS CountSms, substr(s.LenSms, -1, 1) AS FE, s.User_Ref, n.UserName, n.Password, "
+        "n.SMSNumber AS SMSNumberOnly, s.SMSNumber, s.Flash, s.SMSGroup_Ref "
+        "FROM Sms_Sms s LEFT JOIN Ans_Student st ON st.Student_Id = s.Student_Ref "
+        "LEFT JOIN (SELECT UserName, Password, SMSNumber FROM Sms_SmsNumber LIMIT 1) n ON 1 = 1 "
+        "WHERE s.Send_FeedBack = 0 AND IFNULL(s.TryNo, 0) < s.TryMax AND s.AutoSendDate IS NOT NULL "
+        "AND s.AutoSendDate <= (SELECT datetime('now', 'localtime')) "
+        "AND abs(julianday(s.AutoSendDate) - julianday((SELECT datetime('now', 'localtime')))) <= 1 "
+        "AND IFNULL(s.IsValid, 0) <> 1 ORDER BY s.SMSGroup_Ref");
+    std::string rows;
+    for (int i = 0; i < 89; ++i)
+        rows += i ? ", (?, ?, ?, ?, ?, ?)" : "(?, ?, ?, ?, ?, ?)";
+    sqlite3_stmt* outcomes = prepare(db, ("UPDATE Sms_Sms AS s SET SendDate = COALESCE(v.column2, datetime('now', "
+                                          "'localtime')), TryNo = v.column3, Send_FeedBack = v.column4, "
+                                          "Send_RefCode = v.column5, Comment = v.column6 FROM (VALUES " + rows +
+                                          ") AS v WHERE s.Sms_Id = v.column1").c_str());
     sqlite3_stmt* begin = prepare(db, "BEGIN");
     sqlite3_stmt* commit = prepare(db, "COMMIT");
 
@@ -129,7 +155,23 @@ int main(int argc, char** argv)
         step(db, mark, "mark");
         step(db, commit, "commit");
         step(db, begin, "begin");
-        for (int i = 0; i < size; ++i) {
+        for (int i = 0; passMode && i < 89; ++i) {
+            const int at = i * 6;
+            if (i >= size) {
+                for (int k = 1; k <= 6; ++k)
+                    sqlite3_bind_null(outcomes, at + k);
+                continue;
+            }
+            sqlite3_bind_int(outcomes, at + 1, first + i);
+            sqlite3_bind_text(outcomes, at + 2, when.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(outcomes, at + 3, tries[size_t(i)] + 1);
+            sqlite3_bind_int(outcomes, at + 4, 2);
+            sqlite3_bind_int(outcomes, at + 5, 1000 + first + i);
+            sqlite3_bind_text(outcomes, at + 6, "", 0, SQLITE_STATIC);
+        }
+        if (passMode)
+            step(db, outcomes, "outcomes");
+        for (int i = 0; !passMode && i < size; ++i) {
             sqlite3_bind_text(outcome, 1, when.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_int(outcome, 2, tries[size_t(i)] + 1);
             sqlite3_bind_int(outcome, 3, 1000 + first + i);
@@ -139,6 +181,20 @@ int main(int argc, char** argv)
         step(db, status, "status");
         step(db, commit, "commit");
     };
+    long dueRows = 0;
+    if (passMode) {
+        // Every cell of every due row read as it is stored, as the gateway keeps them.
+        const int columns = sqlite3_column_count(due);
+        while (sqlite3_step(due) == SQLITE_ROW) {
+            ++dueRows;
+            for (int c = 0; c < columns; ++c) {
+                const int type = sqlite3_column_type(due, c);
+                if (type == SQLITE_TEXT || type == SQLITE_BLOB)
+                    sqlite3_column_bytes(due, c);
+            }
+        }
+        sqlite3_reset(due);
+    }
     if (batchMode) {
         // Groups of 100 (IDs 1 .. 100, 101 .. 200, ...), each sent in calls of 89 and 11.
         for (int first = 1; first <= count;) {
@@ -172,7 +228,7 @@ int main(int argc, char** argv)
     sqlite3_stmt* sent = prepare(db, "SELECT COUNT(*) FROM Sms_Sms WHERE Send_FeedBack = 2");
     sqlite3_step(sent);
     const int accepted = sqlite3_column_int(sent, 0);
-    for (sqlite3_stmt* s : {locate, now, outcome, status, sent, locateBatch, mark, begin, commit})
+    for (sqlite3_stmt* s : {locate, now, outcome, status, sent, locateBatch, mark, due, outcomes, begin, commit})
         sqlite3_finalize(s);
     sqlite3_close(db);
     for (const char* suffix : {"", "-wal", "-shm"})
@@ -180,7 +236,12 @@ int main(int argc, char** argv)
     rmdir(dir);
 
     std::printf("messages                  %d (%d written)\n", count, accepted);
-    if (batchMode)
+    if (passMode)
+        std::printf("mode                      pass: the due list read (%ld rows), then per call of 89 or 11 the "
+                    "tries read, the mark committed, the outcomes (one statement) and the status in one "
+                    "transaction (WAL, synchronous NORMAL)\n",
+                    dueRows);
+    else if (batchMode)
         std::printf("mode                      batch: per call of 89 or 11 the tries read, the mark committed, each "
                     "outcome and the status in one transaction (WAL, synchronous NORMAL)\n");
     else
@@ -189,5 +250,5 @@ int main(int argc, char** argv)
     std::printf("messages per second       %.0f\n", count / seconds);
     std::printf("CPU                       %.3f s (%.0f messages per CPU second)\n", cpu, cpu > 0 ? count / cpu : 0.0);
     std::printf("  of which system         %.3f s\n", system);
-    return accepted == count ? 0 : 1;
+    return accepted == count && (!passMode || dueRows == count) ? 0 : 1;
 }
