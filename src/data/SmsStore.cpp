@@ -518,6 +518,8 @@ bool SmsStore::ownTableReady(OwnTable& table)
         execute(&create);
         table.ready = true;
     } catch (const TessalyError& e) {
+        if (table.readStatement && tableReadable(table))
+            return table.ready = true;
         table.ready = false;
         table.again = QDeadlineTimer(60 * 1000);
         if (!table.refusalLogged) {
@@ -533,40 +535,21 @@ bool SmsStore::ownTableReady(OwnTable& table)
     return table.ready;
 }
 
+bool SmsStore::tableReadable(const OwnTable& table)
+{
+    try {
+        TStatement read(&m_connection, FindStatementDef(QLatin1String(table.readStatement)));
+        read.Open();
+        read.Close();
+        return true;
+    } catch (const TessalyError&) {
+        return false;
+    }
+}
+
 bool SmsStore::LeaseTableReady()
 {
-    m_connection.EnsureConnected();
-    if (m_leaseTableCheckedAt == m_connection.OpenCount() && (m_leaseTable || !m_leaseTableAgain.hasExpired()))
-        return m_leaseTable;
-    m_leaseTableCheckedAt = m_connection.OpenCount();
-    try {
-        execute(m_statements->cmCreateLease);
-        m_leaseTable = true;
-    } catch (const TessalyError& e) {
-        // Another gateway may have made it between our test and our creation, or this login
-        // may read what it cannot create.
-        try {
-            (void)ReadLease();
-            m_leaseTable = true;
-        } catch (const TessalyError&) {
-            m_leaseTable = false;
-            m_leaseTableAgain = QDeadlineTimer(60 * 1000);
-            if (!m_leaseTableRefusalLogged) {
-                m_leaseTableRefusalLogged = true;
-                const StatementDef& def = FindStatementDef(QStringLiteral("cmCreateLease"));
-                Log::Warning(QStringLiteral(
-                    "the lease table Tessaly_Lease could not be created (%1): this gateway runs as the only one "
-                    "on the database, and a second gateway on it would send every message again. An "
-                    "administrator can create it with: %2")
-                                 .arg(e.text(),
-                                     QString::fromUtf8(m_connection.Backend() == DatabaseBackend::Embedded && def.sqlite
-                                             ? def.sqlite
-                                             : def.tsql)
-                                         .simplified()));
-            }
-        }
-    }
-    return m_leaseTable;
+    return ownTableReady(m_leaseTable);
 }
 
 LeaseRow SmsStore::TakeLease(const QString& holder, int leaseSec)

@@ -118,19 +118,24 @@ public:
 private:
     // One of the gateway's own tables, created when missing (see RetryTableReady).
     struct OwnTable {
-        OwnTable(const char* create, const char* what, const char* withoutIt)
-            : createStatement(create), description(what), without(withoutIt)
+        OwnTable(const char* create, const char* what, const char* withoutIt, const char* read = nullptr)
+            : createStatement(create), description(what), without(withoutIt), readStatement(read)
         {
         }
         const char* createStatement;  // its name in the statement table
         const char* description;  // "the retry table Tessaly_SmsRetry"
         const char* without;  // what the gateway does without it, for the log
+        // A query that succeeds when the table is there although it could not be created
+        // (another gateway made it, or this login reads what it cannot create); none: the
+        // creation alone decides.
+        const char* readStatement;
         int checkedAt = -1;  // the connection's OpenCount when the table was checked
         bool ready = false;
         QDeadlineTimer again;  // when a refused creation is tried again
         bool refusalLogged = false;
     };
     bool ownTableReady(OwnTable& table);
+    bool tableReadable(const OwnTable& table);  // its readStatement opens
     // What a committed send outcome counts in the gateway's figures; `dueAgainIsRefusal`: a row
     // left due (code 0) was refused by the provider ("No Credit"), not handed back to the queue.
     static void countSendOutcomes(const QList<SendOutcome>& outcomes, bool dueAgainIsRefusal);
@@ -151,12 +156,12 @@ private:
         "every pass."};
     OwnTable m_creditHistory {"cmCreateCreditHistory", "the credit history Tessaly_CreditHistory",
         "the status page draws no credit over time."};
+    OwnTable m_leaseTable {"cmCreateLease", "the lease table Tessaly_Lease",
+        "this gateway runs as the only one on the database, and a second gateway on it would send every message "
+        "again.",
+        "qrLease"};
     QDeadlineTimer m_creditHistoryAgain;  // the next credit answer written to the history
     // The send state codes of the messages as the delivery listing read them last, so that a
     // delivery write knows whether the state changed.
     QHash<qint64, int> m_listedDeliveryCodes;
-    int m_leaseTableCheckedAt = -1;  // the connection's OpenCount when the lease table was checked
-    bool m_leaseTable = false;
-    QDeadlineTimer m_leaseTableAgain;
-    bool m_leaseTableRefusalLogged = false;
 };
