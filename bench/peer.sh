@@ -4,8 +4,10 @@
 # drains N queued messages; then dispatch_bench sends N due messages against the provider
 # simulator on 127.0.0.1; then the floors (sqlite_floor straight on SQLite: the four statements
 # per message the gateway once ran; the batch mode: the rows and transactions the gateway writes
-# now; the pass mode: those and the due list's read, the whole of the pass's database work).
-# Prints the rates and the gateway's as a fraction of the batch and pass floors.
+# now; the pass mode: those and the due list's read, the whole of the pass's database work),
+# and http_floor (the pass's provider calls posted with libcurl alone). Prints the rates, the
+# gateway's as a fraction of the floors, and the two floors of the pass taken together: its
+# database work and its provider calls, what the gateway's process cannot do without.
 #
 #   bash bench/peer.sh [N]          (N defaults to 10000; Gammu SMSD needs minutes for that)
 #
@@ -19,7 +21,7 @@ BUILD="${BUILD:-build}"
 for tool in gammu-smsd sqlite3; do
     command -v "$tool" >/dev/null || { echo "$tool is missing: run bash scripts/setup" >&2; exit 2; }
 done
-ninja -C "$BUILD" -j2 dispatch_bench sqlite_floor >/dev/null
+ninja -C "$BUILD" -j2 dispatch_bench sqlite_floor http_floor >/dev/null
 
 WORK="$(mktemp -d)"
 SMSD_PID=""
@@ -89,6 +91,7 @@ echo "Gammu SMSD (SQLite, dummy phone): $sent of $N sent, $gammu_rate messages p
 "$BUILD/bench/sqlite_floor" "$N" | tee "$WORK/floor.txt"
 "$BUILD/bench/sqlite_floor" "$N" batch | tee "$WORK/floor-batch.txt"
 "$BUILD/bench/sqlite_floor" "$N" pass | tee "$WORK/floor-pass.txt"
+"$BUILD/bench/http_floor" "$N" | tee "$WORK/floor-http.txt"
 rate() { sed -n "s/^$1 *\([0-9.]*\).*/\1/p" "$2" | head -1; }
 floor_cpu() { sed -n 's/^CPU .*(\([0-9]*\) messages per CPU second)/\1/p' "$1"; }
 ours="$(rate 'messages per second' "$WORK/dispatch.txt")"
@@ -100,6 +103,8 @@ both_cpu="$(sed -n 's/^gateway + simulator CPU *\([0-9]*\).*/\1/p' "$WORK/dispat
 floor_cpu="$(floor_cpu "$WORK/floor.txt")"
 batch_cpu="$(floor_cpu "$WORK/floor-batch.txt")"
 pass_cpu="$(floor_cpu "$WORK/floor-pass.txt")"
+http_cpu="$(floor_cpu "$WORK/floor-http.txt")"
+both_floors="$(awk -v p="$pass_cpu" -v h="$http_cpu" 'BEGIN { printf "%.0f", 1 / (1 / p + 1 / h) }')"
 
 echo
 printf '%-52s %10s %14s\n' "messages per second ($N messages)" "wall" "per CPU second"
@@ -109,7 +114,11 @@ printf '%-52s %10s %14s\n' "  the same, per gateway + simulator CPU second" "" "
 printf '%-52s %10s %14s\n' "floor: 4 statements a message, each autocommitted" "$floor" "$floor_cpu"
 printf '%-52s %10s %14s\n' "floor, batch: the gateway's rows and transactions" "$batch" "$batch_cpu"
 printf '%-52s %10s %14s\n' "floor, pass: the same and the due list read" "$pass" "$pass_cpu"
+printf '%-52s %10s %14s\n' "floor, the pass's provider calls (libcurl alone)" "" "$http_cpu"
+printf '%-52s %10s %14s\n' "floors of the pass together (database + calls)" "" "$both_floors"
 awk -v o="$ours" -v g="$gammu_rate" -v b="$batch" -v p="$pass" -v oc="$ours_cpu" -v bc="$batch_cpu" -v pc="$pass_cpu" 'BEGIN {
     printf "Tessaly / Gammu SMSD          %.1f x\n", o / g
     printf "Tessaly / batch floor         %.2f (wall), %.2f (gateway CPU per message)\n", o / b, oc / bc
     printf "Tessaly / pass floor          %.2f (wall), %.2f (gateway CPU per message)\n", o / p, oc / pc }'
+awk -v oc="$ours_cpu" -v f="$both_floors" 'BEGIN {
+    printf "Tessaly / floors together     %.2f (gateway CPU per message)\n", oc / f }'
