@@ -13,9 +13,8 @@
 #include "app/TFrmMain.h"
 #include "app/TFrmSmsPromptSend_New.h"
 #include "common/Gateway.h"
-#include "data/SqliteProcessSettings.h"
+#include "data/ProcessStartSettings.h"
 #include "data/TStatement.h"
-#include "util/LocalTimeZoneFile.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -76,8 +75,7 @@ int main(int argc, char** argv)
             QString::fromUtf8(dir), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         setenv("XDG_RUNTIME_DIR", dir.constData(), 1);
     }
-    ReadLocalTimeZoneOnce();  // as the programs do at their start
-    ApplySqliteProcessSettings();
+    ApplyProcessStartSettings();  // as the programs do at their start
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int groupSize = argc > 2 ? std::atoi(argv[2]) : 100;

@@ -7,9 +7,8 @@
 //   ninja -C build status_bench && build/bench/status_bench [rows] [rounds]
 #include "common/EmbeddedDb.h"
 #include "common/FreePort.h"
-#include "data/SqliteProcessSettings.h"
+#include "data/ProcessStartSettings.h"
 #include "status/StatusServer.h"
-#include "util/LocalTimeZoneFile.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -142,9 +141,7 @@ void measure(const char* what, int port, int rounds)
 
 int main(int argc, char** argv)
 {
-    // As the gateway programs do at their start: the time zone file read once, SQLite's settings.
-    ReadLocalTimeZoneOnce();
-    ApplySqliteProcessSettings();
+    ApplyProcessStartSettings();  // as the programs do at their start
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;

@@ -4,7 +4,7 @@
 #include "components/Dialogs.h"
 #include "components/OperatorEcho.h"
 #include "components/TFrmSMSHistory.h"
-#include "data/SqliteProcessSettings.h"
+#include "data/ProcessStartSettings.h"
 #include "engine/InstanceTitle.h"
 #include "gateway/HandlerGuard.h"
 #include "platform/Platform.h"
@@ -12,7 +12,6 @@
 #include "update/CheckUpdateMain.h"
 #include "update/ProgramVersion.h"
 #include "update/RegisterUpgradeWindow.h"
-#include "util/LocalTimeZoneFile.h"
 #include "util/Errors.h"
 #include "util/CommandLine.h"
 #include "util/Log.h"
@@ -105,8 +104,7 @@ int RunProgram(int argc, char** argv)
     if (line.parser.isSet(QStringLiteral("check-update")))
         return RunCheckUpdate(argc, argv);
     chooseDisplayless();
-    ReadLocalTimeZoneOnce();
-    ApplySqliteProcessSettings();
+    ApplyProcessStartSettings();
     // Created before the application object, so it outlives every window.
     const std::unique_ptr<Platform> platform = CreatePlatform();
     QApplication app(argc, argv);

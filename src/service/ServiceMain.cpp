@@ -3,7 +3,7 @@
 // error; SIGTERM or SIGINT ends it the way the exit menu does. It runs on Qt Core alone:
 // receipts are printed by tessaly-receipt from the program folder, one run per receipt, one
 // run at a time beside the work cycle; the exit kills a run still going on.
-#include "data/SqliteProcessSettings.h"
+#include "data/ProcessStartSettings.h"
 #include "engine/GatewayEngine.h"
 #include "engine/InstanceTitle.h"
 #include "gateway/HandlerGuard.h"
@@ -18,7 +18,6 @@
 #include "util/CommandLine.h"
 #include "status/StatusServer.h"
 #include "util/Errors.h"
-#include "util/LocalTimeZoneFile.h"
 #include "util/Log.h"
 #include "util/OperatorLine.h"
 #include "util/Paths.h"
@@ -53,8 +52,7 @@ int main(int argc, char** argv)
     // Its settings are the administrator's alone: no file in the service account's home counts.
     Paths::LeaveOutOperatorFiles();
     MaskQtMessages();
-    ReadLocalTimeZoneOnce();
-    ApplySqliteProcessSettings();
+    ApplyProcessStartSettings();
     const std::unique_ptr<Platform> platform = CreatePlatform();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tessaly-service"));

@@ -1,8 +1,10 @@
-#include "data/SqliteProcessSettings.h"
+#include "data/ProcessStartSettings.h"
+#include "util/LocalTimeZoneFile.h"
 #include <sqlite3.h>
 
-void ApplySqliteProcessSettings()
+void ApplyProcessStartSettings()
 {
+    ReadLocalTimeZoneOnce();
     // SQLITE_MISUSE when SQLite has started already: the library stays as it is.
     (void)sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
 }
