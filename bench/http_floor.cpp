@@ -5,6 +5,7 @@
 // process (the library's work and the kernel's: connect, send, wait, receive, close).
 //
 //   ninja -C build http_floor && build/bench/http_floor [messages]
+#include "ProcessTimes.h"
 #include "common/ProviderSim.h"
 #include <curl/curl.h>
 #include <QCoreApplication>
@@ -13,21 +14,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/resource.h>
+#include <vector>
 
 namespace {
 size_t keepAnswer(char* data, size_t size, size_t count, void* answer)
 {
     static_cast<std::string*>(answer)->append(data, size * count);
     return size * count;
-}
-
-double cpuSeconds(bool systemOnly)
-{
-    rusage u {};
-    getrusage(RUSAGE_SELF, &u);
-    const double system = double(u.ru_stime.tv_sec) + double(u.ru_stime.tv_usec) / 1e6;
-    return systemOnly ? system : system + double(u.ru_utime.tv_sec) + double(u.ru_utime.tv_usec) / 1e6;
 }
 
 // A SendMessage envelope for `size` numbers starting at `first`, as the box service reads it.
@@ -67,8 +60,8 @@ int main(int argc, char** argv)
         first += size;
     }
 
-    const double cpuBefore = cpuSeconds(false);
-    const double systemBefore = cpuSeconds(true);
+    const double cpuBefore = OwnCpuSeconds();
+    const double userBefore = OwnUserSeconds();
     const auto start = std::chrono::steady_clock::now();
     int answered = 0;
     size_t answerBytes = 0;
@@ -95,8 +88,8 @@ int main(int argc, char** argv)
         curl_easy_cleanup(c);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double cpu = cpuSeconds(false) - cpuBefore;
-    const double system = cpuSeconds(true) - systemBefore;
+    const double cpu = OwnCpuSeconds() - cpuBefore;
+    const double system = cpu - (OwnUserSeconds() - userBefore);
 
     size_t requestBytes = 0;
     for (const std::string& body : bodies)
