@@ -378,7 +378,7 @@ bool PlainReader::readStartTag(QVarLengthArray<OpenElement, 16>& open, SoapNode&
             return false;
         n->attributes.append({name(a.name.local), a.value});
         if (attributeNs && *attributeNs == QLatin1StringView(kXsiNs) && a.name.local == "nil")
-            n->nil = a.value == QLatin1StringView("true") || a.value == QLatin1StringView("1");
+            n->nil = MarksNil(a.value);
     }
     if (empty)
         m_bindings.resize(size_t(bindingsBefore));

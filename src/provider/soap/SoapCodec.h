@@ -1,7 +1,8 @@
 #pragma once
 // SOAP 1.1 document/literal envelopes, written straight into UTF-8 and read into a small
-// element tree (plain documents straight from their bytes, any other with QXmlStreamReader). Used by the service bindings (requests out,
-// answers in) and by the provider simulator (requests in, answers out).
+// element tree (plain documents straight from their bytes, any other with QXmlStreamReader).
+// Used by the service bindings (requests out, answers in) and by the provider simulator
+// (requests in, answers out).
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,12 @@ class QDateTime;
 
 inline constexpr const char* kSoapEnvelopeNs = "http://schemas.xmlsoap.org/soap/envelope/";
 inline constexpr const char* kXsiNs = "http://www.w3.org/2001/XMLSchema-instance";
+
+// Whether the value of an xsi:nil attribute marks its element nil (xsd:boolean: "true" or "1").
+inline bool MarksNil(QStringView nilValue)
+{
+    return nilValue == QLatin1StringView("true") || nilValue == QLatin1StringView("1");
+}
 
 // One XML element: local name, namespace, the character data directly inside it and its
 // child elements in document order. Writing puts every element of a body into one namespace

@@ -42,7 +42,7 @@ SoapNode ReadStreamXmlTree(const QByteArray& xml)
             for (const QXmlStreamAttribute& a : attributes) {
                 n->attributes.append({a.name().toString(), a.value().toString()});
                 if (a.namespaceUri() == QLatin1StringView(kXsiNs) && a.name() == QLatin1StringView("nil"))
-                    n->nil = a.value() == QLatin1StringView("true") || a.value() == QLatin1StringView("1");
+                    n->nil = MarksNil(a.value());
             }
             open.append(n);
             break;
