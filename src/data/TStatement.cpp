@@ -377,10 +377,7 @@ void TStatement::Prior()
 
 TField TStatement::FieldByName(const QString& name) const
 {
-    const int i = FieldIndex(name);
-    if (!m_active)
-        fail(QStringLiteral("cannot read field '%1' of a closed dataset").arg(name));
-    return Field(i);
+    return Field(FieldIndex(name));
 }
 
 int TStatement::FieldIndex(const QString& name) const
